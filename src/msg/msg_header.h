@@ -1,0 +1,51 @@
+// The stored message header: 190 bytes at the start of every N.MSG file,
+// 16-bit numbers low byte first whatever the host's byte order.
+//
+// MsgHeader is a plain record; MsgHeaderToBytes and MsgHeaderFromBytes convert
+// it to and from its exact file form.
+#ifndef DOVRAKE_MSG_MSG_HEADER_H_
+#define DOVRAKE_MSG_MSG_HEADER_H_
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr std::size_t kMsgHeaderSize = 190;
+
+// Attribute bits by their FTS-0001 names; bit 10 has no name there.
+enum MsgAttr : uint16_t {
+  kMsgPrivate = 0x0001,
+  kMsgCrash = 0x0002,
+  kMsgSent = 0x0008,
+  kMsgFileAttached = 0x0010,
+  kMsgKillSent = 0x0080,
+  kMsgLocal = 0x0100,
+  kMsgHoldForPickup = 0x0200,
+  kMsgBit10 = 0x0400,
+  kMsgFileRequest = 0x0800,
+};
+
+struct MsgHeader {
+  char FromUserName[36];
+  char ToUserName[36];
+  char Subject[72];
+  char DateTime[20];
+  uint16_t TimesRead;
+  int16_t DestNode;
+  int16_t OrigNode;
+  uint16_t Cost;
+  int16_t OrigNet;
+  int16_t DestNet;
+  unsigned char Fill[8];
+  uint16_t ReplyTo;
+  uint16_t Attribute;
+  uint16_t NextReply;
+};
+
+// The outgoing header, cleared by the command before each message.
+extern MsgHeader g_msg_header;
+
+void ClearMsgHeader(MsgHeader* h);
+void MsgHeaderToBytes(const MsgHeader& h, unsigned char out[kMsgHeaderSize]);
+void MsgHeaderFromBytes(const unsigned char in[kMsgHeaderSize], MsgHeader* h);
+
+#endif  // DOVRAKE_MSG_MSG_HEADER_H_

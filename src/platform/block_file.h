@@ -1,0 +1,55 @@
+// Files of 1-byte records: opened for reading and writing, created, read and
+// written by exact counts, sized, closed, erased.
+//
+// Every function returns a DOS error number, 0 for success. The read-only
+// attribute (no owner-write bit) is enforced here whoever runs the program:
+// a read-only file cannot be opened, erased or re-created (error 5). Creating
+// never follows a symbolic link at the last component.
+#ifndef DOVRAKE_PLATFORM_BLOCK_FILE_H_
+#define DOVRAKE_PLATFORM_BLOCK_FILE_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#include "text/text.h"
+
+struct BlockFile {
+  int fd = -1;
+};
+
+// An existing file, for reading and writing.
+int BlockOpen(const Text& path, BlockFile* f);
+// The same, but only a regular file that is no symbolic link at the last
+// component; anything else cannot be opened (error 5).
+int BlockOpenRegular(const Text& path, BlockFile* f);
+// Creates the file empty, or cuts an existing one to length 0.
+int BlockCreate(const Text& path, BlockFile* f);
+// Reads up to count bytes; fewer than asked is error 100, with *got set.
+int BlockRead(BlockFile* f, void* buf, std::size_t count, std::size_t* got);
+// Writes exactly count bytes; fewer is error 101.
+int BlockWrite(BlockFile* f, const void* buf, std::size_t count);
+int BlockSize(BlockFile* f, int32_t* size);
+int BlockClose(BlockFile* f);
+int EraseFile(const Text& path);
+
+// A new file that no search can see until it is complete.
+//
+// Calling sequence: NewFileBegin(dir) gives a hidden, empty file in dir;
+// BlockWrite fills it; NewFileCommit flushes it to disk and gives it the name
+// path in one step that never replaces an existing file, returning
+// kFileExists when the name is taken (the temporary file then stays, to be
+// committed under another name or abandoned). NewFileAbandon removes it. On
+// every way out of the run, Ctrl-Break included, a temporary file that was
+// not committed is removed.
+struct NewFile {
+  BlockFile file;
+  char host_temp[4096] = {};
+};
+int NewFileBegin(const Text& dir, NewFile* nf);
+int NewFileCommit(NewFile* nf, const Text& path);
+void NewFileAbandon(NewFile* nf);
+
+// Flushes a directory's entries to disk, so names made or removed in it last.
+int SyncDirectory(const Text& dir);
+
+#endif  // DOVRAKE_PLATFORM_BLOCK_FILE_H_

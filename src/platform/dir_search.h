@@ -1,0 +1,55 @@
+// Directory search with DOS wildcards and attribute masks.
+//
+// Calling sequence: DirSearchStart, then DirSearchNext until it returns false.
+// A search that fails (path not found, a pattern ending in "\") simply yields
+// nothing. Matches come with their names upper-cased, as DOS shows them, in
+// the byte order of those names, which is this program's directory order.
+//
+// Mask 0 yields ordinary files only (read-only ones included; no hidden,
+// system, directory or device entries). Mask 63 yields every entry, the
+// devices CON and NUL included.
+#ifndef DOVRAKE_PLATFORM_DIR_SEARCH_H_
+#define DOVRAKE_PLATFORM_DIR_SEARCH_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "text/text.h"
+
+enum DosAttr : uint8_t {
+  kAttrReadOnly = 0x01,
+  kAttrHidden = 0x02,
+  kAttrSystem = 0x04,
+  kAttrVolume = 0x08,
+  kAttrDirectory = 0x10,
+  kAttrArchive = 0x20,
+  kAttrAnyFile = 0x3F,
+};
+
+struct DirEntry {
+  Text Name;  // upper-cased, without directory
+  uint8_t Attr = 0;
+};
+
+struct DirSearch {
+  std::vector<DirEntry> matches;
+  std::size_t next = 0;
+};
+
+void DirSearchStart(const Text& pattern, uint8_t mask, DirSearch* search);
+bool DirSearchNext(DirSearch* search, DirEntry* entry);
+
+// True when DirSearch(path, 63) finds an entry.
+bool FileExists(const Text& path);
+
+// name unchanged, then joined to each directory of the ";"-separated list
+// ("\" between unless the directory ends in ":" or "\"); the first candidate
+// that exists and is no directory, or the empty text.
+Text PathSearch(const Text& name, const Text& list);
+
+// The current directory of the current drive: "C:\MAIL", or "C:\" at the
+// root. Ends the run (error 3) when the host directory lies on no drive.
+Text CurrentDir();
+
+#endif  // DOVRAKE_PLATFORM_DIR_SEARCH_H_

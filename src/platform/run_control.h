@@ -1,0 +1,28 @@
+// Start and end of a run, the command line, and Ctrl-Break.
+//
+// Calling sequence: main calls InitPlatform first, before any other service.
+// Every end of the run goes through EndRun (or RunError, or Ctrl-Break, which
+// ends with exit code 255); all of them first remove the files registered with
+// EraseOnExit, so no temporary file or busy flag outlives the run, and restore
+// the console.
+#ifndef DOVRAKE_PLATFORM_RUN_CONTROL_H_
+#define DOVRAKE_PLATFORM_RUN_CONTROL_H_
+
+#include "text/text.h"
+
+void InitPlatform(int argc, char** argv);
+
+// Flushes standard output, removes the registered files and exits with code.
+[[noreturn]] void EndRun(int exit_code);
+
+// The parameters as DOS splits its command tail: the host arguments joined
+// with one blank, split again at blanks and control characters, no quoting.
+int ParamCount();
+Text ParamStr(int n);  // n from 1; the empty text beyond the count
+
+// Files that the run owns for a while (a busy flag) and that every way out of
+// the run, Ctrl-Break included, must remove. A path is registered once.
+void EraseOnExit(const Text& path);
+void KeepOnExit(const Text& path);  // forget it again; the file is not touched
+
+#endif  // DOVRAKE_PLATFORM_RUN_CONTROL_H_

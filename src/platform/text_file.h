@@ -1,0 +1,43 @@
+// Text files read line by line, and the console as a text file.
+//
+// Calling sequence: TextOpenRead; then TextEof before every line (or every
+// character) and TextReadLine or TextReadChar; then TextClose. Every function
+// returns a DOS error number, 0 for success; the caller reports the ones it
+// does not handle with RunError.
+//
+// Line rules: a line runs to the next CR, Ctrl-Z (0x1A) or the physical end;
+// its first 255 characters are returned and the rest is skipped; a CR and one
+// LF right after it are consumed with the line; a lone LF is an ordinary
+// character. TextEof holds at the physical end and before a Ctrl-Z. A
+// character read at the physical end is 0x1A.
+//
+// The name CON (any case, as the last component) is standard input. There a
+// line ends at CR, LF or CR LF; a line that begins with Ctrl-Z, or the end of
+// input, ends the text, and the next opening of CON reads on after it.
+#ifndef DOVRAKE_PLATFORM_TEXT_FILE_H_
+#define DOVRAKE_PLATFORM_TEXT_FILE_H_
+
+#include <cstddef>
+
+#include "text/text.h"
+
+struct TextFile {
+  int fd = -1;
+  bool console = false;
+  bool console_ended = false;  // the console text has met its Ctrl-Z line
+  unsigned char buf[4096];
+  std::size_t pos = 0;
+  std::size_t end = 0;
+  bool physical_end = false;  // no byte is left after buf[pos..end)
+};
+
+int TextOpenRead(const Text& path, TextFile* f);
+// *eof is set when no further character or line follows.
+int TextEof(TextFile* f, bool* eof);
+// True only at the physical end of the file (a Ctrl-Z does not count).
+int TextAtPhysicalEnd(TextFile* f, bool* at_end);
+int TextReadLine(TextFile* f, Text* line);
+int TextReadChar(TextFile* f, char* c);
+int TextClose(TextFile* f);
+
+#endif  // DOVRAKE_PLATFORM_TEXT_FILE_H_
