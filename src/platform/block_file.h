@@ -29,6 +29,8 @@ int BlockRead(BlockFile* f, void* buf, std::size_t count, std::size_t* got);
 // Writes exactly count bytes; fewer is error 101.
 int BlockWrite(BlockFile* f, const void* buf, std::size_t count);
 int BlockSize(BlockFile* f, int32_t* size);
+// Cuts the open file to length 0 in place.
+int BlockTruncate(BlockFile* f);
 int BlockClose(BlockFile* f);
 int EraseFile(const Text& path);
 
