@@ -1,0 +1,35 @@
+// Sizing and truncating ARCmail bundles.
+#include "commands/bundle_file.h"
+
+#include "platform/block_file.h"
+#include "platform/dos_error.h"
+
+int32_t FileSizeOf(const Text& path) {
+  BlockFile f;
+  if (BlockOpenRegular(path, &f) != kDosOk)
+    return -1;
+  int32_t size = 0;
+  int rc = BlockSize(&f, &size);
+  if (rc != kDosOk)
+    RunError(rc, CodeSite(0x0A44, 0x0031));
+  rc = BlockClose(&f);
+  if (rc != kDosOk)
+    RunError(rc, CodeSite(0x0A44, 0x0047));
+  return size;
+}
+
+void TruncateFile(const Text& path) {
+  // The bundle is cut through the very file that was opened, not re-created
+  // by name: re-creating would be a second lookup of the name, and whatever
+  // had been put there in between (a link to a file outside the outbound
+  // directory) would be the file that gets emptied.
+  BlockFile f;
+  if (BlockOpenRegular(path, &f) != kDosOk)
+    return;
+  int rc = BlockTruncate(&f);
+  if (rc != kDosOk)
+    RunError(rc, CodeSite(0x0A44, 0x0082));
+  rc = BlockClose(&f);
+  if (rc != kDosOk)
+    RunError(rc, CodeSite(0x0A44, 0x0098));
+}
