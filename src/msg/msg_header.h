@@ -2,12 +2,16 @@
 // 16-bit numbers low byte first whatever the host's byte order.
 //
 // MsgHeader is a plain record; MsgHeaderToBytes and MsgHeaderFromBytes convert
-// it to and from its exact file form.
+// it to and from its exact file form. Text fields are stored with
+// StoreHeaderText, which keeps a NUL at the end of every field, as the mailers
+// and tossers that read these files expect.
 #ifndef DOVRAKE_MSG_MSG_HEADER_H_
 #define DOVRAKE_MSG_MSG_HEADER_H_
 
 #include <cstddef>
 #include <cstdint>
+
+#include "text/text.h"
 
 constexpr std::size_t kMsgHeaderSize = 190;
 
@@ -47,5 +51,10 @@ extern MsgHeader g_msg_header;
 void ClearMsgHeader(MsgHeader* h);
 void MsgHeaderToBytes(const MsgHeader& h, unsigned char out[kMsgHeaderSize]);
 void MsgHeaderFromBytes(const unsigned char in[kMsgHeaderSize], MsgHeader* h);
+
+// Stores value into a text field of width bytes: at most width - 1 bytes of
+// it (35 for a name, 71 for the subject, 19 for the date), then NUL bytes to
+// the end of the field, so the field always ends in a NUL.
+void StoreHeaderText(char* field, std::size_t width, const Text& value);
 
 #endif  // DOVRAKE_MSG_MSG_HEADER_H_

@@ -1,13 +1,300 @@
 // The attach message writer and the numbering of message files.
+//
+// A message is never visible half-written: it is written in full into a
+// hidden temporary file of the NetMail directory, flushed, and only then given
+// its name N.MSG, in a step that never replaces a file of that name. A name
+// that another program took after the number was found is passed by for the
+// next free one, and no number above 32767 is ever used.
 #include "msg/msg_writer.h"
 
+#include <string_view>
+
+#include "config/config.h"
+#include "driver/run_state.h"
+#include "msg/date_text.h"
+#include "msg/msg_header.h"
+#include "msg/msg_index.h"
+#include "platform/block_file.h"
+#include "platform/console.h"
+#include "platform/dir_search.h"
+#include "platform/dos_error.h"
+#include "platform/environment.h"
+#include "platform/run_control.h"
+#include "platform/text_file.h"
+#include "text/text_utils.h"
+
+namespace {
+
+// Code locations of the run-time error reports of this unit.
+constexpr uint32_t kSiteBegin = CodeSite(0x0003, 0x0212);
+constexpr uint32_t kSiteWrite = CodeSite(0x0003, 0x0248);
+constexpr uint32_t kSiteTextOpen = CodeSite(0x0003, 0x02C6);
+constexpr uint32_t kSiteTextRead = CodeSite(0x0003, 0x02F1);
+constexpr uint32_t kSiteTextClose = CodeSite(0x0003, 0x0330);
+constexpr uint32_t kSiteCommit = CodeSite(0x0003, 0x0365);
+
+constexpr int32_t kHighestMsgNumber = 32767;
+constexpr uint16_t kWriterAttributes = kMsgPrivate | kMsgKillSent | kMsgLocal;
+
+// A console line longer than a text can be: the duplicate lines print the
+// subject in full after their own words.
+struct LineBuilder {
+  char buf[512];
+  std::size_t n = 0;
+  LineBuilder& Add(std::string_view s) {
+    for (char c : s) {
+      if (n < sizeof buf)
+        buf[n++] = c;
+    }
+    return *this;
+  }
+  LineBuilder& Add(int32_t v) { return Add(IntToStr(v).view()); }
+  std::string_view view() const { return std::string_view(buf, n); }
+};
+
+std::string_view FlavourWord(char letter) {
+  switch (letter) {
+    case 'H':
+      return "HOLD";
+    case 'D':
+      return "DIRECT";
+    case 'C':
+      return "CRASH";
+    case 'I':
+      return "IMMEDIATE";
+    default:
+      return "NORMAL";
+  }
+}
+
+int16_t Following(int16_t n) {
+  return static_cast<int16_t>(static_cast<uint16_t>(n) + 1);
+}
+
+Text MsgName(int16_t number) {
+  Text name = IntToStr(number);
+  name.Append(".MSG");
+  return name;
+}
+
+Text InNetMailDir(const Text& name) {
+  Text path = g_config.NetMailDir;
+  path.Append('\\');
+  path.Append(name);
+  return path;
+}
+
+// Moves *number up to the first number whose file does not exist. False when
+// that would pass 32767 (a number below 1 has already passed it).
+bool FindFreeNumber(int16_t* number) {
+  for (int32_t n = *number; n >= 1 && n <= kHighestMsgNumber; ++n) {
+    if (!FileExists(InNetMailDir(MsgName(static_cast<int16_t>(n))))) {
+      *number = static_cast<int16_t>(n);
+      return true;
+    }
+  }
+  return false;
+}
+
+[[noreturn]] void StopNoFreeNumber() {
+  WriteEmptyLine();
+  WriteLine("*** ERROR:  No free NetMail message number (32767 reached).");
+  WriteEmptyLine();
+  EndRun(0);
+}
+
+void PrintCreatingLine(int16_t number, const MsgHeader& h) {
+  WriteLine(LineBuilder()
+                .Add("Creating ")
+                .Add(FlavourWord(g_run.FlavourLetter))
+                .Add(" MSG attach file ")
+                .Add(number)
+                .Add(".MSG for (")
+                .Add(h.DestNet)
+                .Add("/")
+                .Add(h.DestNode)
+                .Add(")")
+                .view());
+}
+
+void PrintDuplicateLines(const Text& subject, const MsgHeader& h) {
+  WriteEmptyLine();
+  WriteLine(LineBuilder()
+                .Add("NetMail message already exists for (")
+                .Add(h.DestNet)
+                .Add("/")
+                .Add(h.DestNode)
+                .Add(")")
+                .view());
+  WriteLine(
+      LineBuilder().Add("with ").Add(subject.view()).Add(" in the subject line.").view());
+  WriteEmptyLine();
+}
+
+// Every failure while the message is being written removes the temporary
+// file before the run ends, so nothing of the message is left behind.
+[[noreturn]] void Fail(NewFile* nf, int err, uint32_t site) {
+  NewFileAbandon(nf);
+  RunError(err, site);
+}
+
+void Put(NewFile* nf, const void* bytes, std::size_t count) {
+  int err = BlockWrite(&nf->file, bytes, count);
+  if (err != kDosOk)
+    Fail(nf, err, kSiteWrite);
+}
+
+// The lines of the WITH text, each with a CR; CON is the console.
+void AppendWithText(NewFile* nf) {
+  Text shown = UpperCase(g_run.WithTextPath);
+  if (!FileExists(g_run.WithTextPath)) {
+    WriteEmptyLine();
+    WriteLine(LineBuilder()
+                  .Add("Message text ")
+                  .Add(shown.view())
+                  .Add(" does not exist.")
+                  .view());
+    return;
+  }
+  WriteLine(LineBuilder()
+                .Add("Appending ")
+                .Add(shown.view())
+                .Add(" to NetMail Message.")
+                .view());
+  WriteEmptyLine();
+  if (shown == "CON") {
+    WriteEmptyLine();
+    WriteLine("Now enter your NetMail message.  End each line with a carriage return.");
+    WriteLine("On a line by itself, press CTRL-Z followed by <ENTER> to save message.");
+    WriteEmptyLine();
+  }
+  TextFile text;
+  int err = TextOpenRead(g_run.WithTextPath, &text);
+  if (err != kDosOk)
+    Fail(nf, err, kSiteTextOpen);
+  for (;;) {
+    bool eof = false;
+    err = TextEof(&text, &eof);
+    if (err != kDosOk)
+      Fail(nf, err, kSiteTextRead);
+    if (eof)
+      break;
+    Text line;
+    err = TextReadLine(&text, &line);
+    if (err != kDosOk)
+      Fail(nf, err, kSiteTextRead);
+    LineBuffer buf;
+    LineToBuffer(line, &buf);
+    Put(nf, buf.bytes, buf.count);
+  }
+  err = TextClose(&text);
+  if (err != kDosOk)
+    Fail(nf, err, kSiteTextClose);
+}
+
+// Fills the fields that the caller leaves to the writer.
+void CompleteHeader(MsgHeader* h, uint16_t attribute_base, const Text& subject,
+                    const Text& to_name) {
+  StoreHeaderText(h->Subject, sizeof h->Subject, subject);
+  DosTime time;
+  DosDate date;
+  GetTime(&time);
+  GetDate(&date);
+  h->OrigNode = g_config.OwnAddress.Node;
+  h->OrigNet = g_config.OwnAddress.Net;
+  h->DestNode = g_run.DestAddress.Node;
+  h->DestNet = g_run.DestAddress.Net;
+  StoreHeaderText(h->DateTime, sizeof h->DateTime, MsgDateText(time, date));
+  if (!g_run.FromSysop)
+    StoreHeaderText(h->FromUserName, sizeof h->FromUserName, Text("ARCmail"));
+  StoreHeaderText(h->ToUserName, sizeof h->ToUserName, to_name);
+  h->TimesRead = 0;
+  h->Cost = 0;
+  for (unsigned char& b : h->Fill)
+    b = 0;
+  h->ReplyTo = 0;
+  h->NextReply = 0;
+  // No base in use holds any of these bits, so the sum sets them.
+  h->Attribute = static_cast<uint16_t>(attribute_base + kWriterAttributes);
+}
+
+}  // namespace
+
 int16_t NextMsgNumber(const DirText& dir) {
-  (void)dir;
-  return 1;
+  int16_t highest = 0;
+  for (const DirEntry& e : MsgDirListing(dir)) {
+    // The part of the name before its first "."; a name that is no number
+    // counts 0, "$1F" counts 31.
+    std::size_t dot = e.Name.view().find('.');
+    Text base = dot == std::string_view::npos
+                    ? e.Name
+                    : LeftStr(static_cast<uint8_t>(dot), e.Name);
+    int16_t v = StrToInt(base);
+    if (v > highest)
+      highest = v;
+  }
+  // 32767 + 1 wraps to -32768, which the writer takes as no number left.
+  return Following(highest);
 }
 
 void WriteAttachMsg(uint16_t attribute_base, const Text& subject, const Text& to_name) {
-  (void)attribute_base;
-  (void)subject;
-  (void)to_name;
+  MsgHeader& h = g_msg_header;
+  CompleteHeader(&h, attribute_base, subject, to_name);
+
+  if (FindDuplicateMsg(g_config.NetMailDir, h)) {
+    PrintDuplicateLines(subject, h);
+    return;
+  }
+
+  // The number actually used: the next one, or the first free one after it
+  // when another program has taken it. The check comes before the "Creating"
+  // line so that the line names the file that will exist.
+  int16_t number = g_run.NextMsgNumber;
+  if (!FindFreeNumber(&number))
+    StopNoFreeNumber();
+  PrintCreatingLine(number, h);
+
+  NewFile nf;
+  int err = NewFileBegin(g_config.NetMailDir, &nf);
+  if (err != kDosOk)
+    Fail(&nf, err, kSiteBegin);
+
+  unsigned char header[kMsgHeaderSize];
+  MsgHeaderToBytes(h, header);
+  Put(&nf, header, sizeof header);
+
+  if (!g_run.FlagsKludge.empty()) {
+    Text kludge(
+        "\x01"
+        "FLAGS ");
+    kludge.Append(g_run.FlagsKludge);  // the piece is cut to 255 bytes
+    Put(&nf, kludge.ch, kludge.size());
+  }
+  if (g_run.WithText)
+    AppendWithText(&nf);
+  if (g_run.FromSysop) {
+    LineBuffer tear;
+    LineToBuffer(Text("\n\r--- via Dovrake v1.50"), &tear);
+    Put(&nf, tear.bytes, tear.count);
+  }
+
+  // Should another program take the name between the check and the commit,
+  // the complete message goes to the next free number, and a new "Creating"
+  // line names it.
+  for (;;) {
+    err = NewFileCommit(&nf, InNetMailDir(MsgName(number)));
+    if (err == kDosOk)
+      break;
+    if (err != kFileExists)
+      Fail(&nf, err, kSiteCommit);
+    number = Following(number);
+    if (!FindFreeNumber(&number)) {
+      NewFileAbandon(&nf);
+      StopNoFreeNumber();
+    }
+    PrintCreatingLine(number, h);
+  }
+
+  AddStoredMsg(g_config.NetMailDir, MsgName(number), h);
+  g_run.NextMsgNumber = Following(number);
 }

@@ -1,0 +1,164 @@
+// The duplicate index of the NetMail directory; see msg_index.h.
+#include "msg/msg_index.h"
+
+#include <cstring>
+#include <unordered_map>
+
+#include "platform/block_file.h"
+#include "platform/dos_error.h"
+
+namespace {
+
+// What decides a duplicate: Subject, then DestNet and DestNode low byte first.
+struct DupKey {
+  unsigned char bytes[72 + 2 + 2];
+  bool operator==(const DupKey& o) const {
+    return std::memcmp(bytes, o.bytes, sizeof bytes) == 0;
+  }
+};
+
+struct DupKeyHash {
+  std::size_t operator()(const DupKey& k) const {
+    // FNV-1a over the 76 bytes.
+    uint64_t h = 14695981039346656037ull;
+    for (unsigned char b : k.bytes) {
+      h ^= b;
+      h *= 1099511628211ull;
+    }
+    return static_cast<std::size_t>(h);
+  }
+};
+
+DupKey KeyOf(const MsgHeader& h) {
+  DupKey k;
+  std::memcpy(k.bytes, h.Subject, sizeof h.Subject);
+  uint16_t net = static_cast<uint16_t>(h.DestNet);
+  uint16_t node = static_cast<uint16_t>(h.DestNode);
+  k.bytes[72] = static_cast<unsigned char>(net & 0xFF);
+  k.bytes[73] = static_cast<unsigned char>(net >> 8);
+  k.bytes[74] = static_cast<unsigned char>(node & 0xFF);
+  k.bytes[75] = static_cast<unsigned char>(node >> 8);
+  return k;
+}
+
+// Directory order is the byte order of the upper-cased names.
+bool SortsBefore(const DirText& a, const DirText& b) {
+  return a.view() < b.view();
+}
+
+struct MsgIndex {
+  // The listing taken for the numbering, kept until the index is built.
+  bool listed = false;
+  DirText listed_dir;
+  std::vector<DirEntry> listing;
+
+  bool built = false;
+  DirText dir;
+  std::unordered_map<DupKey, DirText, DupKeyHash> first_name;
+  // The first file in directory order whose header cannot be read.
+  bool has_unreadable = false;
+  DirText unreadable_name;
+  int unreadable_error = 0;
+};
+
+MsgIndex g_index;
+
+void ListDir(const DirText& dir, std::vector<DirEntry>* out) {
+  Text pattern = dir;
+  pattern.Append("\\*.MSG");
+  DirSearch search;
+  DirSearchStart(pattern, 0, &search);
+  out->clear();
+  DirEntry e;
+  while (DirSearchNext(&search, &e))
+    out->push_back(e);
+}
+
+void Enter(const DirText& name, const MsgHeader& h) {
+  auto [it, inserted] = g_index.first_name.try_emplace(KeyOf(h), name);
+  if (!inserted && SortsBefore(name, it->second))
+    it->second = name;
+}
+
+void NoteUnreadable(const DirText& name, int error) {
+  if (!g_index.has_unreadable || SortsBefore(name, g_index.unreadable_name)) {
+    g_index.has_unreadable = true;
+    g_index.unreadable_name = name;
+    g_index.unreadable_error = error;
+  }
+}
+
+// Reads the header of every stored message once. Files are opened for
+// reading and writing, as the mailers that share the directory expect of a
+// message that is in use: one that cannot be opened (read-only, held by
+// another program, gone) can make no duplicate.
+void Build(const DirText& dir) {
+  MsgIndex& x = g_index;
+  x.first_name.clear();
+  x.has_unreadable = false;
+  std::vector<DirEntry> own;
+  const std::vector<DirEntry>* names = &x.listing;
+  if (!x.listed || !(x.listed_dir == dir)) {
+    ListDir(dir, &own);
+    names = &own;
+  }
+  x.first_name.reserve(names->size() + 1024);
+  for (const DirEntry& e : *names) {
+    Text path = dir;
+    path.Append('\\');
+    path.Append(e.Name);
+    BlockFile f;
+    if (BlockOpen(path, &f) != kDosOk)
+      continue;
+    unsigned char bytes[kMsgHeaderSize];
+    std::size_t got = 0;
+    int err = BlockRead(&f, bytes, sizeof bytes, &got);
+    BlockClose(&f);
+    if (err != kDosOk) {
+      NoteUnreadable(e.Name, err);
+      continue;
+    }
+    MsgHeader h;
+    MsgHeaderFromBytes(bytes, &h);
+    Enter(e.Name, h);
+  }
+  x.listed = false;
+  x.listing.clear();
+  x.listing.shrink_to_fit();
+  x.built = true;
+  x.dir = dir;
+}
+
+}  // namespace
+
+const std::vector<DirEntry>& MsgDirListing(const DirText& dir) {
+  ListDir(dir, &g_index.listing);
+  g_index.listed = true;
+  g_index.listed_dir = dir;
+  return g_index.listing;
+}
+
+bool FindDuplicateMsg(const DirText& dir, const MsgHeader& h) {
+  if (!g_index.built || !(g_index.dir == dir))
+    Build(dir);
+  auto it = g_index.first_name.find(KeyOf(h));
+  bool match = it != g_index.first_name.end();
+  // The scan stops at the first match; an unreadable file in front of it
+  // (or anywhere, when there is no match) is reached first and ends the run.
+  if (g_index.has_unreadable &&
+      (!match || SortsBefore(g_index.unreadable_name, it->second))) {
+    RunError(g_index.unreadable_error, CodeSite(0x0003, 0x01A4));
+  }
+  return match;
+}
+
+void AddStoredMsg(const DirText& dir, const Text& name, const MsgHeader& h) {
+  // A listing taken before this file existed is no longer the directory.
+  g_index.listed = false;
+  if (g_index.built && g_index.dir == dir)
+    Enter(name, h);
+}
+
+void ForgetMsgIndex() {
+  g_index = MsgIndex();
+}

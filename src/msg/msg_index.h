@@ -1,0 +1,42 @@
+// The stored messages of the NetMail directory as the duplicate check sees
+// them, read once per run.
+//
+// A duplicate is a stored message whose Subject (all 72 bytes), DestNet and
+// DestNode equal those of the message about to be written. The check behaves
+// as a scan of dir\*.MSG in directory order that opens each file, reads its
+// header and stops at the first match: a file that cannot be opened is passed
+// over, and a file whose header cannot be read (fewer than 190 bytes) ends the
+// run with that error when the scan reaches it, that is when no match sorts in
+// front of it. Instead of scanning at every check, the index reads every
+// header once, at the first check, and keeps for each key the first name that
+// holds it, together with the first unreadable name; a check then costs one
+// lookup and one name comparison.
+//
+// Calling sequence: MsgDirListing(dir) for the numbering at start-up (the
+// index reuses that listing when nothing was written in between); then
+// FindDuplicateMsg before each message and AddStoredMsg for each message
+// written. The index relies on no other program writing message files in dir
+// during the run. ForgetMsgIndex drops everything, for a fresh run in the
+// same process.
+#ifndef DOVRAKE_MSG_MSG_INDEX_H_
+#define DOVRAKE_MSG_MSG_INDEX_H_
+
+#include <vector>
+
+#include "msg/msg_header.h"
+#include "platform/dir_search.h"
+#include "text/text.h"
+
+// The ordinary files (mask 0) that match dir\*.MSG, in directory order.
+const std::vector<DirEntry>& MsgDirListing(const DirText& dir);
+
+// True when a stored message of dir is a duplicate of h. Ends the run with
+// the read error of a stored message that the scan would reach first.
+bool FindDuplicateMsg(const DirText& dir, const MsgHeader& h);
+
+// Enters a message just written in dir under its upper-cased name (12.MSG).
+void AddStoredMsg(const DirText& dir, const Text& name, const MsgHeader& h);
+
+void ForgetMsgIndex();
+
+#endif  // DOVRAKE_MSG_MSG_INDEX_H_
