@@ -1,0 +1,31 @@
+// The making of the attached file absolute and the WITH rule; see
+// attach_params.h.
+#include "commands/attach_params.h"
+
+#include "driver/run_state.h"
+#include "platform/dir_search.h"
+#include "platform/run_control.h"
+#include "text/text_utils.h"
+
+Text MakeAbsolute(const Text& file) {
+  // A drive letter and a colon: the user chose the place, keep it as typed.
+  if (file.size() >= 2 && file.At(2) == ':')
+    return file;
+
+  // Everything else counts from the current directory, a leading "\" too;
+  // the file text itself is not changed.
+  Text path = CurrentDir();
+  if (path.size() != 3)
+    path.Append('\\');
+  path.Append(file);
+  return path;
+}
+
+void ApplyWithRule(int p) {
+  if (ParamCount() < p + 3)
+    return;
+  if (!(UpperCase(ParamStr(p + 3)) == "WITH"))
+    return;
+  g_run.WithText = true;
+  g_run.WithTextPath = ParamStr(p + 4);
+}
