@@ -1,0 +1,159 @@
+// Reading the configuration file: one keyword and its value per line.
+//
+// The file is a DOS text file. Each line is taken apart the same way:
+//   1. a "%" in the first column makes the whole line a comment;
+//   2. leading blanks go (only the space is a blank; a tab is an ordinary
+//      character, so "NETMAIL<tab>C:\X" is one word that matches nothing);
+//   3. the text before the first blank is the keyword, upper-cased, and all
+//      that follows that blank is the value; a line without a blank is both
+//      keyword and value;
+//   4. every value but SYSOP's is trimmed, upper-cased and cut to its first
+//      word, so a remark after a directory is dropped; SYSOP keeps all its
+//      words, since a name has several.
+// The NetMail and OutBound directories are tested as soon as they are read,
+// because nothing can be done without them; whether all four required
+// keywords came is known only at the end of the file.
+#include "config/config.h"
+
+#include "platform/console.h"
+#include "platform/dir_search.h"
+#include "platform/dos_error.h"
+#include "platform/run_control.h"
+#include "platform/text_file.h"
+#include "text/text_utils.h"
+
+Config g_config;
+MissingKeywords g_missing_keywords;
+
+namespace {
+
+constexpr uint32_t kSiteOpen = CodeSite(0x1200, 0x0023);
+constexpr uint32_t kSiteEof = CodeSite(0x1200, 0x0061);
+constexpr uint32_t kSiteReadLine = CodeSite(0x1200, 0x0078);
+constexpr uint32_t kSiteClose = CodeSite(0x1200, 0x01A4);
+constexpr uint32_t kSiteCloseOnStop = CodeSite(0x1200, 0x0152);
+
+// The first word of s: the text before its first blank, or all of s.
+Text FirstWord(const Text& s) {
+  for (std::size_t i = 1; i <= s.size(); ++i) {
+    if (s.At(i) == ' ')
+      return LeftStr(static_cast<uint8_t>(i - 1), s);
+  }
+  return s;
+}
+
+void CloseConfig(TextFile* f, uint32_t site) {
+  int err = TextClose(f);
+  if (err != kDosOk)
+    RunError(err, site);
+}
+
+// A required directory that does not exist ends the run before anything is
+// written into it.
+[[noreturn]] void StopForMissingDir(TextFile* f, std::string_view warning) {
+  WriteEmptyLine();
+  WriteLine(warning);
+  WriteLine("              Terminating execution of program.");
+  WriteEmptyLine();
+  CloseConfig(f, kSiteCloseOnStop);
+  EndRun(0);
+}
+
+// Lists every required keyword still missing, always in the same order.
+void CheckComplete() {
+  const MissingKeywords& m = g_missing_keywords;
+  if (!m.Address && !m.PrimaryZone && !m.Outbound && !m.NetMail)
+    return;
+  WriteEmptyLine();
+  WriteLine("*** ERROR in ConfigFile:  Missing the following keyword(s)...");
+  if (m.Address)
+    WriteLine("                          Address");
+  if (m.PrimaryZone)
+    WriteLine("                          Primary_Zone");
+  if (m.Outbound)
+    WriteLine("                          OutBound");
+  if (m.NetMail)
+    WriteLine("                          NetMail");
+  WriteEmptyLine();
+  EndRun(0);
+}
+
+}  // namespace
+
+DirTest ApplyConfigLine(const Text& raw, Config* cfg, MissingKeywords* missing) {
+  if (!raw.empty() && raw.At(1) == '%')
+    return DirTest::kNone;
+
+  Text line = StripChar('L', ' ', raw);
+  std::size_t blank = 0;
+  for (std::size_t i = 1; i <= line.size() && blank == 0; ++i) {
+    if (line.At(i) == ' ')
+      blank = i;
+  }
+  Text keyword = UpperCase(blank ? LeftStr(static_cast<uint8_t>(blank - 1), line) : line);
+  Text value = blank ? RightStr(static_cast<uint8_t>(line.size() - blank), line) : line;
+
+  if (keyword == std::string_view("SYSOP")) {
+    cfg->SysopName = ProperCase(StripChar('B', ' ', value));
+    return DirTest::kNone;
+  }
+  value = FirstWord(UpperCase(StripChar('B', ' ', value)));
+
+  if (keyword == std::string_view("PRIMARY_ZONE")) {
+    missing->PrimaryZone = false;
+    cfg->PrimaryZone = static_cast<uint8_t>(StrToInt(value));
+    cfg->OwnAddress.Zone = cfg->PrimaryZone;
+  } else if (keyword == std::string_view("ADDRESS")) {
+    missing->Address = false;
+    ParseNetNode(value, &cfg->OwnAddress);
+  } else if (keyword == std::string_view("NETMAIL")) {
+    missing->NetMail = false;
+    cfg->NetMailDir = value;
+    return DirTest::kNetMail;
+  } else if (keyword == std::string_view("OUTBOUND")) {
+    missing->Outbound = false;
+    cfg->OutboundDir = value;
+    return DirTest::kOutbound;
+  } else if (keyword == std::string_view("DBRIDGE")) {
+    // Tested only at the end of the run, where the semaphore is made.
+    cfg->DBridgeDir = value;
+    cfg->DBridgeEnabled = true;
+  }
+  return DirTest::kNone;
+}
+
+void ReadConfig() {
+  TextFile f;
+  int err = TextOpenRead(g_config.ConfigPath, &f);
+  if (err != kDosOk)
+    RunError(err, kSiteOpen);
+  for (;;) {
+    bool eof = false;
+    err = TextEof(&f, &eof);
+    if (err != kDosOk)
+      RunError(err, kSiteEof);
+    if (eof)
+      break;
+    Text line;
+    err = TextReadLine(&f, &line);
+    if (err != kDosOk)
+      RunError(err, kSiteReadLine);
+
+    switch (ApplyConfigLine(line, &g_config, &g_missing_keywords)) {
+      case DirTest::kNetMail:
+        if (!FileExists(g_config.NetMailDir)) {
+          StopForMissingDir(&f, "*** WARNING:  NetMail directory does not exist.");
+        }
+        break;
+      case DirTest::kOutbound:
+        if (!FileExists(g_config.OutboundDir)) {
+          StopForMissingDir(&f, "*** WARNING:  OutBound directory does not exist.");
+        }
+        break;
+      case DirTest::kNone:
+        break;
+    }
+  }
+  CloseConfig(&f, kSiteClose);
+  CheckComplete();
+}
