@@ -1,11 +1,223 @@
-// Placeholder until the command lands: the run ends with a clear line.
+// The default command: every flow file NNNNMMMM.xLO of the outbound directory
+// becomes stored file-attach messages, one per line, and is then erased.
+//
+// The contract, step by step:
+//
+//  1. The outbound is searched for "*.?LO" (ordinary files only). The first
+//     match is taken; when there is none, the run ends through FinishRun.
+//  2. The match's base name gives the destination net and node, the letter
+//     after its "." the flavour.
+//  3. The node's busy flag NNNNMMMM.BSY is taken beside the flow file. When a
+//     live program holds it, the flow file is left for a later run with one
+//     line saying so, and the search goes on after it (step 7).
+//  4. Each line of the flow file is read up to its LF and becomes one call of
+//     WriteAttachMsg: a leading "#" asks the mailer to truncate the file after
+//     sending (flag TFS), a leading "^" to delete it (KFS). The writer refuses
+//     a line already stored for the node, so converting a flow file twice
+//     creates nothing twice.
+//  5. Only when every line is a complete message on disk (the writer flushes
+//     each one, and the NetMail directory is flushed here) is the flow file
+//     erased. A run that stops before that leaves the flow file in place, and
+//     the next run converts the rest.
+//  6. The busy flag is given back.
+//  7. The search starts again from the beginning, so each time the first flow
+//     file still there is taken. Flow files found busy in this run sort at or
+//     before the last one skipped; the search passes over those, so the loop
+//     ends even when a flag is never released.
+//
+// A flow file that cannot be opened, read, closed or erased ends the run with
+// the run-time error report; messages made so far stay, and so does the flow
+// file.
+#include <cstdint>
+#include <string_view>
+
+#include "address/node_address.h"
+#include "commands/busy_flag.h"
 #include "commands/commands.h"
+#include "config/config.h"
+#include "driver/finish_run.h"
+#include "driver/run_state.h"
+#include "msg/msg_header.h"
+#include "msg/msg_writer.h"
+#include "platform/block_file.h"
 #include "platform/console.h"
-#include "platform/run_control.h"
+#include "platform/dir_search.h"
+#include "platform/dos_error.h"
+#include "platform/text_file.h"
+#include "text/text.h"
+#include "text/text_utils.h"
+
+namespace {
+
+constexpr uint32_t kSiteOpen = CodeSite(0x4100, 0x00B6);
+constexpr uint32_t kSiteEof = CodeSite(0x4100, 0x00D2);
+constexpr uint32_t kSiteReadChar = CodeSite(0x4100, 0x0114);
+constexpr uint32_t kSitePhysicalEnd = CodeSite(0x4100, 0x0131);
+constexpr uint32_t kSiteClose = CodeSite(0x4100, 0x01C8);
+constexpr uint32_t kSiteSyncNetMail = CodeSite(0x4100, 0x01DA);
+constexpr uint32_t kSiteErase = CodeSite(0x4100, 0x01E9);
+
+constexpr char kCtrlZ = 0x1A;
+
+// The first flow file of the outbound that sorts after skip_through (all of
+// them when it is empty). The search is scoped here so that its storage is
+// gone before the run ends.
+bool FindFlowFile(const Text& skip_through, Text* name) {
+  Text pattern = g_config.OutboundDir;
+  pattern.Append("\\*.?LO");
+  DirSearch search;
+  DirSearchStart(pattern, 0, &search);
+  DirEntry entry;
+  while (DirSearchNext(&search, &entry)) {
+    if (skip_through.empty() || entry.Name.view() > skip_through.view()) {
+      *name = entry.Name;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Reads one line up to and with its LF, or up to the physical end of the
+// file; the caller has made sure that a character follows. Characters from
+// the 256th on are read and dropped. A Ctrl-Z is a character of the line,
+// except as the very last byte of the file, where it is the DOS end-of-file
+// mark and is dropped.
+void ReadFlowLine(TextFile* f, Text* line) {
+  *line = Text();
+  for (;;) {
+    char c = 0;
+    int rc = TextReadChar(f, &c);
+    if (rc != kDosOk)
+      RunError(rc, kSiteReadChar);
+    const bool kept = line->size() < Text::kCapacity;
+    line->Append(c);
+    if (c == '\n')
+      return;
+    bool at_end = false;
+    rc = TextAtPhysicalEnd(f, &at_end);
+    if (rc != kDosOk)
+      RunError(rc, kSitePhysicalEnd);
+    if (at_end) {
+      if (c == kCtrlZ && kept)
+        --line->len;
+      return;
+    }
+  }
+}
+
+// The flag for the mailer from the line's mark, and the subject without the
+// marks and the line end. Blanks stay: they may be part of a file name.
+void SplitFlowLine(const Text& line, Text* flags, Text* subject) {
+  const char mark = line.empty() ? '\0' : line.At(1);
+  if (mark == '#') {
+    *flags = Text("TFS");
+  } else if (mark == '^') {
+    *flags = Text("KFS");
+  } else {
+    *flags = Text();
+  }
+  Text s = StripChar('L', '#', line);
+  s = StripChar('L', '^', s);
+  s = StripChar('R', '\n', s);
+  *subject = StripChar('R', '\r', s);
+}
+
+// One message per line of the flow file, each with a header cleared anew.
+void ConvertLines(const Text& flow_path, uint16_t attribute_base) {
+  static const Text kToName("SysOp");
+  TextFile f;
+  int rc = TextOpenRead(flow_path, &f);
+  if (rc != kDosOk)
+    RunError(rc, kSiteOpen);
+  for (;;) {
+    bool eof = false;
+    rc = TextEof(&f, &eof);
+    if (rc != kDosOk)
+      RunError(rc, kSiteEof);
+    if (eof)
+      break;
+    ClearMsgHeader(&g_msg_header);
+    Text line;
+    ReadFlowLine(&f, &line);
+    Text subject;
+    SplitFlowLine(line, &g_run.FlagsKludge, &subject);
+    WriteAttachMsg(attribute_base, subject, kToName);
+  }
+  rc = TextClose(&f);
+  if (rc != kDosOk)
+    RunError(rc, kSiteClose);
+}
+
+uint16_t FlavourBits(char flavour) {
+  if (flavour == 'H')
+    return kMsgHoldForPickup;
+  if (flavour == 'C')
+    return kMsgCrash;
+  return 0;
+}
+
+Text InOutbound(std::string_view name) {
+  Text path = g_config.OutboundDir;
+  path.Append('\\');
+  path.Append(name);
+  return path;
+}
+
+}  // namespace
 
 void ConvertFlowFiles() {
   WriteEmptyLine();
-  WriteLine("*** ERROR:  This command is not available in this build.");
+  Text searching("Searching ");
+  searching.Append(g_config.OutboundDir);
+  searching.Append(" for *.?LO files...");
+  WriteLine(searching.view());
   WriteEmptyLine();
-  EndRun(0);
+
+  // The last flow file passed over because its node was busy; the search
+  // takes only names after it, so no flow file is looked at twice for that.
+  Text skip_through;
+  Text name;
+  while (FindFlowFile(skip_through, &name)) {
+    const std::size_t dot = name.view().find('.');
+    const std::string_view base = name.view().substr(0, dot);
+    DecodeFloName(Text(base), &g_run.DestAddress);
+    const char letter = dot + 1 < name.size() ? name.view()[dot + 1] : '\0';
+    g_run.FlavourLetter = UpperCase(Text(std::string_view(&letter, 1))).At(1);
+
+    Text flag_name(base);
+    flag_name.Append(".BSY");
+    const Text flag_path = InOutbound(flag_name.view());
+    const BusyFlagResult flag = AcquireBusyFlag(flag_path);
+    if (flag == kBusyFlagHeld) {
+      Text busy("Node ");
+      busy.Append(IntToStr(g_run.DestAddress.Net));
+      busy.Append('/');
+      busy.Append(IntToStr(g_run.DestAddress.Node));
+      busy.Append(" is busy, skipping ");
+      busy.Append(name);
+      WriteLine(busy.view());
+      skip_through = name;
+      continue;
+    }
+    if (flag == kBusyFlagTakenOver) {
+      Text taking("Taking over stale busy flag ");
+      taking.Append(flag_name);
+      WriteLine(taking.view());
+    }
+
+    const Text flow_path = InOutbound(name.view());
+    const uint16_t base_bits = static_cast<uint16_t>(kMsgFileAttached | kMsgBit10);
+    ConvertLines(flow_path,
+                 static_cast<uint16_t>(FlavourBits(g_run.FlavourLetter) | base_bits));
+
+    // The messages must outlast a crash before their flow file goes.
+    int rc = SyncDirectory(Text(g_config.NetMailDir));
+    if (rc != kDosOk)
+      RunError(rc, kSiteSyncNetMail);
+    rc = EraseFile(flow_path);
+    if (rc != kDosOk)
+      RunError(rc, kSiteErase);
+    ReleaseBusyFlag(flag_path);
+  }
+  FinishRun();
 }

@@ -1,0 +1,155 @@
+// Busy flags of the outbound: taking a node's flag, judging another
+// program's flag, and giving ours back.
+#include "commands/busy_flag.h"
+
+#include <string_view>
+
+#include "platform/block_file.h"
+#include "platform/dos_error.h"
+#include "platform/process.h"
+#include "platform/run_control.h"
+#include "platform/text_file.h"
+
+namespace {
+
+constexpr uint32_t kSiteCreate = CodeSite(0x4110, 0x0032);
+constexpr uint32_t kSiteWrite = CodeSite(0x4110, 0x0058);
+constexpr uint32_t kSiteClose = CodeSite(0x4110, 0x0061);
+constexpr uint32_t kSiteRelease = CodeSite(0x4110, 0x00A7);
+
+// How many times a flag that vanishes between the exclusive create and the
+// look at its contents is tried again before the node counts as busy.
+constexpr int kCreateAttempts = 3;
+
+enum FlagState { kFlagGone, kFlagLive, kFlagStale };
+
+bool IsGone(int rc) {
+  return rc == kFileNotFound || rc == kPathNotFound;
+}
+
+// The process id on the flag's first line: blanks, decimal digits, and
+// nothing after them but blanks and line ends. False when the flag holds no
+// such line (many mailers leave their flags empty); *gone when it vanished.
+bool ReadFlagPid(const Text& path, uint32_t* pid, bool* gone) {
+  *gone = false;
+  TextFile f;
+  int rc = TextOpenRead(path, &f);
+  if (rc != kDosOk) {
+    *gone = IsGone(rc);
+    return false;
+  }
+  Text line;
+  bool eof = true;
+  if (TextEof(&f, &eof) != kDosOk || eof || TextReadLine(&f, &line) != kDosOk) {
+    TextClose(&f);
+    return false;
+  }
+  TextClose(&f);
+
+  std::string_view s = line.view();
+  std::size_t i = 0;
+  while (i < s.size() && s[i] == ' ')
+    ++i;
+  uint64_t value = 0;
+  std::size_t digits = 0;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i, ++digits) {
+    value = value * 10 + static_cast<uint64_t>(s[i] - '0');
+    if (value > 0xFFFFFFFFu)
+      return false;
+  }
+  for (; i < s.size(); ++i) {
+    if (s[i] != ' ' && s[i] != '\n')
+      return false;
+  }
+  if (digits == 0 || value == 0)
+    return false;
+  *pid = static_cast<uint32_t>(value);
+  return true;
+}
+
+// A flag is stale when it is older than the limit or names a process that
+// no longer runs. A flag whose age cannot be read is left to its owner.
+FlagState JudgeFlag(const Text& path) {
+  int32_t age = 0;
+  int rc = FileAgeSeconds(path, &age);
+  if (IsGone(rc))
+    return kFlagGone;
+  if (rc != kDosOk)
+    return kFlagLive;
+  if (age > kStaleBusyFlagSeconds)
+    return kFlagStale;
+
+  uint32_t pid = 0;
+  bool gone = false;
+  if (!ReadFlagPid(path, &pid, &gone))
+    return gone ? kFlagGone : kFlagLive;
+  return ProcessIsRunning(pid) ? kFlagLive : kFlagStale;
+}
+
+// Our process id as one line: decimal digits, CR, LF.
+void WritePid(BlockFile* f) {
+  char digits[12];
+  std::size_t n = 0;
+  uint32_t pid = CurrentProcessId();
+  do {
+    digits[n++] = static_cast<char>('0' + pid % 10);
+    pid /= 10;
+  } while (pid != 0);
+  char line[14];
+  std::size_t len = 0;
+  while (n > 0)
+    line[len++] = digits[--n];
+  line[len++] = '\r';
+  line[len++] = '\n';
+  int rc = BlockWrite(f, line, len);
+  if (rc != kDosOk)
+    RunError(rc, kSiteWrite);
+  rc = BlockClose(f);
+  if (rc != kDosOk)
+    RunError(rc, kSiteClose);
+}
+
+}  // namespace
+
+BusyFlagResult AcquireBusyFlag(const Text& flag_path) {
+  bool took_over = false;
+  for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+    BlockFile f;
+    int rc = BlockCreateExclusive(flag_path, &f);
+    if (rc == kDosOk) {
+      // Registered before anything is written, so that a failed write still
+      // leaves no flag of ours behind.
+      EraseOnExit(flag_path);
+      WritePid(&f);
+      return took_over ? kBusyFlagTakenOver : kBusyFlagAcquired;
+    }
+    if (rc != kFileExists)
+      RunError(rc, kSiteCreate);
+
+    switch (JudgeFlag(flag_path)) {
+      case kFlagGone:
+        break;  // its owner just finished: try to create it again
+      case kFlagLive:
+        return kBusyFlagHeld;
+      case kFlagStale:
+        // Erase and create anew rather than write into it: the exclusive
+        // create decides between two programs that judge the flag at once.
+        rc = EraseFile(flag_path);
+        if (rc == kDosOk) {
+          took_over = true;
+        } else if (!IsGone(rc)) {
+          return kBusyFlagHeld;  // a flag we cannot remove stays its owner's
+        }
+        break;
+    }
+  }
+  return kBusyFlagHeld;
+}
+
+void ReleaseBusyFlag(const Text& flag_path) {
+  int rc = EraseFile(flag_path);
+  // Already gone is fine: the flag is no longer there to keep others out.
+  if (rc != kDosOk && !IsGone(rc))
+    RunError(rc, kSiteRelease);
+  KeepOnExit(flag_path);
+}

@@ -1,0 +1,54 @@
+// Busy flags: the file NNNNMMMM.BSY that a Binkley-style outbound holds
+// beside a node's flow files while one program changes them, so that a
+// tosser appending to a flow file and the conversion erasing it never work
+// on the same node at once.
+//
+// Calling sequence:
+//
+//   switch (AcquireBusyFlag(flag_path)) {
+//     case kBusyFlagHeld:
+//       // another program works on the node: leave its flow files alone;
+//       // there is nothing to release.
+//       break;
+//     case kBusyFlagTakenOver:  // a dead program's flag, now ours
+//     case kBusyFlagAcquired:
+//       ... read, convert and erase the node's flow file ...
+//       ReleaseBusyFlag(flag_path);
+//   }
+//
+// A flag is made by an exclusive create, so of two programs that try at once
+// exactly one gets it. It holds the process id of its owner as one line
+// (decimal digits and CR LF). From the moment it exists until
+// ReleaseBusyFlag, the flag is registered with EraseOnExit, so the run-time
+// error report, Ctrl-Break and every error stop remove it as well; only a
+// killed process leaves it behind.
+//
+// A flag that exists is another program's, unless it is stale: the process
+// id it names no longer runs on this host, or the flag is older than
+// kStaleBusyFlagSeconds (a flag without a readable process id is judged by
+// its age alone). A stale flag is erased and made anew as ours.
+//
+// Errors: a failure other than "the flag exists" (the outbound cannot be
+// written, the flag cannot be written or removed) ends the run with the
+// run-time error report. Nothing here prints a line.
+#ifndef DOVRAKE_COMMANDS_BUSY_FLAG_H_
+#define DOVRAKE_COMMANDS_BUSY_FLAG_H_
+
+#include <cstdint>
+
+#include "text/text.h"
+
+constexpr int32_t kStaleBusyFlagSeconds = 12 * 3600;
+
+enum BusyFlagResult {
+  kBusyFlagAcquired,   // the flag did not exist; it is ours now
+  kBusyFlagTakenOver,  // a stale flag was erased; the new one is ours
+  kBusyFlagHeld,       // a live program holds the flag; nothing was changed
+};
+
+BusyFlagResult AcquireBusyFlag(const Text& flag_path);
+
+// Removes a flag that AcquireBusyFlag gave us and drops its registration.
+void ReleaseBusyFlag(const Text& flag_path);
+
+#endif  // DOVRAKE_COMMANDS_BUSY_FLAG_H_
