@@ -1,0 +1,298 @@
+// End-to-end tests of CLEANUP: which files count as bundles, which stored
+// messages keep a bundle, what is cut and in which order, the two stops of the
+// message pass, and the files that must be left alone.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "support/e2e.h"
+
+namespace {
+
+constexpr unsigned kUnsent = 0x0591;  // what the conversion writes for a bundle
+constexpr unsigned kSent = 0x0591 | 0x0008;
+const std::string kData = "ARCmail bundle bytes";
+
+// A stored message of the header alone: subject and attribute as given, the
+// rest plain. subject may hold NUL bytes of its own.
+std::string StoredMessage(const std::string& subject, unsigned attribute) {
+  std::string h(190, '\0');
+  h.replace(0, 7, "ARCmail");
+  h.replace(36, 5, "SysOp");
+  h.replace(72, std::min<std::size_t>(subject.size(), 72), subject.substr(0, 72));
+  h[186] = static_cast<char>(attribute & 0xFF);
+  h[187] = static_cast<char>(attribute >> 8);
+  return h;
+}
+
+RunResult RunCleanup(const TempDrive& d) {
+  return RunDovrake(d, {"CLEANUP"});
+}
+
+// The whole output of a completed run that cuts the given DOS paths in order.
+std::string CleanupOutput(const std::vector<std::string>& truncated) {
+  std::string s = BannerText() + ReadingText("DOVRAKE.CFG") +
+                  Crlf({"", "Searching C:\\OUT for sent mail packets...", ""});
+  for (const std::string& path : truncated)
+    s += "Truncating " + path + "\r\n";
+  return s + FinishText();
+}
+
+std::string HostSize(const TempDrive& d, const std::string& rel) {
+  return std::to_string(std::filesystem::file_size(d.Host(rel)));
+}
+
+TEST(CleanupTest, FindsBundlesByDayAndDigitAndCutsThemSundayFirst) {
+  TempDrive d;
+  MakeNode(d);
+  // Host names in an order of their own, so the output order shows the days.
+  const std::vector<std::string> bundles = {
+      "00000001.SA5", "00680038.SU0", "00680038.SU9", "0068003a.mo1", "FFFFFFFF.TU2",
+      "00000002.WE3", "00680038.TH4", "00680038.FR5", "00000000.SA0"};
+  const std::vector<std::string> others = {"00680038.SUA", "00680038.SU",  "00680038.MO",
+                                           "00680038.SAT", "00680038.CLO", "00680038.XU1",
+                                           "12.MSG"};
+  for (const std::string& name : bundles)
+    d.Write("OUT/" + name, kData);
+  for (const std::string& name : others)
+    d.Write("OUT/" + name, kData);
+
+  RunResult r = RunCleanup(d);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(
+      MaskElapsed(r.out),
+      CleanupOutput(
+          {"C:\\OUT\\00680038.SU0", "C:\\OUT\\00680038.SU9", "C:\\OUT\\0068003A.MO1",
+           "C:\\OUT\\FFFFFFFF.TU2", "C:\\OUT\\00000002.WE3", "C:\\OUT\\00680038.TH4",
+           "C:\\OUT\\00680038.FR5", "C:\\OUT\\00000000.SA0", "C:\\OUT\\00000001.SA5"}));
+  for (const std::string& name : bundles) {
+    EXPECT_TRUE(d.Exists("OUT/" + name)) << name;
+    EXPECT_EQ(HostSize(d, "OUT/" + name), "0") << name;
+  }
+  for (const std::string& name : others)
+    EXPECT_EQ(d.Read("OUT/" + name), kData) << name;
+}
+
+// One unsent or sent message against the bundle 00680038.SU0: only a subject
+// that is exactly the bundle's path, in any case, on an unsent message keeps it.
+TEST(CleanupTest, OnlyAnUnsentMessageNamingTheExactPathKeepsABundle) {
+  struct Case {
+    std::string subject;
+    unsigned attribute;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"C:\\OUT\\00680038.SU0", kUnsent, true},
+      {"c:\\out\\00680038.su0", kUnsent, true},
+      {"C:\\Out\\00680038.sU0", kUnsent, true},
+      {"C:\\OUT\\00680038.SU0", 0x0000, true},  // no file-attach bit: still kept
+      {std::string("C:\\OUT\\00680038.SU0\0C:\\X", 25), kUnsent, true},
+      {"C:\\OUT\\00680038.SU0", kSent, false},
+      {"c:\\out\\00680038.su0", 0xFFFF, false},
+      {"OUT\\00680038.SU0", kUnsent, false},
+      {"\\OUT\\00680038.SU0", kUnsent, false},
+      {"00680038.SU0", kUnsent, false},
+      {" C:\\OUT\\00680038.SU0", kUnsent, false},
+      {"C:\\OUT\\00680038.SU0 ", kUnsent, false},
+      {"C:\\OUT\\\\00680038.SU0", kUnsent, false},
+      {"C:/OUT/00680038.SU0", kUnsent, false},
+      {"C:\\OUT\\00680038.SU0 C:\\OUT\\00680038.SU1", kUnsent, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.subject);
+    TempDrive d;
+    MakeNode(d);
+    d.Write("OUT/00680038.SU0", kData);
+    d.Write("NETMAIL/1.MSG", StoredMessage(c.subject, c.attribute));
+
+    RunResult r = RunCleanup(d);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(MaskElapsed(r.out),
+              CleanupOutput(c.kept ? std::vector<std::string>{}
+                                   : std::vector<std::string>{"C:\\OUT\\00680038.SU0"}));
+    EXPECT_EQ(d.Read("OUT/00680038.SU0"), c.kept ? kData : "");
+    EXPECT_EQ(d.Read("NETMAIL/1.MSG"), StoredMessage(c.subject, c.attribute));
+  }
+}
+
+TEST(CleanupTest, BundleIsKeptUntilItsMessageIsSentAndNeverCutTwice) {
+  TempDrive d;
+  MakeNode(d);
+  d.Write("OUT/00680038.SU0", kData);
+  d.Write("OUT/00680038.MO1", kData);
+  d.Write("OUT/00680038.TU2", "");  // cut by an earlier run
+  d.Write("NETMAIL/1.MSG", StoredMessage("C:\\OUT\\00680038.SU0", kUnsent));
+  d.Write("NETMAIL/2.MSG", StoredMessage("C:\\OUT\\00680038.SU0", kUnsent));
+
+  // Two unsent messages for one bundle strike its one entry; the bundle stays.
+  RunResult r = RunCleanup(d);
+  EXPECT_EQ(MaskElapsed(r.out), CleanupOutput({"C:\\OUT\\00680038.MO1"}));
+  EXPECT_EQ(d.Read("OUT/00680038.SU0"), kData);
+
+  // One of them is sent now; the other still keeps the bundle.
+  d.Write("NETMAIL/1.MSG", StoredMessage("C:\\OUT\\00680038.SU0", kSent));
+  r = RunCleanup(d);
+  EXPECT_EQ(MaskElapsed(r.out), CleanupOutput({}));
+  EXPECT_EQ(d.Read("OUT/00680038.SU0"), kData);
+
+  d.Write("NETMAIL/2.MSG", StoredMessage("C:\\OUT\\00680038.SU0", kSent));
+  r = RunCleanup(d);
+  EXPECT_EQ(MaskElapsed(r.out), CleanupOutput({"C:\\OUT\\00680038.SU0"}));
+
+  r = RunCleanup(d);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(MaskElapsed(r.out), CleanupOutput({}));
+  for (const char* name : {"OUT/00680038.SU0", "OUT/00680038.MO1", "OUT/00680038.TU2"}) {
+    EXPECT_EQ(HostSize(d, name), "0") << name;
+  }
+}
+
+// Files under a bundle's name that cannot be opened as a regular file for
+// writing stay exactly as they are, and no line names them.
+TEST(CleanupTest, LeavesReadOnlyBundlesLinksAndSpecialFilesAlone) {
+  TempDrive d;
+  MakeNode(d);
+  d.Write("OUT/00680038.SU0", kData);
+  d.Write("OUT/00680038.MO1", kData);
+  std::filesystem::permissions(
+      d.Host("OUT/00680038.MO1"),
+      std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+  // A link planted in the outbound directory under a bundle's name, pointing
+  // at a file elsewhere on the drive and at one outside the drive.
+  d.Write("KEEP/SECRET.DAT", kData);
+  std::filesystem::create_symlink(d.Host("KEEP/SECRET.DAT"), d.Host("OUT/00680038.TU2"));
+  d.Write("KEEP/OTHER.DAT", kData);
+  std::filesystem::create_symlink("../KEEP/OTHER.DAT", d.Host("OUT/00680038.TU3"));
+  d.MakeDir("OUT/00680038.WE4");
+  ASSERT_EQ(mkfifo(d.Host("OUT/00680038.TH5").c_str(), 0666), 0);
+  d.Write("OUT/00680038.SA6", kData);
+
+  RunResult r = RunCleanup(d);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(MaskElapsed(r.out),
+            CleanupOutput({"C:\\OUT\\00680038.SU0", "C:\\OUT\\00680038.SA6"}));
+  EXPECT_EQ(d.Read("OUT/00680038.MO1"), kData);
+  EXPECT_EQ(d.Read("KEEP/SECRET.DAT"), kData);
+  EXPECT_EQ(d.Read("KEEP/OTHER.DAT"), kData);
+  EXPECT_TRUE(std::filesystem::is_symlink(d.Host("OUT/00680038.TU2")));
+  EXPECT_TRUE(std::filesystem::is_symlink(d.Host("OUT/00680038.TU3")));
+  EXPECT_TRUE(std::filesystem::is_directory(d.Host("OUT/00680038.WE4")));
+  EXPECT_TRUE(std::filesystem::is_fifo(d.Host("OUT/00680038.TH5")));
+}
+
+// A message file that cannot be opened or holds no whole header stops the run
+// with the run-time error report before any bundle is cut, also when there is
+// no bundle at all.
+TEST(CleanupTest, UnreadableMessageStopsTheRunBeforeAnythingIsCut) {
+  struct Case {
+    const char* what;
+    bool read_only;
+    std::size_t length;
+    bool with_bundles;
+    int error;
+  };
+  const Case cases[] = {
+      {"read-only message", true, 190, true, 103},
+      {"short message", false, 189, true, 100},
+      {"empty message", false, 0, true, 100},
+      {"short message, no bundles", false, 100, false, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDrive d;
+    MakeNode(d);
+    if (c.with_bundles) {
+      d.Write("OUT/00680038.SU0", kData);
+      d.Write("OUT/00680038.SA9", kData);
+    }
+    d.Write("NETMAIL/1.MSG", StoredMessage("C:\\OUT\\X.SU1", kUnsent));
+    const std::string bad =
+        StoredMessage("C:\\OUT\\00680038.SU0", kSent).substr(0, c.length);
+    d.Write("NETMAIL/2.MSG", bad);
+    d.Write("NETMAIL/3.MSG", StoredMessage("C:\\OUT\\X.SU2", kUnsent));
+    if (c.read_only) {
+      std::filesystem::permissions(d.Host("NETMAIL/2.MSG"),
+                                   std::filesystem::perms::owner_read);
+    }
+
+    RunResult r = RunCleanup(d);
+    EXPECT_EQ(r.exit_code, c.error);
+    const std::string start =
+        CleanupOutput({}).substr(0, CleanupOutput({}).size() - FinishText().size());
+    ASSERT_EQ(r.out.substr(0, start.size()), start);
+    const std::string report = "Runtime error " + std::to_string(c.error) + " at ";
+    EXPECT_EQ(r.out.substr(start.size(), report.size()), report);
+    EXPECT_EQ(r.out.find("Truncating"), std::string::npos);
+    EXPECT_EQ(r.out.find("Elapsed"), std::string::npos);
+    if (c.with_bundles) {
+      EXPECT_EQ(d.Read("OUT/00680038.SU0"), kData);
+      EXPECT_EQ(d.Read("OUT/00680038.SA9"), kData);
+    }
+    EXPECT_EQ(d.Read("NETMAIL/2.MSG"), bad);
+  }
+}
+
+// Far more bundles than a fixed list of 255 would hold, against thousands of
+// messages: every bundle is kept or cut in the one run.
+TEST(CleanupTest, ThousandBundlesAgainstFiveThousandMessagesInOneRun) {
+  TempDrive d;
+  MakeNode(d);
+  const char* const days[] = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
+  struct Bundle {
+    int day;
+    std::string name;
+    bool kept;
+  };
+  std::vector<Bundle> bundles;
+  int number = 0;
+  auto add_message = [&](const std::string& subject, unsigned attribute) {
+    d.Write("NETMAIL/" + std::to_string(++number) + ".MSG",
+            StoredMessage(subject, attribute));
+  };
+  // Names in no order of day or number; every third bundle has one or two
+  // unsent messages, the others only a sent one.
+  for (int i = 0; i < 1000; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof(name), "%08X.%s%d", 0x00680000 + i * 7919 % 1000,
+                  days[i % 7], i % 10);
+    bundles.push_back({i % 7, name, i % 3 == 0});
+    d.Write(std::string("OUT/") + name, kData);
+    std::string path = std::string("C:\\OUT\\") + name;
+    if (i % 3 == 0) {
+      std::string lower = path;
+      std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+      add_message(lower, kUnsent);
+      if (i % 2 == 0)
+        add_message(path, kUnsent);
+    } else {
+      add_message(path, kSent);
+    }
+  }
+  while (number < 5000)
+    add_message("C:\\IN\\" + std::to_string(number) + ".SU0", kUnsent);
+
+  std::vector<Bundle> order = bundles;
+  std::sort(order.begin(), order.end(), [](const Bundle& a, const Bundle& b) {
+    return a.day != b.day ? a.day < b.day : a.name < b.name;
+  });
+  std::vector<std::string> expected;
+  for (const Bundle& b : order) {
+    if (!b.kept)
+      expected.push_back("C:\\OUT\\" + b.name);
+  }
+
+  RunResult r = RunCleanup(d);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(MaskElapsed(r.out), CleanupOutput(expected));
+  for (const Bundle& b : bundles) {
+    EXPECT_EQ(HostSize(d, "OUT/" + b.name), b.kept ? std::to_string(kData.size()) : "0")
+        << b.name;
+  }
+}
+
+}  // namespace
