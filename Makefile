@@ -25,10 +25,16 @@ test-asan: build-asan/dovrake
 
 test: test-normal test-asan
 
+# The writer benchmark in a Release build; results go in bench/README.md.
+bench:
+	$(CMAKE) -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DDOVRAKE_BENCH=ON -DDOVRAKE_TESTS=OFF
+	$(CMAKE) --build build-bench -j $(JOBS) --target msg_writer_bench
+	build-bench/bench/msg_writer_bench
+
 demo: build
 	sh example/run-demo.sh build
 
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-bench
 
 FORCE:
