@@ -147,7 +147,7 @@ bool FindDuplicateMsg(const DirText& dir, const MsgHeader& h) {
   // (or anywhere, when there is no match) is reached first and ends the run.
   if (g_index.has_unreadable &&
       (!match || SortsBefore(g_index.unreadable_name, it->second))) {
-    RunError(g_index.unreadable_error, CodeSite(0x0003, 0x01A4));
+    RunError(g_index.unreadable_error, CodeSite(0x3200, 0x01A4));
   }
   return match;
 }

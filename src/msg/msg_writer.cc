@@ -26,12 +26,12 @@
 namespace {
 
 // Code locations of the run-time error reports of this unit.
-constexpr uint32_t kSiteBegin = CodeSite(0x0003, 0x0212);
-constexpr uint32_t kSiteWrite = CodeSite(0x0003, 0x0248);
-constexpr uint32_t kSiteTextOpen = CodeSite(0x0003, 0x02C6);
-constexpr uint32_t kSiteTextRead = CodeSite(0x0003, 0x02F1);
-constexpr uint32_t kSiteTextClose = CodeSite(0x0003, 0x0330);
-constexpr uint32_t kSiteCommit = CodeSite(0x0003, 0x0365);
+constexpr uint32_t kSiteBegin = CodeSite(0x3200, 0x0212);
+constexpr uint32_t kSiteWrite = CodeSite(0x3200, 0x0248);
+constexpr uint32_t kSiteTextOpen = CodeSite(0x3200, 0x02C6);
+constexpr uint32_t kSiteTextRead = CodeSite(0x3200, 0x02F1);
+constexpr uint32_t kSiteTextClose = CodeSite(0x3200, 0x0330);
+constexpr uint32_t kSiteCommit = CodeSite(0x3200, 0x0365);
 
 constexpr int32_t kHighestMsgNumber = 32767;
 constexpr uint16_t kWriterAttributes = kMsgPrivate | kMsgKillSent | kMsgLocal;
