@@ -28,19 +28,24 @@ struct BoundedText {
     Assign(t.view());
   }
 
+  // s may be a part of this very text (storing its own tail, say), so the
+  // bytes are moved rather than copied.
   void Assign(std::string_view s) {
     len = static_cast<unsigned char>(s.size() < Cap ? s.size() : Cap);
-    if (len > 0) std::memcpy(ch, s.data(), len);
+    if (len > 0)
+      std::memmove(ch, s.data(), len);
   }
   // Appends as much of s as fits; the rest is cut.
   void Append(std::string_view s) {
     std::size_t room = Cap - len;
     std::size_t n = s.size() < room ? s.size() : room;
-    if (n > 0) std::memcpy(ch + len, s.data(), n);
+    if (n > 0)
+      std::memcpy(ch + len, s.data(), n);
     len = static_cast<unsigned char>(len + n);
   }
   void Append(char c) {
-    if (len < Cap) ch[len++] = c;
+    if (len < Cap)
+      ch[len++] = c;
   }
   template <std::size_t Other>
   void Append(const BoundedText<Other>& t) {
