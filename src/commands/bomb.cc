@@ -31,9 +31,9 @@
 namespace {
 
 // Code sites of the run-time error report for failures in reading the list.
-constexpr uint32_t kSiteListEof = CodeSite(0x0004, 0x0110);
-constexpr uint32_t kSiteListRead = CodeSite(0x0004, 0x0120);
-constexpr uint32_t kSiteListClose = CodeSite(0x0004, 0x0130);
+constexpr uint32_t kSiteListEof = CodeSite(0x4300, 0x0110);
+constexpr uint32_t kSiteListRead = CodeSite(0x4300, 0x0120);
+constexpr uint32_t kSiteListClose = CodeSite(0x4300, 0x0130);
 
 // The list, open for the whole of one call.
 TextFile g_list;

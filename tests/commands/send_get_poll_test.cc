@@ -1,0 +1,268 @@
+// SEND, GET and POLL run end to end on a temporary drive: the console lines,
+// the stored message byte by byte, the WITH rule, the three stops, and the
+// making absolute of the file to send.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "support/e2e.h"
+
+namespace {
+
+const std::string kTear = "\n\r--- via Dovrake v1.50\r";
+
+std::string Creating(int number, std::string_view net_node) {
+  return Crlf({"Creating NORMAL MSG attach file " + std::to_string(number) +
+               ".MSG for (" + std::string(net_node) + ")"});
+}
+
+std::string Appending(std::string_view upper_name) {
+  return Crlf({"Appending " + std::string(upper_name) + " to NetMail Message.", ""});
+}
+
+// A node whose sysop is Joe Sysop, with a file to send and a text to append.
+void SetUpNode(const TempDrive& d) {
+  MakeNode(d, Crlf({"SYSOP joe  sysop"}));
+  d.Write("X.ZIP", "zip");
+  d.Write("NOTE.TXT", Crlf({"Hello", "Bye"}));
+}
+
+class SendGetPollTest : public ::testing::Test {
+ protected:
+  void SetUp() override { SetUpNode(d_); }
+
+  RunResult Run(const std::vector<std::string>& args, const RunOptions& opt = {}) {
+    RunResult r = RunDovrake(d_, args, opt);
+    EXPECT_EQ(r.exit_code, 0);
+    return r;
+  }
+  // What follows the banner and the announcement of DOVRAKE.CFG.
+  std::string Console(const RunResult& r, const std::string& config = "DOVRAKE.CFG") {
+    std::string head = BannerText() + ReadingText(config);
+    std::string out = MaskElapsed(r.out);
+    EXPECT_EQ(out.substr(0, head.size()), head);
+    return out.substr(std::min(head.size(), out.size()));
+  }
+  StoredMsg Msg(int number) {
+    StoredMsg m;
+    EXPECT_TRUE(
+        ParseStoredMsg(d_.Read("NETMAIL/" + std::to_string(number) + ".MSG"), &m));
+    return m;
+  }
+
+  TempDrive d_;
+};
+
+// Each command's one message: sender, receiver, subject, attribute word and
+// body, and the console lines around it.
+TEST_F(SendGetPollTest, WritesOneMessagePerCommand) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string subject;
+    std::string from;
+    unsigned attribute;
+    std::string body;
+    std::string console;  // between the "Creating" line and the run summary
+  };
+  const Case cases[] = {
+      {{"SEND", "1:234/56", "X.ZIP"}, "C:\\X.ZIP", "Joe  Sysop", 0x0591, kTear, ""},
+      // The words in any case; the zone from PRIMARY_ZONE; the file as typed.
+      {{"send", "234/56", "x.zip"}, "C:\\x.zip", "Joe  Sysop", 0x0591, kTear, ""},
+      {{"GET", "1:234/56", "FILES*.ZIP"}, "FILES*.ZIP", "Joe  Sysop", 0x0D81, kTear, ""},
+      // GET needs only the address; the subject is then empty.
+      {{"Get", "1:234/56"}, "", "Joe  Sysop", 0x0D81, kTear, ""},
+      // POLL ignores what follows the address, WITH included.
+      {{"POLL", "1:234/56", "WITH", "NOTE.TXT"},
+       "Just POLLing around!",
+       "ARCmail",
+       0x0581,
+       "",
+       ""},
+      // A configuration file named in front moves every position by one.
+      {{"DOVRAKE.CFG", "SEND", "1:234/56", "X.ZIP", "WITH", "NOTE.TXT"},
+       "C:\\X.ZIP",
+       "Joe  Sysop",
+       0x0591,
+       "Hello\rBye\r" + kTear,
+       Appending("NOTE.TXT")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    TempDrive fresh;  // each command on a node of its own
+    SetUpNode(fresh);
+    RunResult r = RunDovrake(fresh, c.args);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(
+        AfterBanner(MaskElapsed(r.out)),
+        ReadingText("DOVRAKE.CFG") + Creating(1, "234/56") + c.console + FinishText());
+    ASSERT_EQ(fresh.List("NETMAIL"), std::vector<std::string>{"1.MSG"});
+    StoredMsg m;
+    ASSERT_TRUE(ParseStoredMsg(fresh.Read("NETMAIL/1.MSG"), &m));
+    EXPECT_EQ(m.from, c.from);
+    EXPECT_EQ(m.to, "SysOp");
+    EXPECT_EQ(m.subject, c.subject);
+    EXPECT_EQ(m.attribute, c.attribute);
+    EXPECT_EQ(m.dest_net, 234);
+    EXPECT_EQ(m.dest_node, 56);
+    EXPECT_EQ(m.orig_net, 280);
+    EXPECT_EQ(m.orig_node, 1);
+    EXPECT_EQ(m.body, c.body);
+    // Nothing but the text fields and the numbers above is set in the header.
+    EXPECT_EQ(m.raw.substr(m.from.size(), 36 - m.from.size()),
+              std::string(36 - m.from.size(), '\0'));
+    EXPECT_EQ(m.fill, std::string(8, '\0'));
+    EXPECT_EQ(m.times_read + m.cost + m.reply_to + m.next_reply, 0);
+  }
+}
+
+// WITH is the word at p + 3 in any case; p + 4 names the text, as typed.
+TEST_F(SendGetPollTest, WithRule) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string body_before_tear;
+    std::string console;
+  };
+  const Case cases[] = {
+      {{"send", "1:234/56", "x.zip", "with", "note.txt"},
+       "Hello\rBye\r",
+       Appending("NOTE.TXT")},
+      {{"GET", "1:234/56", "X.ZIP", "With", "NOTE.TXT", "EXTRA"},
+       "Hello\rBye\r",
+       Appending("NOTE.TXT")},
+      // A word other than WITH at p + 3 is ignored, and with it what follows.
+      {{"SEND", "1:234/56", "X.ZIP", "NOTE.TXT"}, "", ""},
+      {{"SEND", "1:234/56", "X.ZIP", "ALSO", "NOTE.TXT"}, "", ""},
+      // WITH at the end names an empty text, which does not exist; a missing
+      // text is reported and the message is still written.
+      {{"SEND", "1:234/56", "X.ZIP", "WITH"},
+       "",
+       Crlf({"", "Message text  does not exist."})},
+      {{"SEND", "1:234/56", "X.ZIP", "WITH", "gone.txt"},
+       "",
+       Crlf({"", "Message text GONE.TXT does not exist."})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.size() > 3 ? c.args[3] : "no p+3");
+    TempDrive fresh;  // each case on a node of its own
+    SetUpNode(fresh);
+    RunResult r = RunDovrake(fresh, c.args);
+    EXPECT_EQ(
+        AfterBanner(MaskElapsed(r.out)),
+        ReadingText("DOVRAKE.CFG") + Creating(1, "234/56") + c.console + FinishText());
+    StoredMsg m;
+    ASSERT_TRUE(ParseStoredMsg(fresh.Read("NETMAIL/1.MSG"), &m));
+    EXPECT_EQ(m.body, c.body_before_tear + kTear);
+  }
+}
+
+// WITH CON takes the text from standard input, up to a Ctrl-Z line.
+TEST_F(SendGetPollTest, WithConReadsStandardInput) {
+  RunOptions opt;
+  opt.stdin_bytes = "Dear Joe,\nhere it is.\n\x1a\nnot this\n";
+  RunResult r = Run({"SEND", "1:234/56", "X.ZIP", "WITH", "con"}, opt);
+  EXPECT_EQ(Console(r),
+            Creating(1, "234/56") + Appending("CON") +
+                Crlf({"",
+                      "Now enter your NetMail message.  End each line with a "
+                      "carriage return.",
+                      "On a line by itself, press CTRL-Z followed by <ENTER> to "
+                      "save message.",
+                      ""}) +
+                FinishText());
+  EXPECT_EQ(Msg(1).body, "Dear Joe,\rhere it is.\r" + kTear);
+}
+
+// The stops print their lines and end the run at once: no message, no run
+// summary, exit code 0.
+TEST_F(SendGetPollTest, StopsWriteNothing) {
+  const std::string missing = Crlf({"", "*** ERROR:  Missing parameters."});
+  const std::string invalid = Crlf({"", "*** ERROR:  Invalid Address **", ""});
+  const std::string not_found = Crlf({"", "*** ERROR:  File not found"});
+  struct Case {
+    std::vector<std::string> args;
+    std::string console;
+  };
+  const Case cases[] = {
+      {{"SEND", "1:234/56"}, missing},
+      {{"POLL"}, missing},
+      {{"GET"}, missing},
+      // The configuration file in front: SEND at 2 now lacks its file.
+      {{"DOVRAKE.CFG", "SEND", "1:234/56"}, missing},
+      {{"SEND", "1:234", "X.ZIP"}, invalid},
+      {{"POLL", "1:0/5"}, invalid},
+      {{"GET", "junk", "X.ZIP"}, invalid},
+      {{"SEND", "1:234/56", "NOSUCH.ZIP"}, not_found},
+      // A leading "\" gets the prefix as well: C:\\X.ZIP names nothing.
+      {{"SEND", "1:234/56", "\\X.ZIP"}, not_found},
+      // A drive letter is kept as typed, and drive D does not exist here.
+      {{"SEND", "1:234/56", "D:X.ZIP"}, not_found},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.size() > 1 ? c.args[0] + " " + c.args[1] : c.args[0]);
+    RunResult r = Run(c.args);
+    EXPECT_EQ(Console(r), c.console);
+    EXPECT_TRUE(d_.List("NETMAIL").empty());
+  }
+}
+
+// The file is made absolute from the current directory; the root has no
+// second "\"; a drive letter keeps the file as typed.
+TEST_F(SendGetPollTest, MakesTheFileAbsolute) {
+  d_.Write("MAIL/X.ZIP", "zip");
+  d_.Write("DDRIVE/Y.ZIP", "zip");
+  RunOptions in_mail;
+  in_mail.cwd = "MAIL";
+  RunOptions with_d;
+  with_d.env = {{"DOVRAKE_DRIVE_D", d_.Host("DDRIVE")}};
+  struct Case {
+    std::vector<std::string> args;
+    RunOptions opt;
+    std::string config;
+    std::string subject;
+  };
+  const Case cases[] = {
+      {{"C:\\DOVRAKE.CFG", "SEND", "1:234/56", "X.ZIP"},
+       in_mail,
+       "C:\\DOVRAKE.CFG",
+       "C:\\MAIL\\X.ZIP"},
+      {{"SEND", "1:234/56", "X.ZIP"}, {}, "DOVRAKE.CFG", "C:\\X.ZIP"},
+      {{"SEND", "1:234/56", "D:Y.ZIP"}, with_d, "DOVRAKE.CFG", "D:Y.ZIP"},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.subject);
+    ++number;
+    // Each to another node, so that no message is a duplicate of another.
+    std::vector<std::string> args = c.args;
+    args[args.size() - 2] = "1:234/" + std::to_string(number);
+    RunResult r = Run(args, c.opt);
+    EXPECT_EQ(Console(r, c.config),
+              Creating(number, "234/" + std::to_string(number)) + FinishText());
+    EXPECT_EQ(Msg(number).subject, c.subject);
+  }
+}
+
+// A message that already exists is not written again, and the run still
+// ends as a completed one.
+TEST_F(SendGetPollTest, DuplicateEndsThroughTheRunSummary) {
+  Run({"SEND", "1:234/56", "X.ZIP"});
+  RunResult r = Run({"SEND", "3:234/56", "X.ZIP"});
+  EXPECT_EQ(Console(r), Crlf({"", "NetMail message already exists for (234/56)",
+                              "with C:\\X.ZIP in the subject line.", ""}) +
+                            FinishText());
+  EXPECT_EQ(d_.List("NETMAIL"), std::vector<std::string>{"1.MSG"});
+}
+
+// The sysop's name is cut to fit the sender field with its closing NUL.
+TEST_F(SendGetPollTest, LongSysopNameIsCut) {
+  TempDrive d;
+  MakeNode(d, Crlf({"SYSOP " + std::string(40, 'a')}));
+  RunDovrake(d, {"GET", "1:234/56", "X.ZIP"});
+  StoredMsg m;
+  ASSERT_TRUE(ParseStoredMsg(d.Read("NETMAIL/1.MSG"), &m));
+  EXPECT_EQ(m.from, "A" + std::string(34, 'a'));
+}
+
+}  // namespace
