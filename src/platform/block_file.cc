@@ -1,44 +1,331 @@
-// Block files (placeholder).
+// Files of 1-byte records on the host, with the DOS read-only attribute
+// enforced from the mode bits, and new files that appear under their name
+// only when complete.
 #include "platform/block_file.h"
 
-#include "platform/dos_error.h"
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-int BlockOpen(const Text&, BlockFile*) {
-  return kFileNotFound;
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/dos_error.h"
+#include "platform/exit_cleanup.h"
+#include "platform/host_error.h"
+#include "platform/host_path.h"
+
+namespace {
+
+constexpr int kOpenFlags = O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
+
+bool ReadOnlyMode(const struct stat& st) {
+  return (st.st_mode & S_IWUSR) == 0;
 }
-int BlockOpenRegular(const Text&, BlockFile*) {
-  return kFileNotFound;
+
+// Back to blocking reads and writes once the kind of file is known.
+void Blocking(int fd) {
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 }
-int BlockCreate(const Text&, BlockFile*) {
-  return kAccessDenied;
+
+// Opens an existing entry for reading and writing. A read-only file is
+// refused here, since root could open it; so is anything but a regular file
+// (or a character device, for NUL), and with no_links a link at the last
+// component.
+int OpenExisting(const Text& path, bool regular_only, BlockFile* f) {
+  f->fd = -1;
+  HostPath hp;
+  int rc = ResolveDosPath(path, Resolve::kExisting, &hp);
+  if (rc != kDosOk)
+    return rc;
+  if (hp.device == Device::kCon)
+    return kAccessDenied;
+  std::string host = hp.device == Device::kNul ? std::string("/dev/null") : hp.Full();
+  if (hp.device == Device::kNone && !hp.exists)
+    return kFileNotFound;
+  if (regular_only && hp.device != Device::kNone)
+    return kAccessDenied;
+  int fd = open(host.c_str(), kOpenFlags | (regular_only ? O_NOFOLLOW : 0));
+  if (fd < 0)
+    return errno == ELOOP ? kAccessDenied : DosErrorFromErrno(errno);
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 &&
+            (S_ISREG(st.st_mode) || (!regular_only && S_ISCHR(st.st_mode))) &&
+            !(S_ISREG(st.st_mode) && ReadOnlyMode(st));
+  if (!ok) {
+    close(fd);
+    return kAccessDenied;
+  }
+  Blocking(fd);
+  f->fd = fd;
+  return kDosOk;
 }
-int BlockRead(BlockFile*, void*, std::size_t, std::size_t* got) {
+
+bool IsLinkFailureToRetryByRename(int err) {
+  return err == EPERM || err == ENOTSUP || err == EOPNOTSUPP || err == EMLINK ||
+         err == EXDEV;
+}
+
+}  // namespace
+
+int BlockOpen(const Text& path, BlockFile* f) {
+  return OpenExisting(path, false, f);
+}
+
+int BlockOpenRegular(const Text& path, BlockFile* f) {
+  return OpenExisting(path, true, f);
+}
+
+int BlockCreate(const Text& path, BlockFile* f) {
+  f->fd = -1;
+  HostPath hp;
+  int rc = ResolveDosPath(path, Resolve::kCreate, &hp);
+  if (rc != kDosOk)
+    return rc;
+  if (hp.device == Device::kCon)
+    return kAccessDenied;
+  if (hp.device == Device::kNul) {
+    int fd = open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+      return DosErrorFromErrno(errno);
+    f->fd = fd;
+    return kDosOk;
+  }
+  if (hp.name.empty())
+    return kAccessDenied;  // the path names a directory
+  std::string host = hp.Full();
+
+  // A new name first, so that we know the file is ours; else the existing
+  // regular file, never through a link, and only when it is not read-only.
+  DirChange change = BeginDirChange(hp.dir);
+  int fd = open(host.c_str(), kOpenFlags | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+  if (fd >= 0) {
+    NoteNameAdded(change, hp.name);
+    Blocking(fd);
+    f->fd = fd;
+    return kDosOk;
+  }
+  if (errno != EEXIST)
+    return DosErrorFromErrno(errno);
+  fd = open(host.c_str(), kOpenFlags | O_NOFOLLOW);
+  if (fd < 0)
+    return errno == ELOOP ? kAccessDenied : DosErrorFromErrno(errno);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ReadOnlyMode(st)) {
+    close(fd);
+    return kAccessDenied;
+  }
+  if (ftruncate(fd, 0) != 0) {
+    int err = errno;
+    close(fd);
+    return DosErrorFromErrno(err);
+  }
+  Blocking(fd);
+  f->fd = fd;
+  return kDosOk;
+}
+
+int BlockRead(BlockFile* f, void* buf, std::size_t count, std::size_t* got) {
   *got = 0;
-  return kFileNotOpen;
+  if (f->fd < 0)
+    return kFileNotOpen;
+  unsigned char* p = static_cast<unsigned char*>(buf);
+  while (*got < count) {
+    ssize_t n = read(f->fd, p + *got, count - *got);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return kDiskReadError;
+    *got += static_cast<std::size_t>(n);
+  }
+  return kDosOk;
 }
-int BlockWrite(BlockFile*, const void*, std::size_t) {
-  return kFileNotOpen;
+
+int BlockWrite(BlockFile* f, const void* buf, std::size_t count) {
+  if (f->fd < 0)
+    return kFileNotOpen;
+  const unsigned char* p = static_cast<const unsigned char*>(buf);
+  std::size_t done = 0;
+  while (done < count) {
+    ssize_t n = write(f->fd, p + done, count - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    // A full disk, a file size limit (SIGXFSZ is ignored) or an I/O error.
+    if (n <= 0)
+      return kDiskWriteError;
+    done += static_cast<std::size_t>(n);
+  }
+  return kDosOk;
 }
-int BlockSize(BlockFile*, int32_t* size) {
+
+int BlockSize(BlockFile* f, int32_t* size) {
   *size = 0;
-  return kFileNotOpen;
+  if (f->fd < 0)
+    return kFileNotOpen;
+  struct stat st;
+  if (fstat(f->fd, &st) != 0)
+    return kAccessDenied;
+  *size = st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);
+  return kDosOk;
 }
-int BlockTruncate(BlockFile*) {
-  return kFileNotOpen;
+
+int BlockTruncate(BlockFile* f) {
+  if (f->fd < 0)
+    return kFileNotOpen;
+  if (ftruncate(f->fd, 0) != 0 || lseek(f->fd, 0, SEEK_SET) != 0)
+    return kAccessDenied;
+  return kDosOk;
 }
-int BlockClose(BlockFile*) {
-  return kFileNotOpen;
+
+int BlockClose(BlockFile* f) {
+  if (f->fd < 0)
+    return kFileNotOpen;
+  int rc = close(f->fd);
+  int err = errno;
+  f->fd = -1;
+  // Data the host could not write after all (a full disk over NFS).
+  if (rc != 0 && (err == EIO || err == ENOSPC || err == EDQUOT))
+    return kDiskWriteError;
+  return kDosOk;
 }
-int EraseFile(const Text&) {
-  return kFileNotFound;
+
+int EraseFile(const Text& path) {
+  HostPath hp;
+  int rc = ResolveDosPath(path, Resolve::kExisting, &hp);
+  if (rc != kDosOk)
+    return rc;
+  if (hp.device != Device::kNone)
+    return kAccessDenied;
+  if (!hp.exists)
+    return kFileNotFound;
+  std::string host = hp.Full();
+  struct stat st;
+  if (lstat(host.c_str(), &st) != 0)
+    return DosErrorFromErrno(errno);
+  // A link goes, whatever it points to; a directory or a read-only file
+  // stays.
+  if (!S_ISLNK(st.st_mode) && (S_ISDIR(st.st_mode) || ReadOnlyMode(st)))
+    return kAccessDenied;
+  DirChange change = BeginDirChange(hp.dir);
+  if (unlink(host.c_str()) != 0)
+    return DosErrorFromErrno(errno);
+  NoteNameRemoved(change, hp.name);
+  // Whoever makes this name next must not lose it when this run ends.
+  ForgetEraseOnExit(host);
+  return kDosOk;
 }
-int NewFileBegin(const Text&, NewFile*) {
+
+int NewFileBegin(const Text& dir, NewFile* nf) {
+  nf->file.fd = -1;
+  nf->host_temp[0] = '\0';
+  HostPath hp;
+  int rc = ResolveDosPath(dir, Resolve::kDirectory, &hp);
+  if (rc != kDosOk)
+    return kPathNotFound;
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char name[64];
+    std::snprintf(name, sizeof name, ".dovrake-%ld-%u.tmp", static_cast<long>(getpid()),
+                  counter++);
+    std::string host = JoinHost(hp.dir, name);
+    if (host.size() >= sizeof nf->host_temp)
+      return kPathNotFound;
+    // Registered before it exists, so no way out can leave it behind.
+    if (!RegisterTempFile(host))
+      return kAccessDenied;
+    DirChange change = BeginDirChange(hp.dir);
+    int fd = open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      int err = errno;
+      ForgetTempFile(host);
+      if (err == EEXIST)
+        continue;
+      return DosErrorFromErrno(err);
+    }
+    NoteNameAdded(change, name);
+    std::memcpy(nf->host_temp, host.c_str(), host.size() + 1);
+    nf->file.fd = fd;
+    return kDosOk;
+  }
   return kAccessDenied;
 }
-int NewFileCommit(NewFile*, const Text&) {
-  return kAccessDenied;
+
+int NewFileCommit(NewFile* nf, const Text& path) {
+  if (nf->file.fd < 0 || nf->host_temp[0] == '\0')
+    return kFileNotOpen;
+  if (fsync(nf->file.fd) != 0)
+    return kDiskWriteError;
+  HostPath hp;
+  int rc = ResolveDosPath(path, Resolve::kCreate, &hp);
+  if (rc != kDosOk)
+    return rc;
+  if (hp.device != Device::kNone || hp.name.empty())
+    return kAccessDenied;
+  // A name taken in any case is taken: 12.MSG never joins 12.msg.
+  if (hp.exists)
+    return kFileExists;
+  std::string final_host = hp.Full();
+  std::string temp = nf->host_temp;
+
+  // A hard link gives the complete file its name and fails rather than
+  // replace an entry that another program made meanwhile.
+  DirChange change = BeginDirChange(hp.dir);
+  bool renamed = false;
+  if (link(temp.c_str(), final_host.c_str()) != 0) {
+    int err = errno;
+    if (err == EEXIST)
+      return kFileExists;
+    if (!IsLinkFailureToRetryByRename(err))
+      return DosErrorFromErrno(err);
+    if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, final_host.c_str(),
+                  RENAME_NOREPLACE) != 0) {
+      return errno == EEXIST ? kFileExists : DosErrorFromErrno(errno);
+    }
+    renamed = true;
+  }
+  NoteNameAdded(change, hp.name);
+  std::string temp_dir = temp.substr(0, temp.rfind('/'));
+  if (temp_dir.empty())
+    temp_dir = "/";
+  DirChange temp_change = BeginDirChange(temp_dir);
+  if (!renamed)
+    unlink(temp.c_str());
+  NoteNameRemoved(temp_change, temp.substr(temp.rfind('/') + 1));
+  ForgetTempFile(temp);
+  nf->host_temp[0] = '\0';
+  rc = BlockClose(&nf->file);
+  return rc == kFileNotOpen ? kDosOk : rc;
 }
-void NewFileAbandon(NewFile*) {}
-int SyncDirectory(const Text&) {
-  return 0;
+
+void NewFileAbandon(NewFile* nf) {
+  if (nf->file.fd >= 0)
+    BlockClose(&nf->file);
+  if (nf->host_temp[0] == '\0')
+    return;
+  std::string temp = nf->host_temp;
+  std::string temp_dir = temp.substr(0, temp.rfind('/'));
+  if (temp_dir.empty())
+    temp_dir = "/";
+  DirChange change = BeginDirChange(temp_dir);
+  if (unlink(temp.c_str()) == 0)
+    NoteNameRemoved(change, temp.substr(temp.rfind('/') + 1));
+  ForgetTempFile(temp);
+  nf->host_temp[0] = '\0';
+}
+
+int SyncDirectory(const Text& dir) {
+  HostPath hp;
+  int rc = ResolveDosPath(dir, Resolve::kDirectory, &hp);
+  if (rc != kDosOk)
+    return kPathNotFound;
+  int fd = open(hp.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
+    return DosErrorFromErrno(errno);
+  rc = fsync(fd) == 0 ? kDosOk : kDiskWriteError;
+  close(fd);
+  return rc;
 }

@@ -1,4 +1,38 @@
-// Console output (placeholder).
+// Standard output, one whole line with CR LF per write, so nothing waits in
+// a buffer when the program prompts or is cut short.
 #include "platform/console.h"
 
-void WriteLine(std::string_view) {}
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/dos_error.h"
+#include "platform/run_control.h"
+
+void WriteLine(std::string_view line) {
+  static const char kEnd[2] = {'\r', '\n'};
+  struct iovec iov[2];
+  iov[0].iov_base = const_cast<char*>(line.data());
+  iov[0].iov_len = line.size();
+  iov[1].iov_base = const_cast<char*>(kEnd);
+  iov[1].iov_len = 2;
+  int first = line.empty() ? 1 : 0;
+  while (first < 2) {
+    ssize_t n = writev(STDOUT_FILENO, iov + first, 2 - first);
+    if (n < 0 && errno == EINTR)
+      continue;
+    // The report of a failed write could not be printed either.
+    if (n <= 0)
+      EndRun(kDiskWriteError);
+    std::size_t done = static_cast<std::size_t>(n);
+    while (first < 2 && done >= iov[first].iov_len) {
+      done -= iov[first].iov_len;
+      ++first;
+    }
+    if (first < 2) {
+      iov[first].iov_base = static_cast<char*>(iov[first].iov_base) + done;
+      iov[first].iov_len -= done;
+    }
+  }
+}

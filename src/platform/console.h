@@ -9,6 +9,8 @@
 #include <string_view>
 
 void WriteLine(std::string_view line);
-inline void WriteEmptyLine() { WriteLine(std::string_view()); }
+inline void WriteEmptyLine() {
+  WriteLine(std::string_view());
+}
 
 #endif  // DOVRAKE_PLATFORM_CONSOLE_H_

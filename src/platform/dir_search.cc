@@ -1,21 +1,160 @@
-// Directory search (placeholder).
+// Directory search with DOS wildcards and attribute masks, existence tests,
+// the search along a list of directories, and the current directory.
 #include "platform/dir_search.h"
 
-void DirSearchStart(const Text&, uint8_t, DirSearch* search) {
-  *search = DirSearch();
-}
-bool DirSearchNext(DirSearch* search, DirEntry* entry) {
-  if (search->next >= search->matches.size())
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "platform/dos_error.h"
+#include "platform/host_path.h"
+#include "platform/wildcard.h"
+
+namespace {
+
+// The DOS attributes of a host entry; false when it has vanished or is a
+// dangling link. Links are judged by what they point to.
+bool HostAttributes(const std::string& path, std::string_view name, uint8_t* attr) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0)
     return false;
-  *entry = search->matches[search->next++];
+  uint8_t a = 0;
+  if (S_ISDIR(st.st_mode)) {
+    a |= kAttrDirectory;
+  } else if (!S_ISREG(st.st_mode)) {
+    a |= kAttrSystem;  // FIFOs, sockets and devices are no ordinary files
+  }
+  if ((st.st_mode & S_IWUSR) == 0)
+    a |= kAttrReadOnly;
+  if (!name.empty() && name[0] == '.')
+    a |= kAttrHidden;
+  *attr = a;
   return true;
 }
-bool FileExists(const Text&) {
+
+// DOS shows an entry when every special attribute it has was asked for.
+bool MaskAdmits(uint8_t mask, uint8_t attr) {
+  const uint8_t special = kAttrHidden | kAttrSystem | kAttrDirectory;
+  return (attr & special & ~mask) == 0;
+}
+
+}  // namespace
+
+void DirSearchStart(const Text& pattern, uint8_t mask, DirSearch* search) {
+  *search = DirSearch();
+  search->mask = mask;
+  HostPath hp;
+  if (ResolveDosPath(pattern, Resolve::kSearch, &hp) != kDosOk)
+    return;
+  const std::string& last = hp.dos_last;
+  if (last.empty())
+    return;
+
+  if (last == "." || last == "..") {
+    // Directories other than a root hold these two, as on DOS.
+    if (hp.dot_entry_exists && (mask & kAttrDirectory)) {
+      DirEntry e;
+      e.Name = Text(last);
+      e.Attr = kAttrDirectory;
+      search->matches.push_back(e);
+    }
+    return;
+  }
+  if (hp.device != Device::kNone && mask == kAttrAnyFile) {
+    DirEntry e;
+    e.Name = Text(hp.device == Device::kCon ? "CON" : "NUL");
+    e.Attr = kAttrDevice;
+    search->matches.push_back(e);
+    return;
+  }
+
+  const std::vector<ListedName>* names = ListDirectory(hp.dir);
+  if (names == nullptr)
+    return;
+  search->host_dir = hp.dir;
+  if (HasWildcards(last)) {
+    for (const ListedName& n : *names) {
+      if (IsEightDotThree(n.host) && MatchesPattern(last, n.upper)) {
+        search->pending.push_back(n.host);
+      }
+    }
+  } else {
+    std::string upper = UpperName(last);
+    auto it =
+        std::lower_bound(names->begin(), names->end(), ListedName{upper, std::string()},
+                         [](const ListedName& a, const ListedName& b) {
+                           if (a.upper != b.upper)
+                             return a.upper < b.upper;
+                           return a.host < b.host;
+                         });
+    for (; it != names->end() && it->upper == upper; ++it)
+      search->pending.push_back(it->host);
+  }
+}
+
+bool DirSearchNext(DirSearch* search, DirEntry* entry) {
+  if (search->next < search->matches.size()) {
+    *entry = search->matches[search->next++];
+    return true;
+  }
+  while (search->pending_next < search->pending.size()) {
+    const std::string& host = search->pending[search->pending_next++];
+    uint8_t attr;
+    if (!HostAttributes(JoinHost(search->host_dir, host), host, &attr))
+      continue;
+    if (!MaskAdmits(search->mask, attr))
+      continue;
+    entry->Name = Text(UpperName(host));
+    entry->Attr = attr;
+    return true;
+  }
   return false;
 }
-Text PathSearch(const Text&, const Text&) {
+
+bool FileExists(const Text& path) {
+  DirSearch search;
+  DirSearchStart(path, kAttrAnyFile, &search);
+  DirEntry e;
+  return DirSearchNext(&search, &e);
+}
+
+Text PathSearch(const Text& name, const Text& list) {
+  auto usable = [](const Text& candidate) {
+    DirSearch search;
+    DirSearchStart(candidate, kAttrAnyFile, &search);
+    DirEntry e;
+    return DirSearchNext(&search, &e) && (e.Attr & kAttrDirectory) == 0;
+  };
+  if (usable(name))
+    return name;
+  std::string_view l = list.view();
+  std::size_t i = 0;
+  while (i < l.size()) {
+    std::size_t j = l.find(';', i);
+    if (j == std::string_view::npos)
+      j = l.size();
+    std::string_view dir = l.substr(i, j - i);
+    i = j + 1;
+    if (dir.empty())
+      continue;
+    Text candidate(dir);
+    if (dir.back() != ':' && dir.back() != '\\')
+      candidate.Append('\\');
+    candidate.Append(name);
+    if (usable(candidate))
+      return candidate;
+  }
   return Text();
 }
+
 Text CurrentDir() {
-  return Text("C:\\");
+  char buf[PATH_MAX];
+  if (getcwd(buf, sizeof buf) == nullptr)
+    EndRunCwdOnNoDrive("(removed)");
+  std::string dos;
+  if (!HostToDos(buf, &dos))
+    EndRunCwdOnNoDrive(buf);
+  return Text(dos);
 }

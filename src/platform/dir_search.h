@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "text/text.h"
@@ -25,6 +26,7 @@ enum DosAttr : uint8_t {
   kAttrDirectory = 0x10,
   kAttrArchive = 0x20,
   kAttrAnyFile = 0x3F,
+  kAttrDevice = 0x40,  // CON and NUL, as DOS marks a device found by a search
 };
 
 struct DirEntry {
@@ -35,6 +37,13 @@ struct DirEntry {
 struct DirSearch {
   std::vector<DirEntry> matches;
   std::size_t next = 0;
+  // Inside the platform layer: host names that fit the pattern, whose kind
+  // and attributes are read only when DirSearchNext comes to them, so a
+  // caller that takes the first match and starts again pays for one.
+  std::string host_dir;
+  std::vector<std::string> pending;
+  std::size_t pending_next = 0;
+  uint8_t mask = 0;
 };
 
 void DirSearchStart(const Text& pattern, uint8_t mask, DirSearch* search);

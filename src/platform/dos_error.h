@@ -16,7 +16,7 @@ enum DosError : int {
   kPathNotFound = 3,
   kAccessDenied = 5,
   kFileExists = 80,  // a new name is already taken; never reported as a run-time error
-  kDiskReadError = 100,  // fewer bytes read than asked
+  kDiskReadError = 100,   // fewer bytes read than asked
   kDiskWriteError = 101,  // fewer bytes written than asked
   kFileNotOpen = 103,
 };

@@ -1,22 +1,101 @@
-// Start and end of a run (placeholder until the host layer is in).
+// Start and end of a run: the command tail, Ctrl-Break, and the run-time
+// error report.
 #include "platform/run_control.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
+#include "platform/console.h"
 #include "platform/dos_error.h"
+#include "platform/exit_cleanup.h"
+#include "platform/host_path.h"
 
-void InitPlatform(int, char**) {}
+namespace {
+
+std::vector<Text> g_params;
+
+extern "C" void OnBreak(int) {
+  RunExitCleanup();
+  _exit(255);
+}
+
+}  // namespace
+
+void InitPlatform(int argc, char** argv) {
+  // DOS hands the program one command tail; the host's separate arguments
+  // are joined back into one and split the DOS way, so quotes mean nothing
+  // and an argument holding a blank becomes two parameters.
+  std::string tail;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1)
+      tail += ' ';
+    tail += argv[i];
+  }
+  g_params.clear();
+  std::size_t i = 0;
+  while (i < tail.size()) {
+    while (i < tail.size() && static_cast<unsigned char>(tail[i]) <= 0x20)
+      ++i;
+    std::size_t j = i;
+    while (j < tail.size() && static_cast<unsigned char>(tail[j]) > 0x20)
+      ++j;
+    if (j > i)
+      g_params.push_back(Text(std::string_view(tail).substr(i, j - i)));
+    i = j;
+  }
+
+  struct sigaction sa = {};
+  sa.sa_handler = OnBreak;
+  sigemptyset(&sa.sa_mask);
+  sigaddset(&sa.sa_mask, SIGINT);
+  sigaddset(&sa.sa_mask, SIGTERM);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+  // A closed output pipe and a file size limit give errors to report, not
+  // signals that end the run without one.
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+}
+
 void EndRun(int exit_code) {
+  RunExitCleanup();
+  std::fflush(stdout);
   std::exit(exit_code);
 }
+
 int ParamCount() {
-  return 0;
+  return static_cast<int>(g_params.size());
 }
-Text ParamStr(int) {
-  return Text();
+
+Text ParamStr(int n) {
+  if (n < 1 || n > ParamCount())
+    return Text();
+  return g_params[static_cast<std::size_t>(n - 1)];
 }
-void EraseOnExit(const Text&) {}
-void KeepOnExit(const Text&) {}
-void RunError(int code, uint32_t) {
-  std::exit(code);
+
+void EraseOnExit(const Text& path) {
+  HostPath hp;
+  if (ResolveDosPath(path, Resolve::kCreate, &hp) != kDosOk || hp.name.empty())
+    return;
+  RegisterEraseOnExit(hp.Full());
+}
+
+void KeepOnExit(const Text& path) {
+  HostPath hp;
+  if (ResolveDosPath(path, Resolve::kCreate, &hp) != kDosOk || hp.name.empty())
+    return;
+  ForgetEraseOnExit(hp.Full());
+}
+
+void RunError(int code, uint32_t site) {
+  char line[64];
+  std::snprintf(line, sizeof line, "Runtime error %03d at %04X:%04X.", code % 1000,
+                static_cast<unsigned>(site >> 16), static_cast<unsigned>(site & 0xFFFF));
+  WriteLine(line);
+  EndRun(code);
 }

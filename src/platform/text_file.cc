@@ -1,27 +1,281 @@
-// Text files (placeholder).
+// Text files read line by line through a 4 KiB buffer, and standard input as
+// the console text CON.
 #include "platform/text_file.h"
 
-#include "platform/dos_error.h"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
 
-int TextOpenRead(const Text&, TextFile*) {
-  return kFileNotFound;
+#include <cerrno>
+#include <cstring>
+
+#include "platform/dos_error.h"
+#include "platform/exit_cleanup.h"
+#include "platform/host_error.h"
+#include "platform/host_path.h"
+#include "platform/platform_testing.h"
+
+namespace {
+
+constexpr unsigned char kCtrlZ = 0x1A;
+constexpr unsigned char kCr = 0x0D;
+constexpr unsigned char kLf = 0x0A;
+
+// Standard input is read through this one buffer whichever opening of CON
+// reads it, so a text read after an earlier one starts right after the
+// Ctrl-Z line that ended that one.
+struct Stdin {
+  unsigned char buf[4096];
+  std::size_t pos = 0;
+  std::size_t end = 0;
+  bool at_end = false;
+  bool line_start = true;
+  bool terminal_changed = false;
+};
+Stdin g_stdin;
+
+// The bytes of f not yet read, refilled from the host when none is left.
+// False at the physical end; *err is set when the host read failed.
+bool Fill(int fd, unsigned char* buf, std::size_t* pos, std::size_t* end, bool* at_end,
+          int* err) {
+  if (*pos < *end)
+    return true;
+  if (*at_end)
+    return false;
+  while (true) {
+    ssize_t n = read(fd, buf, 4096);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0) {
+      *err = kDiskReadError;
+      *at_end = true;
+      return false;
+    }
+    *pos = 0;
+    *end = static_cast<std::size_t>(n);
+    if (n == 0)
+      *at_end = true;
+    return n > 0;
+  }
 }
-int TextEof(TextFile*, bool* eof) {
-  *eof = true;
-  return kFileNotOpen;
+
+bool FileFill(TextFile* f, int* err) {
+  return Fill(f->fd, f->buf, &f->pos, &f->end, &f->physical_end, err);
 }
-int TextAtPhysicalEnd(TextFile*, bool* at_end) {
-  *at_end = true;
-  return kFileNotOpen;
+
+bool StdinFill(int* err) {
+  return Fill(STDIN_FILENO, g_stdin.buf, &g_stdin.pos, &g_stdin.end, &g_stdin.at_end,
+              err);
 }
-int TextReadLine(TextFile*, Text* line) {
+
+// --- The console ---
+
+// Switches the suspend key off, so Ctrl-Z reaches the program as the byte
+// that ends the text, as the prompt tells the user.
+void ConsoleBegin() {
+  if (!isatty(STDIN_FILENO))
+    return;
+  struct termios t;
+  if (tcgetattr(STDIN_FILENO, &t) != 0)
+    return;
+  SaveTerminal();
+#ifdef VSUSP
+  t.c_cc[VSUSP] = _POSIX_VDISABLE;
+#endif
+#ifdef VDSUSP
+  t.c_cc[VDSUSP] = _POSIX_VDISABLE;
+#endif
+  tcsetattr(STDIN_FILENO, TCSANOW, &t);
+  g_stdin.terminal_changed = true;
+}
+
+void ConsoleEnd() {
+  if (!g_stdin.terminal_changed)
+    return;
+  RestoreTerminal();
+  g_stdin.terminal_changed = false;
+}
+
+// After a CR, an LF that follows belongs to the same line end. On a terminal
+// nothing more is waited for: what was typed is all there is.
+void ConsoleEatLfAfterCr(int* err) {
+  if (g_stdin.pos >= g_stdin.end && isatty(STDIN_FILENO))
+    return;
+  if (StdinFill(err) && g_stdin.buf[g_stdin.pos] == kLf)
+    ++g_stdin.pos;
+}
+
+// Consumes one console line; stores up to 255 characters into line when it
+// is given.
+void ConsoleLine(Text* line, int* err) {
+  while (StdinFill(err)) {
+    unsigned char c = g_stdin.buf[g_stdin.pos++];
+    if (c == kLf)
+      break;
+    if (c == kCr) {
+      ConsoleEatLfAfterCr(err);
+      break;
+    }
+    if (line != nullptr)
+      line->Append(static_cast<char>(c));
+  }
+  g_stdin.line_start = true;
+}
+
+// At the start of a line, the end of input or a line that begins with
+// Ctrl-Z ends the text; that line is consumed with it.
+int ConsoleEof(TextFile* f, bool* eof) {
+  int err = kDosOk;
+  if (!f->console_ended && g_stdin.line_start) {
+    if (!StdinFill(&err)) {
+      f->console_ended = true;
+    } else if (g_stdin.buf[g_stdin.pos] == kCtrlZ) {
+      ConsoleLine(nullptr, &err);
+      f->console_ended = true;
+    }
+  }
+  *eof = f->console_ended;
+  return err;
+}
+
+}  // namespace
+
+int TextOpenRead(const Text& path, TextFile* f) {
+  f->fd = -1;
+  f->console = false;
+  f->console_ended = false;
+  f->pos = f->end = 0;
+  f->physical_end = false;
+
+  HostPath hp;
+  int rc = ResolveDosPath(path, Resolve::kExisting, &hp);
+  if (hp.device == Device::kCon && (rc == kDosOk || rc == kFileNotFound)) {
+    f->console = true;
+    // Each opening reads on; on a terminal, an earlier Ctrl-D does not end
+    // every later text.
+    g_stdin.at_end = false;
+    g_stdin.line_start = true;
+    ConsoleBegin();
+    return kDosOk;
+  }
+  if (rc != kDosOk)
+    return rc;
+  std::string host = hp.device == Device::kNul ? std::string("/dev/null") : hp.Full();
+  if (hp.device == Device::kNone && !hp.exists)
+    return kFileNotFound;
+
+  // Not blocking on a FIFO without a writer; reads block again below.
+  int fd = open(host.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0)
+    return DosErrorFromErrno(errno);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(fd);
+    return kAccessDenied;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  f->fd = fd;
+  return kDosOk;
+}
+
+int TextEof(TextFile* f, bool* eof) {
+  if (f->console)
+    return ConsoleEof(f, eof);
+  if (f->fd < 0) {
+    *eof = true;
+    return kFileNotOpen;
+  }
+  int err = kDosOk;
+  *eof = !FileFill(f, &err) || f->buf[f->pos] == kCtrlZ;
+  return err;
+}
+
+int TextAtPhysicalEnd(TextFile* f, bool* at_end) {
+  int err = kDosOk;
+  if (f->console) {
+    *at_end = f->console_ended || !StdinFill(&err);
+    return err;
+  }
+  if (f->fd < 0) {
+    *at_end = true;
+    return kFileNotOpen;
+  }
+  *at_end = !FileFill(f, &err);
+  return err;
+}
+
+int TextReadLine(TextFile* f, Text* line) {
   *line = Text();
-  return kFileNotOpen;
+  int err = kDosOk;
+  if (f->console) {
+    bool eof;
+    err = ConsoleEof(f, &eof);
+    if (!eof)
+      ConsoleLine(line, &err);
+    return err;
+  }
+  if (f->fd < 0)
+    return kFileNotOpen;
+  // The line runs to a CR (consumed, with one LF after it), a Ctrl-Z (left
+  // for TextEof) or the physical end; past 255 characters it is skipped.
+  while (FileFill(f, &err)) {
+    unsigned char c = f->buf[f->pos];
+    if (c == kCtrlZ)
+      break;
+    ++f->pos;
+    if (c == kCr) {
+      if (FileFill(f, &err) && f->buf[f->pos] == kLf)
+        ++f->pos;
+      break;
+    }
+    line->Append(static_cast<char>(c));
+  }
+  return err;
 }
-int TextReadChar(TextFile*, char* c) {
-  *c = 0x1A;
-  return kFileNotOpen;
+
+int TextReadChar(TextFile* f, char* c) {
+  int err = kDosOk;
+  if (f->console) {
+    bool eof;
+    err = ConsoleEof(f, &eof);
+    if (eof || !StdinFill(&err)) {
+      *c = static_cast<char>(kCtrlZ);
+      return err;
+    }
+    unsigned char b = g_stdin.buf[g_stdin.pos++];
+    g_stdin.line_start = b == kLf || b == kCr;
+    *c = static_cast<char>(b);
+    return err;
+  }
+  if (f->fd < 0) {
+    *c = static_cast<char>(kCtrlZ);
+    return kFileNotOpen;
+  }
+  if (!FileFill(f, &err)) {
+    *c = static_cast<char>(kCtrlZ);
+    return err;
+  }
+  *c = static_cast<char>(f->buf[f->pos++]);
+  return kDosOk;
 }
-int TextClose(TextFile*) {
-  return kFileNotOpen;
+
+int TextClose(TextFile* f) {
+  if (f->console) {
+    f->console = false;
+    ConsoleEnd();
+    return kDosOk;
+  }
+  if (f->fd < 0)
+    return kFileNotOpen;
+  int rc = close(f->fd) == 0 ? kDosOk : kAccessDenied;
+  f->fd = -1;
+  return rc;
+}
+
+void ResetPlatformForTesting() {
+  ResetHostPathForTesting();
+  g_stdin.pos = g_stdin.end = 0;
+  g_stdin.at_end = false;
+  g_stdin.line_start = true;
 }

@@ -1,0 +1,100 @@
+// The fixed registries that every way out of the run walks, Ctrl-Break
+// included.
+#include "platform/exit_cleanup.h"
+
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr int kSlots = 64;
+constexpr std::size_t kPathBytes = 4096;
+
+struct Registry {
+  char path[kSlots][kPathBytes];
+  volatile sig_atomic_t used[kSlots];
+};
+Registry g_temp;
+Registry g_erase;
+
+volatile sig_atomic_t g_terminal_saved = 0;
+struct termios g_terminal;
+
+bool SameSlot(const Registry& r, int i, std::string_view p) {
+  return r.used[i] && std::strlen(r.path[i]) == p.size() &&
+         std::memcmp(r.path[i], p.data(), p.size()) == 0;
+}
+
+bool Register(Registry* r, std::string_view p, bool once) {
+  if (p.empty() || p.size() >= kPathBytes)
+    return false;
+  if (once) {
+    for (int i = 0; i < kSlots; ++i) {
+      if (SameSlot(*r, i, p))
+        return true;
+    }
+  }
+  for (int i = 0; i < kSlots; ++i) {
+    if (r->used[i])
+      continue;
+    std::memcpy(r->path[i], p.data(), p.size());
+    r->path[i][p.size()] = '\0';
+    r->used[i] = 1;
+    return true;
+  }
+  return false;
+}
+
+void Forget(Registry* r, std::string_view p) {
+  for (int i = 0; i < kSlots; ++i) {
+    if (SameSlot(*r, i, p))
+      r->used[i] = 0;
+  }
+}
+
+void UnlinkAll(Registry* r) {
+  for (int i = 0; i < kSlots; ++i) {
+    if (!r->used[i])
+      continue;
+    r->used[i] = 0;
+    unlink(r->path[i]);
+  }
+}
+
+}  // namespace
+
+bool RegisterTempFile(std::string_view host_path) {
+  return Register(&g_temp, host_path, false);
+}
+void ForgetTempFile(std::string_view host_path) {
+  Forget(&g_temp, host_path);
+}
+bool RegisterEraseOnExit(std::string_view host_path) {
+  return Register(&g_erase, host_path, true);
+}
+void ForgetEraseOnExit(std::string_view host_path) {
+  Forget(&g_erase, host_path);
+}
+
+void SaveTerminal() {
+  if (g_terminal_saved)
+    return;
+  if (tcgetattr(STDIN_FILENO, &g_terminal) == 0)
+    g_terminal_saved = 1;
+}
+
+void RestoreTerminal() {
+  if (!g_terminal_saved)
+    return;
+  tcsetattr(STDIN_FILENO, TCSANOW, &g_terminal);
+  g_terminal_saved = 0;
+}
+
+void RunExitCleanup() {
+  UnlinkAll(&g_temp);
+  UnlinkAll(&g_erase);
+  RestoreTerminal();
+}

@@ -1,0 +1,32 @@
+// What every way out of the run must undo: temporary files not yet
+// committed, files registered with EraseOnExit, and the terminal settings
+// changed while the console is read.
+//
+// The registries are fixed arrays of host paths, so the Ctrl-Break handler
+// can walk them with async-signal-safe calls only (unlink, tcsetattr, _exit).
+// A slot is filled before it is marked used and marked free before it is
+// reused, so the handler never sees half a path.
+#ifndef DOVRAKE_PLATFORM_EXIT_CLEANUP_H_
+#define DOVRAKE_PLATFORM_EXIT_CLEANUP_H_
+
+#include <string_view>
+
+// Temporary files of NewFile. False when every slot is taken.
+bool RegisterTempFile(std::string_view host_path);
+void ForgetTempFile(std::string_view host_path);
+
+// Busy flags and the like (EraseOnExit). Registering a path twice keeps one
+// slot. False when every slot is taken.
+bool RegisterEraseOnExit(std::string_view host_path);
+void ForgetEraseOnExit(std::string_view host_path);
+
+// The terminal of standard input, saved before the suspend key is switched
+// off; restored by RestoreTerminal and on every way out.
+void SaveTerminal();
+void RestoreTerminal();
+
+// Removes every registered file and restores the terminal. Safe to call from
+// a signal handler.
+void RunExitCleanup();
+
+#endif  // DOVRAKE_PLATFORM_EXIT_CLEANUP_H_

@@ -1,0 +1,494 @@
+// DOS paths on the host: the drive table, the current directory, the walk
+// of a path component by component, and the directory listings behind the
+// lookups that ignore case.
+#include "platform/host_path.h"
+
+#include <dirent.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "platform/console.h"
+#include "platform/dos_error.h"
+
+namespace {
+
+constexpr std::size_t kDosPathMax = 79;
+constexpr std::size_t kMaxListings = 32;
+
+char UpperChar(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+char LowerChar(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// An absolute host path without ".", "..", doubled or trailing slashes.
+// A relative one is taken from the working directory.
+std::string NormalizeHost(const std::string& path) {
+  std::string in = path;
+  if (in.empty() || in[0] != '/') {
+    char buf[PATH_MAX];
+    if (getcwd(buf, sizeof buf) == nullptr)
+      return std::string();
+    in = std::string(buf) + "/" + in;
+  }
+  std::vector<std::string> parts;
+  std::size_t i = 0;
+  while (i < in.size()) {
+    std::size_t j = in.find('/', i);
+    if (j == std::string::npos)
+      j = in.size();
+    std::string part = in.substr(i, j - i);
+    if (part == "..") {
+      if (!parts.empty())
+        parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    i = j + 1;
+  }
+  std::string out;
+  for (const std::string& p : parts)
+    out += "/" + p;
+  return out.empty() ? std::string("/") : out;
+}
+
+// One drive: the value of its variable as last seen, and its root both as
+// written (normalized) and with links resolved, since the working directory
+// always comes with links resolved.
+struct Drive {
+  bool seen = false;
+  bool exists = false;
+  std::string env_value;
+  std::string root;
+  std::string real_root;
+};
+Drive g_drives[26];
+
+const Drive& GetDrive(int index) {
+  char var[] = "DOVRAKE_DRIVE_?";
+  var[sizeof var - 2] = static_cast<char>('A' + index);
+  const char* value = std::getenv(var);
+  std::string v = value ? value : "";
+  if (v.empty() && index == 'C' - 'A')
+    v = "/";
+  Drive& d = g_drives[index];
+  if (d.seen && d.env_value == v)
+    return d;
+  d.seen = true;
+  d.env_value = v;
+  d.exists = !v.empty();
+  if (d.exists) {
+    d.root = NormalizeHost(v);
+    char real[PATH_MAX];
+    d.real_root = realpath(d.root.c_str(), real) ? std::string(real) : d.root;
+  }
+  return d;
+}
+
+// Length of root when host lies on it, else 0 (no root is shorter than "/").
+std::size_t RootMatch(const std::string& root, const std::string& host) {
+  if (root.empty())
+    return 0;
+  if (root == "/")
+    return host.size() >= 1 && host[0] == '/' ? 1 : 0;
+  if (host.compare(0, root.size(), root) != 0)
+    return 0;
+  if (host.size() != root.size() && host[root.size()] != '/')
+    return 0;
+  return root.size();
+}
+
+// The drive (0..25) whose root holds host, and the rest of the path after
+// that root ("" or "/A/B"). -1 when none does.
+int DriveOf(const std::string& host, std::string* rest) {
+  int best = -1;
+  std::size_t best_len = 0;
+  for (int i = 0; i < 26; ++i) {
+    const Drive& d = GetDrive(i);
+    if (!d.exists)
+      continue;
+    for (const std::string* r : {&d.real_root, &d.root}) {
+      std::size_t len = RootMatch(*r, host);
+      if (len > best_len) {
+        best = i;
+        best_len = len;
+      }
+    }
+  }
+  if (best >= 0)
+    *rest = best_len == 1 ? host.substr(0) : host.substr(best_len);
+  if (best >= 0 && *rest == "/")
+    rest->clear();
+  return best;
+}
+
+std::vector<std::string> SplitHost(const std::string& rest) {
+  std::vector<std::string> parts;
+  std::size_t i = 0;
+  while (i < rest.size()) {
+    std::size_t j = rest.find('/', i);
+    if (j == std::string::npos)
+      j = rest.size();
+    if (j > i)
+      parts.push_back(rest.substr(i, j - i));
+    i = j + 1;
+  }
+  return parts;
+}
+
+// The current drive and the host names below its root; ends the run when
+// the working directory lies on no drive.
+void CurrentLocation(int* drive, std::vector<std::string>* parts) {
+  char buf[PATH_MAX];
+  if (getcwd(buf, sizeof buf) == nullptr)
+    EndRunCwdOnNoDrive("(unknown)");
+  std::string rest;
+  *drive = DriveOf(buf, &rest);
+  if (*drive < 0)
+    EndRunCwdOnNoDrive(buf);
+  *parts = SplitHost(rest);
+}
+
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
+// --- Directory listings ---
+
+struct Listing {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  struct timespec mtime = {};
+  std::vector<ListedName> names;
+};
+std::map<std::string, Listing> g_listings;
+
+bool SameStamp(const Listing& l, const struct stat& st) {
+  return l.dev == st.st_dev && l.ino == st.st_ino &&
+         l.mtime.tv_sec == st.st_mtim.tv_sec && l.mtime.tv_nsec == st.st_mtim.tv_nsec;
+}
+
+void Stamp(Listing* l, const struct stat& st) {
+  l->dev = st.st_dev;
+  l->ino = st.st_ino;
+  l->mtime = st.st_mtim;
+}
+
+bool NameLess(const ListedName& a, const ListedName& b) {
+  if (a.upper != b.upper)
+    return a.upper < b.upper;
+  return a.host < b.host;
+}
+
+// The listing of dir if it is still what the directory holds.
+Listing* CurrentListing(const std::string& dir, struct stat* st) {
+  if (stat(dir.c_str(), st) != 0 || !S_ISDIR(st->st_mode))
+    return nullptr;
+  auto it = g_listings.find(dir);
+  if (it == g_listings.end() || !SameStamp(it->second, *st))
+    return nullptr;
+  return &it->second;
+}
+
+Listing* ReadListing(const std::string& dir) {
+  struct stat st;
+  Listing* l = CurrentListing(dir, &st);
+  if (l != nullptr)
+    return l;
+  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    g_listings.erase(dir);
+    return nullptr;
+  }
+  // Stamped before reading: a change made while we read leaves a newer time
+  // behind, and the next use reads again.
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr)
+    return nullptr;
+  Listing fresh;
+  Stamp(&fresh, st);
+  while (struct dirent* e = readdir(d)) {
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
+      continue;
+    fresh.names.push_back(ListedName{UpperName(e->d_name), e->d_name});
+  }
+  closedir(d);
+  std::sort(fresh.names.begin(), fresh.names.end(), NameLess);
+  if (g_listings.size() >= kMaxListings && g_listings.find(dir) == g_listings.end()) {
+    g_listings.clear();
+  }
+  Listing& slot = g_listings[dir];
+  slot = std::move(fresh);
+  return &slot;
+}
+
+bool EntryExists(const std::string& dir, std::string_view name) {
+  struct stat st;
+  return lstat(JoinHost(dir, name).c_str(), &st) == 0;
+}
+
+}  // namespace
+
+std::string HostPath::Full() const {
+  return name.empty() ? dir : JoinHost(dir, name);
+}
+
+std::string UpperName(std::string_view name) {
+  std::string s(name);
+  for (char& c : s)
+    c = UpperChar(c);
+  return s;
+}
+
+std::string JoinHost(const std::string& dir, std::string_view name) {
+  std::string s = dir;
+  if (s.empty() || s.back() != '/')
+    s += '/';
+  s.append(name);
+  return s;
+}
+
+bool LookupEntry(const std::string& dir, std::string_view name, std::string* host_name) {
+  if (name.empty() || name.find('\0') != std::string_view::npos)
+    return false;
+  // The exact name, and then the upper-cased one (which sorts first among
+  // the names equal ignoring case), cost one lstat each.
+  if (EntryExists(dir, name)) {
+    host_name->assign(name);
+    return true;
+  }
+  std::string upper = UpperName(name);
+  if (upper != name && EntryExists(dir, upper)) {
+    *host_name = upper;
+    return true;
+  }
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    Listing* l = ReadListing(dir);
+    if (l == nullptr)
+      return false;
+    auto it = std::lower_bound(l->names.begin(), l->names.end(),
+                               ListedName{upper, std::string()}, NameLess);
+    if (it == l->names.end() || it->upper != upper)
+      return false;
+    if (EntryExists(dir, it->host)) {
+      *host_name = it->host;
+      return true;
+    }
+    // Gone since the listing was read, in the same tick of the clock.
+    g_listings.erase(dir);
+  }
+  return false;
+}
+
+const std::vector<ListedName>* ListDirectory(const std::string& dir) {
+  Listing* l = ReadListing(dir);
+  return l ? &l->names : nullptr;
+}
+
+DirChange BeginDirChange(const std::string& dir) {
+  DirChange c;
+  c.dir = dir;
+  struct stat st;
+  c.listing_current = CurrentListing(dir, &st) != nullptr;
+  return c;
+}
+
+namespace {
+
+void FinishDirChange(const DirChange& change, const std::string& host_name, bool added) {
+  auto it = g_listings.find(change.dir);
+  if (it == g_listings.end())
+    return;
+  struct stat st;
+  if (!change.listing_current || stat(change.dir.c_str(), &st) != 0) {
+    g_listings.erase(it);
+    return;
+  }
+  std::vector<ListedName>& names = it->second.names;
+  ListedName n{UpperName(host_name), host_name};
+  auto pos = std::lower_bound(names.begin(), names.end(), n, NameLess);
+  bool present = pos != names.end() && pos->host == host_name;
+  if (added && !present)
+    names.insert(pos, n);
+  if (!added && present)
+    names.erase(pos);
+  Stamp(&it->second, st);
+}
+
+}  // namespace
+
+void NoteNameAdded(const DirChange& change, const std::string& host_name) {
+  FinishDirChange(change, host_name, true);
+}
+
+void NoteNameRemoved(const DirChange& change, const std::string& host_name) {
+  FinishDirChange(change, host_name, false);
+}
+
+bool HostToDos(const std::string& host, std::string* dos) {
+  std::string rest;
+  int drive = DriveOf(host, &rest);
+  if (drive < 0)
+    return false;
+  dos->assign(1, static_cast<char>('A' + drive));
+  *dos += ':';
+  if (rest.empty()) {
+    *dos += '\\';
+    return true;
+  }
+  for (char c : rest)
+    *dos += c == '/' ? '\\' : c;
+  return true;
+}
+
+void EndRunCwdOnNoDrive(const std::string& cwd) {
+  std::string line = "*** ERROR:  The current directory " + cwd +
+                     " lies on no drive (see DOVRAKE_DRIVE_C).";
+  WriteLine(line);
+  RunError(kPathNotFound, CodeSite(0x0001, 0x0031));
+}
+
+int ResolveDosPath(const Text& path, Resolve purpose, HostPath* out) {
+  *out = HostPath();
+  std::string_view p = path.view().substr(0, std::min(path.size(), kDosPathMax));
+
+  // Drive, and the directory the walk starts from.
+  int drive = -1;
+  if (p.size() >= 2 && p[1] == ':') {
+    char letter = UpperChar(p[0]);
+    if (letter < 'A' || letter > 'Z')
+      return kPathNotFound;
+    drive = letter - 'A';
+    p.remove_prefix(2);
+  }
+  std::vector<std::string> stack;  // host names below the root
+  bool from_root = !p.empty() && IsSeparator(p[0]);
+  if (drive < 0) {
+    std::vector<std::string> cwd_parts;
+    CurrentLocation(&drive, &cwd_parts);
+    if (!from_root)
+      stack = cwd_parts;
+  } else if (!from_root) {
+    // Only the current drive has a current directory below its root.
+    char buf[PATH_MAX];
+    std::string rest;
+    if (getcwd(buf, sizeof buf) != nullptr && DriveOf(buf, &rest) == drive) {
+      stack = SplitHost(rest);
+    }
+  }
+  const Drive& d = GetDrive(drive);
+  if (!d.exists)
+    return kPathNotFound;
+  if (from_root)
+    p.remove_prefix(1);
+
+  // The components; the last one is treated after the walk.
+  std::vector<std::string_view> comps;
+  std::size_t i = 0;
+  while (true) {
+    std::size_t j = i;
+    while (j < p.size() && !IsSeparator(p[j]))
+      ++j;
+    comps.push_back(p.substr(i, j - i));
+    if (j >= p.size())
+      break;
+    i = j + 1;
+  }
+  std::string_view last = comps.back();
+  comps.pop_back();
+
+  std::string dir = d.root;
+  for (const std::string& s : stack)
+    dir = JoinHost(dir, s);
+  auto up = [&]() {
+    if (stack.empty())
+      return;
+    stack.pop_back();
+    dir = d.root;
+    for (const std::string& s : stack)
+      dir = JoinHost(dir, s);
+  };
+  for (std::string_view c : comps) {
+    if (c == ".")
+      continue;
+    if (c == "..") {
+      up();
+      continue;
+    }
+    std::string host;
+    if (c.empty() || !LookupEntry(dir, c, &host))
+      return kPathNotFound;
+    std::string next = JoinHost(dir, host);
+    struct stat st;
+    if (stat(next.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+      return kPathNotFound;
+    stack.push_back(host);
+    dir = next;
+  }
+  {
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+      return kPathNotFound;
+  }
+  out->dos_last.assign(last);
+
+  if (last == "." || last == "..") {
+    out->dot_entry_exists = !stack.empty();
+    if (last == "..")
+      up();
+    out->dir = dir;
+    return kDosOk;
+  }
+  if (last.empty()) {
+    out->dir = dir;
+    return purpose == Resolve::kDirectory ? kDosOk : kFileNotFound;
+  }
+  out->dir = dir;
+  std::string upper = UpperName(last);
+  if (upper == "CON")
+    out->device = Device::kCon;
+  if (upper == "NUL")
+    out->device = Device::kNul;
+  if (purpose == Resolve::kSearch)
+    return kDosOk;
+
+  std::string host;
+  if (LookupEntry(dir, last, &host)) {
+    out->name = host;
+    out->exists = true;
+  } else {
+    out->name.assign(last);
+    if (purpose == Resolve::kCreate) {
+      const char* nc = std::getenv("DOVRAKE_NAME_CASE");
+      if (nc != nullptr && UpperName(nc) == "LOWER") {
+        for (char& c : out->name)
+          c = LowerChar(c);
+      }
+    }
+  }
+  if (purpose == Resolve::kDirectory) {
+    // The directory itself is what the path names.
+    if (!out->exists)
+      return kPathNotFound;
+    struct stat st;
+    std::string full = out->Full();
+    if (stat(full.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+      return kPathNotFound;
+    out->dir = full;
+    out->name.clear();
+    out->exists = false;
+  }
+  return kDosOk;
+}
+
+void ResetHostPathForTesting() {
+  g_listings.clear();
+  for (Drive& d : g_drives)
+    d = Drive();
+}

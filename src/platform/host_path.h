@@ -1,0 +1,88 @@
+// DOS paths on the host: drives, the current directory, and the lookup of
+// each component without regard to case.
+//
+// A DOS path is cut to 79 characters, split at "\" and "/", started at the
+// root of its drive (a leading separator) or at the drive's current
+// directory, and walked component by component: "." stays, ".." goes up but
+// never above the drive's root, and every other component names the host
+// entry of exactly that name or else the first one (in byte order) equal to
+// it when both are upper-cased. An empty component names nothing.
+//
+// Lookups that miss the exact name go through a per-directory listing,
+// kept while the directory's (device, inode, modification time) stays the
+// same and updated in place for the names this program creates and removes,
+// so asking whether a name is taken costs a few system calls however large
+// the directory is.
+#ifndef DOVRAKE_PLATFORM_HOST_PATH_H_
+#define DOVRAKE_PLATFORM_HOST_PATH_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/text.h"
+
+enum class Device : char { kNone = 0, kCon, kNul };
+
+struct HostPath {
+  std::string dir;       // host directory that holds the entry
+  std::string name;      // host name of the last component; empty: the path is dir itself
+  std::string dos_last;  // the last component as the DOS path gave it
+  bool exists = false;   // an entry of that name (a link included) is there
+  Device device = Device::kNone;  // the last component is CON or NUL
+  bool dot_entry_exists = false;  // the last component is "." or ".." below a root
+
+  std::string Full() const;
+};
+
+enum class Resolve {
+  kExisting,   // the last component is looked up; a missing one keeps its name as given
+  kCreate,     // the same, and a missing name gets the configured case for a new file
+  kSearch,     // the last component is left as a pattern, not looked up
+  kDirectory,  // the path names a directory; a trailing separator or a root is allowed
+};
+
+// 0 with *out filled when every directory on the way exists (the last
+// component may be missing: see out->exists); kPathNotFound when the drive
+// or a directory on the way is missing; kFileNotFound for an empty last
+// component. A relative path when the host working directory lies on no
+// drive ends the run, as CurrentDir does.
+int ResolveDosPath(const Text& path, Resolve purpose, HostPath* out);
+
+// The DOS form of an absolute host path on the drive whose root holds it
+// (longest root wins): "C:\MAIL", "C:\". False when it lies on no drive.
+bool HostToDos(const std::string& host, std::string* dos);
+
+// ASCII upper case of a host name, the form every DOS name is compared in.
+std::string UpperName(std::string_view name);
+
+std::string JoinHost(const std::string& dir, std::string_view name);
+
+// The host entry of dir equal to name without regard to case.
+bool LookupEntry(const std::string& dir, std::string_view name, std::string* host_name);
+
+struct ListedName {
+  std::string upper;  // sort key
+  std::string host;
+};
+// Every entry of dir but "." and "..", sorted by upper-cased name (then host
+// name). Null when dir cannot be read. Valid until the next call into this
+// module.
+const std::vector<ListedName>* ListDirectory(const std::string& dir);
+
+// Keeping the listing right when this program changes a directory: take the
+// token before the change, and report the change with it afterwards.
+struct DirChange {
+  std::string dir;
+  bool listing_current = false;
+};
+DirChange BeginDirChange(const std::string& dir);
+void NoteNameAdded(const DirChange& change, const std::string& host_name);
+void NoteNameRemoved(const DirChange& change, const std::string& host_name);
+
+// The clear line and run-time error 3 for a working directory on no drive.
+[[noreturn]] void EndRunCwdOnNoDrive(const std::string& cwd);
+
+void ResetHostPathForTesting();
+
+#endif  // DOVRAKE_PLATFORM_HOST_PATH_H_
