@@ -1,0 +1,225 @@
+// The configuration file: how one line is taken apart and applied, and every
+// way a file stops the run, end to end and byte for byte.
+#include "config/config.h"
+
+#include <cstdio>
+#include <string>
+
+#include "gtest/gtest.h"
+#include "support/e2e.h"
+
+namespace {
+
+// The fields of cfg and missing that differ from their start values, so a
+// case states only what its line changed.
+std::string Changes(const Config& c, const MissingKeywords& m) {
+  std::string s;
+  auto add = [&s](const std::string& item) { s += (s.empty() ? "" : " ") + item; };
+  if (c.SysopName.view() != "SysOp")
+    add("sysop=" + std::string(c.SysopName.view()));
+  if (c.PrimaryZone != 0)
+    add("zone=" + std::to_string(c.PrimaryZone));
+  if (c.OwnAddress.Zone != c.PrimaryZone)
+    add("own.zone differs");
+  if (c.OwnAddress.Net != 0 || c.OwnAddress.Node != 0 || c.OwnAddress.Point != 0) {
+    add("own=" + std::to_string(c.OwnAddress.Net) + "/" +
+        std::to_string(c.OwnAddress.Node) + "." + std::to_string(c.OwnAddress.Point));
+  }
+  if (!c.NetMailDir.empty())
+    add("netmail=" + std::string(c.NetMailDir.view()));
+  if (!c.OutboundDir.empty())
+    add("outbound=" + std::string(c.OutboundDir.view()));
+  if (!c.DBridgeDir.empty())
+    add("dbridge=" + std::string(c.DBridgeDir.view()));
+  if (c.DBridgeEnabled)
+    add("dbridge on");
+  if (!m.PrimaryZone)
+    add("read PRIMARY_ZONE");
+  if (!m.Address)
+    add("read ADDRESS");
+  if (!m.NetMail)
+    add("read NETMAIL");
+  if (!m.Outbound)
+    add("read OUTBOUND");
+  return s;
+}
+
+Config StartConfig() {
+  Config c;
+  c.SysopName = Text(std::string_view("SysOp"));
+  return c;
+}
+
+struct LineCase {
+  std::string line;
+  DirTest test;
+  std::string changes;
+};
+
+TEST(ApplyConfigLine, SplitsFormsAndStoresTheValue) {
+  const std::string long_dir = "c:\\" + std::string(45, 'd');
+  const LineCase cases[] = {
+      {"Sysop   john  q.  public  ", DirTest::kNone, "sysop=John  Q.  Public"},
+      {"SYSOP Joe Smith % the sysop", DirTest::kNone, "sysop=Joe Smith % The Sysop"},
+      {"sysop", DirTest::kNone, "sysop=Sysop"},  // a lone keyword is its own value
+      {"PRIMARY_ZONE 2", DirTest::kNone, "zone=2 read PRIMARY_ZONE"},
+      {"primary_zone 258", DirTest::kNone, "zone=2 read PRIMARY_ZONE"},
+      {"PRIMARY_ZONE -1", DirTest::kNone, "zone=255 read PRIMARY_ZONE"},
+      {"PRIMARY_ZONE two", DirTest::kNone, "read PRIMARY_ZONE"},
+      {"ADDRESS 280/1", DirTest::kNone, "own=280/1.0 read ADDRESS"},
+      {"  Address   104/56  old", DirTest::kNone, "own=104/56.0 read ADDRESS"},
+      {"   netmail    c:\\fd\\mail   old", DirTest::kNetMail,
+       "netmail=C:\\FD\\MAIL read NETMAIL"},
+      {"NETMAIL ", DirTest::kNetMail, "read NETMAIL"},  // an empty value
+      {"NETMAIL", DirTest::kNetMail, "netmail=NETMAIL read NETMAIL"},
+      {"OUTBOUND " + long_dir, DirTest::kOutbound,
+       "outbound=C:\\" + std::string(37, 'D') + " read OUTBOUND"},
+      {"DBRIDGE c:\\db", DirTest::kNone, "dbridge=C:\\DB dbridge on"},
+      {"DBRIDGE", DirTest::kNone, "dbridge=DBRIDGE dbridge on"},
+      {"NETMAIL\tC:\\NETMAIL", DirTest::kNone, ""},  // a tab is no blank
+      {"%NETMAIL C:\\NETMAIL", DirTest::kNone, ""},
+      {"  %NETMAIL C:\\NETMAIL", DirTest::kNone, ""},
+      {"NETMAILDIR C:\\NETMAIL", DirTest::kNone, ""},
+      {"NET C:\\NETMAIL", DirTest::kNone, ""},
+      {"", DirTest::kNone, ""},
+      {"     ", DirTest::kNone, ""},
+  };
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    Config cfg = StartConfig();
+    MissingKeywords missing;
+    EXPECT_EQ(ApplyConfigLine(Text(c.line), &cfg, &missing), c.test);
+    EXPECT_EQ(Changes(cfg, missing), c.changes);
+  }
+}
+
+TEST(ApplyConfigLine, ALaterLineReplacesTheValueAndKeepsTheFlagCleared) {
+  Config cfg = StartConfig();
+  MissingKeywords missing;
+  ApplyConfigLine(Text(std::string_view("NETMAIL C:\\A")), &cfg, &missing);
+  ApplyConfigLine(Text(std::string_view("ADDRESS 1/2")), &cfg, &missing);
+  ApplyConfigLine(Text(std::string_view("NetMail C:\\B")), &cfg, &missing);
+  ApplyConfigLine(Text(std::string_view("ADDRESS 3/4")), &cfg, &missing);
+  EXPECT_EQ(Changes(cfg, missing), "own=3/4.0 netmail=C:\\B read ADDRESS read NETMAIL");
+}
+
+// End to end: the node of MakeNode, with DOVRAKE.CFG replaced by the case's file.
+const std::string kRequired =
+    Crlf({"PRIMARY_ZONE 2", "ADDRESS 280/1", "NETMAIL C:\\NETMAIL", "OUTBOUND C:\\OUT"});
+
+std::string Missing(std::initializer_list<std::string_view> keywords) {
+  std::string s =
+      Crlf({"", "*** ERROR in ConfigFile:  Missing the following keyword(s)..."});
+  for (std::string_view k : keywords)
+    s += std::string(26, ' ') + std::string(k) + "\r\n";
+  return s + "\r\n";
+}
+std::string DirWarning(std::string_view which) {
+  return Crlf({"", "*** WARNING:  " + std::string(which) + " directory does not exist.",
+               "              Terminating execution of program.", ""});
+}
+const std::string kAllMissing =
+    Missing({"Address", "Primary_Zone", "OutBound", "NetMail"});
+// A complete file: the run goes on to the conversion, which finds nothing to do.
+const std::string kComplete =
+    Crlf({"", "Searching C:\\OUT for *.?LO files...", ""}) + FinishText();
+
+struct FileCase {
+  const char* what;
+  std::string file;
+  std::string after_reading;  // with the elapsed time masked
+};
+
+TEST(ReadConfig, StopsAndCompleteFilesByteForByte) {
+  const std::string dir37 = std::string(37, 'D');
+  const FileCase cases[] = {
+      {"empty file", "", kAllMissing},
+      {"comments only", Crlf({"% my node", "%PRIMARY_ZONE 2", "%"}), kAllMissing},
+      {"the four required", kRequired, kComplete},
+      {"any order, any case",
+       Crlf({"outbound c:\\out", "NetMail C:\\NETMAIL", "address 280/1",
+             "Primary_Zone 2"}),
+       kComplete},
+      {"one keyword twice", kRequired + Crlf({"OUTBOUND C:\\OUT"}), kComplete},
+      {"ADDRESS missing, NETMAIL twice",
+       Crlf({"PRIMARY_ZONE 2", "NETMAIL C:\\NETMAIL", "OUTBOUND C:\\OUT",
+             "NETMAIL C:\\NETMAIL"}),
+       Missing({"Address"})},
+      {"missing ones listed in fixed order", Crlf({"ADDRESS 280/1"}),
+       Missing({"Primary_Zone", "OutBound", "NetMail"})},
+      {"empty lines, blank lines, indented comment",
+       Crlf({"", "PRIMARY_ZONE 2", "    ", "  %NETMAIL C:\\NOWHERE", "ADDRESS 280/1",
+             "NETMAIL C:\\NETMAIL", "", "OUTBOUND C:\\OUT"}),
+       kComplete},
+      {"value trimmed, upper-cased, first word",
+       Crlf({"PRIMARY_ZONE 2", "ADDRESS 280/1", "   netmail    c:\\netmail   old",
+             "OUTBOUND C:\\OUT"}),
+       kComplete},
+      {"tab after the keyword",
+       Crlf({"PRIMARY_ZONE 2", "ADDRESS 280/1", "NETMAIL\tC:\\NETMAIL",
+             "OUTBOUND C:\\OUT"}),
+       Missing({"NetMail"})},
+      {"longer keyword",
+       Crlf({"PRIMARY_ZONE 2", "ADDRESS 280/1", "NETMAILDIR C:\\NETMAIL",
+             "OUTBOUND C:\\OUT"}),
+       Missing({"NetMail"})},
+      {"lone NETMAIL names NETMAIL here",
+       Crlf({"PRIMARY_ZONE 2", "ADDRESS 280/1", "NETMAIL", "OUTBOUND C:\\OUT"}),
+       kComplete},
+      {"NETMAIL with an empty value",
+       Crlf({"PRIMARY_ZONE 2", "ADDRESS 280/1", "NETMAIL ", "OUTBOUND C:\\OUT"}),
+       DirWarning("NetMail")},
+      {"missing NetMail stops at once",
+       Crlf({"NETMAIL C:\\NOWHERE", "NETMAIL C:\\NETMAIL", "OUTBOUND C:\\OUT"}),
+       DirWarning("NetMail")},
+      {"missing OutBound", Crlf({"OUTBOUND C:\\NETMAIL\\NOWHERE"}),
+       DirWarning("OutBound")},
+      {"a file is an entry too",
+       Crlf({"PRIMARY_ZONE 2", "ADDRESS 280/1", "NETMAIL C:\\F.TXT", "OUTBOUND C:\\OUT"}),
+       kComplete},
+      {"directory cut to 40 before the test",
+       Crlf({"PRIMARY_ZONE 2", "ADDRESS 280/1", "NETMAIL C:\\" + dir37 + "MORE",
+             "OUTBOUND C:\\OUT"}),
+       kComplete},
+      {"missing D'Bridge directory is no stop here",
+       kRequired + Crlf({"DBRIDGE C:\\NODB"}),
+       Crlf({"", "Searching C:\\OUT for *.?LO files...", "", "",
+             "*** WARNING:  D'Bridge directory does not exist.",
+             "              DBRIDGE.RSN could not be created.", ""}) +
+           FinishText()},
+      {"LF alone: one long first line",
+       "PRIMARY_ZONE 2\nADDRESS 280/1\nNETMAIL C:\\NETMAIL\nOUTBOUND C:\\OUT\n",
+       Missing({"Address", "OutBound", "NetMail"})},
+      {"LF alone, NETMAIL first",
+       "NETMAIL C:\\NETMAIL\nOUTBOUND C:\\OUT\nPRIMARY_ZONE 2\nADDRESS 280/1\n",
+       DirWarning("NetMail")},
+  };
+  for (const FileCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDrive d;
+    MakeNode(d);
+    d.MakeDir(dir37);
+    d.Write("F.TXT", "");
+    d.Write("DOVRAKE.CFG", c.file);
+    RunResult r = RunDovrake(d, {});
+    EXPECT_EQ(MaskElapsed(r.out),
+              BannerText() + ReadingText("DOVRAKE.CFG") + c.after_reading);
+    EXPECT_EQ(r.exit_code, 0);
+  }
+}
+
+TEST(ReadConfig, AFileThatCannotBeReadEndsWithTheRunTimeErrorReport) {
+  TempDrive d;
+  MakeNode(d);
+  std::remove(d.Host("DOVRAKE.CFG").c_str());
+  d.MakeDir("DOVRAKE.CFG");  // found, since a directory is an entry, but no text file
+  RunResult r = RunDovrake(d, {});
+  std::string head = BannerText() + ReadingText("DOVRAKE.CFG") + "Runtime error ";
+  ASSERT_EQ(r.out.substr(0, head.size()), head) << r.out;
+  std::string code = r.out.substr(head.size(), 3);
+  EXPECT_EQ(r.exit_code, std::stoi(code));
+  EXPECT_NE(r.exit_code, 0);
+  EXPECT_EQ(r.out.find("Elapsed"), std::string::npos);
+}
+
+}  // namespace
