@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "gtest/gtest-spi.h"
 #include "gtest/gtest.h"
 
 namespace {
@@ -66,6 +67,15 @@ TEST(E2eRun, PipesStandardInputAndReportsExitCodeAndSignal) {
   RunResult r = Shell(d, "kill -INT $$");
   EXPECT_EQ(r.exit_code, -1);
   EXPECT_EQ(r.term_signal, 2);
+}
+
+TEST(E2eRun, ASanitizerReportOnStandardErrorFailsTheTest) {
+  TempDrive d;
+  EXPECT_NONFATAL_FAILURE(Shell(d, "echo '==9==ERROR: AddressSanitizer: heap-use' >&2"),
+                          "sanitizer report");
+  EXPECT_NONFATAL_FAILURE(Shell(d, "echo 'a.cc:1:2: runtime error: shift' >&2"),
+                          "sanitizer report");
+  EXPECT_EQ(Shell(d, "echo other >&2").err, "other\n");  // copied, not a failure
 }
 
 TEST(E2eDrive, WritesReadsAndListsUnderTheRoot) {
