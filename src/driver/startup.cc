@@ -97,10 +97,9 @@ bool FindConfig(const Text& name) {
   EndRun(0);
 }
 
-// The first test that holds selects the command. CLEANUP is tested before
-// BOMB and BOMB before the single-message words, in parameter 1 and then 2,
-// so that a configuration file that happens to be called like a command word
-// still leaves the intended command in charge.
+// Parameters 1 and 2 are tested in a fixed order and the first test that
+// holds selects the command: CLEANUP in either parameter wins over BOMB, BOMB
+// over SEND, POLL and GET. Parameter 3 and later belong to the commands.
 [[noreturn]] void Dispatch() {
   Text p1 = UpperCase(ParamStr(1));
   Text p2 = UpperCase(ParamStr(2));
