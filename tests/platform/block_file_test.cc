@@ -1,0 +1,192 @@
+// Block files, new files and exclusive creation on a real temporary drive.
+// These tests run as root on the build machine, which is the point of the
+// read-only cases: the layer refuses what the host would allow.
+#include "platform/block_file.h"
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+
+#include "platform/dir_search.h"
+#include "platform/dos_error.h"
+#include "platform/process.h"
+#include "platform_fixture.h"
+
+namespace {
+
+int Create(const std::string& path, const std::string& bytes) {
+  BlockFile f;
+  int rc = BlockCreate(Text(path), &f);
+  if (rc != 0)
+    return rc;
+  rc = BlockWrite(&f, bytes.data(), bytes.size());
+  BlockClose(&f);
+  return rc;
+}
+
+int OpenClose(int (*open)(const Text&, BlockFile*), const std::string& path) {
+  BlockFile f;
+  int rc = open(Text(path), &f);
+  if (rc == 0)
+    BlockClose(&f);
+  return rc;
+}
+
+}  // namespace
+
+using BlockFileTest = PlatformTest;
+
+// The error numbers of opening, creating and erasing, the read-only
+// attribute enforced for root as well.
+TEST_F(BlockFileTest, OpenCreateEraseErrors) {
+  d_.Write("RO.MSG", "keep");
+  chmod(d_.Host("RO.MSG").c_str(), 0444);
+  d_.Write("RW.MSG", "x");
+  d_.MakeDir("DIR");
+  ASSERT_EQ(mkfifo(d_.Host("PIPE").c_str(), 0644), 0);
+  struct Case {
+    const char* path;
+    int open, create, erase;
+  } cases[] = {
+      {"RO.MSG", 5, 5, 5},       {"ro.msg", 5, 5, 5},
+      {"MISSING.MSG", 2, 0, 0},  // made by the create
+      {"NODIR\\X.MSG", 3, 3, 3}, {"RW.MSG\\X", 3, 3, 3},
+      {"DIR", 5, 5, 5},          {"PIPE", 5, 5, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(OpenClose(BlockOpen, c.path), c.open);
+    EXPECT_EQ(OpenClose(BlockCreate, c.path), c.create);
+    EXPECT_EQ(EraseFile(Text(c.path)), c.erase);
+  }
+  EXPECT_EQ(d_.Read("RO.MSG"), "keep");
+}
+
+// Read and write by exact counts; size; truncation in place.
+TEST_F(BlockFileTest, ReadWriteSizeTruncate) {
+  ASSERT_EQ(Create("C:\\DATA.BIN", "0123456789"), 0);
+  BlockFile f;
+  ASSERT_EQ(BlockOpen(Text("data.bin"), &f), 0);
+  char buf[16];
+  std::size_t got = 0;
+  EXPECT_EQ(BlockRead(&f, buf, 4, &got), 0);
+  EXPECT_EQ(std::string(buf, got), "0123");
+  EXPECT_EQ(BlockRead(&f, buf, 10, &got), 100);  // fewer than asked
+  EXPECT_EQ(std::string(buf, got), "456789");
+  int32_t size = 0;
+  EXPECT_EQ(BlockSize(&f, &size), 0);
+  EXPECT_EQ(size, 10);
+  EXPECT_EQ(BlockTruncate(&f), 0);
+  EXPECT_EQ(BlockWrite(&f, "ab", 2), 0);
+  EXPECT_EQ(BlockClose(&f), 0);
+  EXPECT_EQ(BlockClose(&f), 103);
+  EXPECT_EQ(d_.Read("DATA.BIN"), "ab");
+}
+
+// An existing name in another case is the file; a new one is made as given,
+// or in lower case with DOVRAKE_NAME_CASE=lower.
+TEST_F(BlockFileTest, CreateKeepsOneNamePerCase) {
+  d_.Write("12.msg", "old");
+  ASSERT_EQ(Create("C:\\12.MSG", "new"), 0);
+  EXPECT_EQ(d_.List(""), (std::vector<std::string>{"12.msg"}));
+  EXPECT_EQ(d_.Read("12.msg"), "new");
+
+  ASSERT_EQ(Create("C:\\Mixed.Msg", "a"), 0);
+  setenv("DOVRAKE_NAME_CASE", "lower", 1);
+  ASSERT_EQ(Create("C:\\UPPER.MSG", "b"), 0);
+  ASSERT_EQ(Create("C:\\MIXED.MSG", "c"), 0);
+  EXPECT_EQ(d_.List(""), (std::vector<std::string>{"12.msg", "Mixed.Msg", "upper.msg"}));
+  EXPECT_EQ(d_.Read("Mixed.Msg"), "c");
+}
+
+// Links at the last component: never created or truncated through, not
+// opened by BlockOpenRegular, removed themselves by EraseFile.
+TEST_F(BlockFileTest, SymbolicLinks) {
+  d_.Write("TARGET", "target");
+  ASSERT_EQ(symlink("TARGET", d_.Host("LINK").c_str()), 0);
+  ASSERT_EQ(symlink("NOWHERE", d_.Host("DANGLING").c_str()), 0);
+  EXPECT_EQ(OpenClose(BlockCreate, "LINK"), 5);
+  EXPECT_EQ(OpenClose(BlockCreate, "DANGLING"), 5);
+  EXPECT_FALSE(d_.Exists("NOWHERE"));
+  EXPECT_EQ(OpenClose(BlockOpenRegular, "LINK"), 5);
+  EXPECT_EQ(OpenClose(BlockOpenRegular, "TARGET"), 0);
+  EXPECT_EQ(OpenClose(BlockOpen, "LINK"), 0);
+  BlockFile f;
+  EXPECT_EQ(BlockCreateExclusive(Text("DANGLING"), &f), kFileExists);
+  EXPECT_EQ(EraseFile(Text("LINK")), 0);
+  EXPECT_EQ(EraseFile(Text("dangling")), 0);
+  EXPECT_EQ(d_.List(""), (std::vector<std::string>{"TARGET"}));
+  EXPECT_EQ(d_.Read("TARGET"), "target");
+}
+
+// A new file: invisible to searches until committed, never replacing a name
+// taken in any case, removed when abandoned.
+TEST_F(BlockFileTest, NewFileCommitAndAbandon) {
+  d_.Write("NETMAIL/5.msg", "five");
+  NewFile nf;
+  ASSERT_EQ(NewFileBegin(Text("C:\\NETMAIL"), &nf), 0);
+  ASSERT_EQ(BlockWrite(&nf.file, "message", 7), 0);
+  EXPECT_EQ(d_.List("NETMAIL").size(), 2u);
+  DirSearch s;
+  DirSearchStart(Text("C:\\NETMAIL\\*.*"), 63, &s);
+  DirEntry e;
+  ASSERT_TRUE(DirSearchNext(&s, &e));
+  EXPECT_EQ(e.Name, "5.MSG");
+  EXPECT_FALSE(DirSearchNext(&s, &e));
+
+  EXPECT_EQ(NewFileCommit(&nf, Text("C:\\NETMAIL\\5.MSG")), kFileExists);
+  EXPECT_EQ(d_.Read("NETMAIL/5.msg"), "five");
+  ASSERT_EQ(NewFileCommit(&nf, Text("C:\\NETMAIL\\6.MSG")), 0);
+  EXPECT_EQ(d_.List("NETMAIL"), (std::vector<std::string>{"5.msg", "6.MSG"}));
+  EXPECT_EQ(d_.Read("NETMAIL/6.MSG"), "message");
+  EXPECT_EQ(SyncDirectory(Text("C:\\NETMAIL")), 0);
+
+  NewFile gone;
+  ASSERT_EQ(NewFileBegin(Text("C:\\NETMAIL\\"), &gone), 0);
+  NewFileAbandon(&gone);
+  EXPECT_EQ(d_.List("NETMAIL").size(), 2u);
+  EXPECT_EQ(NewFileBegin(Text("C:\\NOSUCH"), &gone), kPathNotFound);
+
+  setenv("DOVRAKE_NAME_CASE", "lower", 1);
+  ASSERT_EQ(NewFileBegin(Text("C:\\NETMAIL"), &nf), 0);
+  ASSERT_EQ(NewFileCommit(&nf, Text("C:\\NETMAIL\\7.MSG")), 0);
+  EXPECT_EQ(d_.List("NETMAIL"), (std::vector<std::string>{"5.msg", "6.MSG", "7.msg"}));
+}
+
+TEST_F(BlockFileTest, CreateExclusive) {
+  d_.Write("OUT/00680038.bsy", "");
+  BlockFile f;
+  EXPECT_EQ(BlockCreateExclusive(Text("C:\\OUT\\00680038.BSY"), &f), kFileExists);
+  ASSERT_EQ(BlockCreateExclusive(Text("C:\\OUT\\00680039.BSY"), &f), 0);
+  BlockClose(&f);
+  EXPECT_EQ(BlockCreateExclusive(Text("C:\\OUT\\00680039.bsy"), &f), kFileExists);
+  int32_t age = -1;
+  EXPECT_EQ(FileAgeSeconds(Text("C:\\OUT\\00680039.BSY"), &age), 0);
+  EXPECT_GE(age, 0);
+  EXPECT_EQ(FileAgeSeconds(Text("C:\\OUT\\MISSING"), &age), kFileNotFound);
+  EXPECT_TRUE(ProcessIsRunning(CurrentProcessId()));
+}
+
+// A write that the host cuts short (here a file size limit) is error 101,
+// not a signal.
+TEST_F(BlockFileTest, ShortWriteIsError101) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit lim = {100, 100};
+    setrlimit(RLIMIT_FSIZE, &lim);
+    BlockFile f;
+    if (BlockCreate(Text("BIG.DAT"), &f) != 0)
+      _exit(1);
+    std::string bytes(200, 'x');
+    _exit(BlockWrite(&f, bytes.data(), bytes.size()));
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 101);
+}

@@ -1,0 +1,136 @@
+// The command tail, the ends of a run and what they clean up, and the
+// run-time error report. Ends of runs are watched in a child process.
+#include "platform/run_control.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/block_file.h"
+#include "platform/console.h"
+#include "platform/dos_error.h"
+#include "platform_fixture.h"
+
+namespace {
+
+struct Ended {
+  std::string out;
+  int exit_code = -1;
+};
+
+// Runs body in a child with standard output captured; body must end the run.
+Ended RunChild(const std::function<void()>& body) {
+  int p[2];
+  EXPECT_EQ(pipe(p), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(p[1], 1);
+    close(p[0]);
+    char arg0[] = "dovrake";
+    char* argv[] = {arg0, nullptr};
+    InitPlatform(1, argv);
+    body();
+    _exit(77);
+  }
+  close(p[1]);
+  Ended e;
+  char buf[512];
+  ssize_t n;
+  while ((n = read(p[0], buf, sizeof buf)) > 0)
+    e.out.append(buf, static_cast<std::size_t>(n));
+  close(p[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (WIFEXITED(status))
+    e.exit_code = WEXITSTATUS(status);
+  return e;
+}
+
+}  // namespace
+
+using RunControlTest = PlatformTest;
+
+// The host arguments are joined with one blank and split again the DOS way:
+// at blanks and control characters, with no quoting.
+TEST_F(RunControlTest, CommandTail) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> params;
+  } cases[] = {
+      {{}, {}},
+      {{"SEND", "104/56"}, {"SEND", "104/56"}},
+      {{"two words", "\"q"}, {"two", "words", "\"q"}},
+      {{"a\tb", "", "  c  "}, {"a", "b", "c"}},
+      {{"x\x01y"}, {"x", "y"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> storage = {"dovrake"};
+    storage.insert(storage.end(), c.args.begin(), c.args.end());
+    std::vector<char*> argv;
+    for (std::string& s : storage)
+      argv.push_back(s.data());
+    argv.push_back(nullptr);
+    InitPlatform(static_cast<int>(storage.size()), argv.data());
+    std::vector<std::string> got;
+    for (int i = 1; i <= ParamCount(); ++i)
+      got.emplace_back(ParamStr(i).view());
+    EXPECT_EQ(got, c.params);
+    EXPECT_EQ(ParamStr(ParamCount() + 1), "");
+  }
+  signal(SIGINT, SIG_DFL);
+  signal(SIGTERM, SIG_DFL);
+}
+
+TEST_F(RunControlTest, RuntimeErrorReport) {
+  struct Case {
+    int code;
+    uint32_t site;
+    std::string line;
+  } cases[] = {
+      {3, CodeSite(0x12AB, 0x000F), "Runtime error 003 at 12AB:000F.\r\n"},
+      {103, CodeSite(0, 0xBEEF), "Runtime error 103 at 0000:BEEF.\r\n"},
+  };
+  for (const Case& c : cases) {
+    Ended e = RunChild([&] {
+      WriteLine("before");
+      RunError(c.code, c.site);
+    });
+    EXPECT_EQ(e.out, "before\r\n" + c.line);
+    EXPECT_EQ(e.exit_code, c.code);
+  }
+}
+
+// Every end of the run removes the files registered with EraseOnExit and the
+// temporary files not committed; KeepOnExit takes a file off the list.
+TEST_F(RunControlTest, EndsRemoveRegisteredFiles) {
+  struct Case {
+    const char* how;
+    int exit_code;
+  } cases[] = {{"EndRun", 0}, {"RunError", 5}, {"SIGTERM", 255}, {"SIGINT", 255}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    d_.Write("OUT/1.BSY", "");
+    d_.Write("OUT/KEPT.BSY", "");
+    std::string how = c.how;
+    Ended e = RunChild([&] {
+      EraseOnExit(Text("C:\\OUT\\1.bsy"));
+      EraseOnExit(Text("C:\\OUT\\1.BSY"));
+      EraseOnExit(Text("C:\\OUT\\KEPT.BSY"));
+      KeepOnExit(Text("C:\\OUT\\KEPT.BSY"));
+      NewFile nf;
+      if (NewFileBegin(Text("C:\\OUT"), &nf) != 0)
+        _exit(70);
+      if (how == "EndRun")
+        EndRun(0);
+      if (how == "RunError")
+        RunError(5, 0);
+      raise(how == "SIGTERM" ? SIGTERM : SIGINT);
+    });
+    EXPECT_EQ(e.exit_code, c.exit_code);
+    EXPECT_EQ(d_.List("OUT"), std::vector<std::string>{"KEPT.BSY"});
+  }
+}

@@ -1,0 +1,122 @@
+// Text files and the console read line by line.
+#include "platform/text_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform_fixture.h"
+
+namespace {
+
+// Every line up to the end of the text, as TextEof and TextReadLine see it.
+std::vector<std::string> Lines(TextFile* f) {
+  std::vector<std::string> lines;
+  bool eof = false;
+  while (TextEof(f, &eof) == 0 && !eof && lines.size() < 100) {
+    Text line;
+    EXPECT_EQ(TextReadLine(f, &line), 0);
+    lines.emplace_back(line.view());
+  }
+  return lines;
+}
+
+}  // namespace
+
+using TextFileTest = PlatformTest;
+
+TEST_F(TextFileTest, LineRules) {
+  const std::string l255(255, 'a');
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"", {}},
+      {"one\r\ntwo\r\n", {"one", "two"}},
+      {"one\rtwo", {"one", "two"}},  // a lone CR ends a line too
+      {"a\nb\r\n", {"a\nb"}},        // a lone LF is a character
+      {"a\r\n\nb", {"a", "\nb"}},    // one LF only belongs to the CR
+      {"\r\n\r\n", {"", ""}},
+      {"one\r\n\x1atwo\r\n", {"one"}},  // Ctrl-Z ends the text
+      {"one\x1a", {"one"}},
+      {l255 + "b\r\nnext", {l255, "next"}},  // the rest of a long line is skipped
+      {std::string(5000, 'x') + "\r\nz", {std::string(255, 'x'), "z"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes.substr(0, 16));
+    d_.Write("T.TXT", c.bytes);
+    TextFile f;
+    ASSERT_EQ(TextOpenRead(Text("t.txt"), &f), 0);
+    EXPECT_EQ(Lines(&f), c.lines);
+    EXPECT_EQ(TextClose(&f), 0);
+  }
+}
+
+// End of text before a Ctrl-Z is no physical end; a character read at the
+// physical end is Ctrl-Z.
+TEST_F(TextFileTest, CharactersAndPhysicalEnd) {
+  d_.Write("T.TXT", "a\x1a");
+  TextFile f;
+  ASSERT_EQ(TextOpenRead(Text("T.TXT"), &f), 0);
+  char c = 0;
+  bool eof = false, end = false;
+  EXPECT_EQ(TextReadChar(&f, &c), 0);
+  EXPECT_EQ(c, 'a');
+  TextEof(&f, &eof);
+  TextAtPhysicalEnd(&f, &end);
+  EXPECT_TRUE(eof);
+  EXPECT_FALSE(end);
+  EXPECT_EQ(TextReadChar(&f, &c), 0);
+  EXPECT_EQ(c, '\x1a');
+  TextAtPhysicalEnd(&f, &end);
+  EXPECT_TRUE(end);
+  EXPECT_EQ(TextReadChar(&f, &c), 0);
+  EXPECT_EQ(c, '\x1a');
+  TextClose(&f);
+}
+
+TEST_F(TextFileTest, OpenErrors) {
+  d_.MakeDir("DIR");
+  d_.Write("RO.TXT", "ro");
+  chmod(d_.Host("RO.TXT").c_str(), 0444);
+  struct Case {
+    const char* path;
+    int rc;
+  } cases[] = {
+      {"DIR", 5}, {"MISSING.TXT", 2}, {"NODIR\\A.TXT", 3}, {"ro.txt", 0}, {"", 2}};
+  for (const Case& c : cases) {
+    TextFile f;
+    EXPECT_EQ(TextOpenRead(Text(c.path), &f), c.rc) << c.path;
+    if (c.rc == 0)
+      TextClose(&f);
+  }
+}
+
+// CON is standard input: lines end at CR, LF or CR LF; a Ctrl-Z line or the
+// end of input ends a text, and the next opening reads on after it.
+TEST_F(TextFileTest, ConsoleFromAPipe) {
+  int saved = dup(0);
+  int p[2];
+  ASSERT_EQ(pipe(p), 0);
+  std::string input = "one\r\ntwo\nthree\r\x1a\r\nfour\n\x1a more\nfive";
+  ASSERT_EQ(write(p[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  close(p[1]);
+  dup2(p[0], 0);
+  close(p[0]);
+  ResetPlatformForTesting();
+
+  std::vector<std::vector<std::string>> texts;
+  for (const char* name : {"CON", "con", "C:\\CON", "Con"}) {
+    TextFile f;
+    EXPECT_EQ(TextOpenRead(Text(name), &f), 0);
+    texts.push_back(Lines(&f));
+    TextClose(&f);
+  }
+  dup2(saved, 0);
+  close(saved);
+  ResetPlatformForTesting();
+  EXPECT_EQ(texts, (std::vector<std::vector<std::string>>{
+                       {"one", "two", "three"}, {"four"}, {"five"}, {}}));
+}
