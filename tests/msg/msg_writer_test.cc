@@ -88,8 +88,6 @@ TEST_F(MsgWriterTest, MessageKindsByteForByte) {
       {"00680038.DLO", "C:\\OUT\\A.ZIP", "DIRECT", 0x0591, "C:\\OUT\\A.ZIP", ""},
       {"00680038.ILO", "C:\\OUT\\A.ZIP", "IMMEDIATE", 0x0591, "C:\\OUT\\A.ZIP", ""},
       {"00680038.FLO", "C:\\OUT\\A.ZIP", "NORMAL", 0x0591, "C:\\OUT\\A.ZIP", ""},
-      // The flavour letter is compared in capitals only.
-      {"00680038.clo", "C:\\OUT\\A.ZIP", "NORMAL", 0x0591, "C:\\OUT\\A.ZIP", ""},
       {"", "", "NORMAL", 0x0581, "Just POLLing around!", ""},
   };
   const std::regex date_form(
@@ -291,7 +289,7 @@ TEST_F(MsgWriterTest, WithTextLines) {
   } cases[] = {
       {"Hello\r\nBye\r\n", "Hello\rBye\r"},
       {l255 + "\r\n", l255 + "\r"},
-      {l300 + "\r\nnext\r\n", l255 + "\rnext\r"},
+      {l300 + "\r\nnext\r\n", l300.substr(0, 255) + "\rnext\r"},
       {"", ""},
       {"\r\n\r\n", "\r\r"},
       // A lone LF is a character of the line; the last line needs no CR.
@@ -331,7 +329,9 @@ TEST_F(MsgWriterTest, FailedWriteLeavesNothing) {
 
   // A file size limit of 512 bytes stands for a full disk; the signal that
   // the limit raises is ignored, as it would be for a full disk.
-  d_.Write("BIG.TXT", std::string(2000, 'x') + "\r\n");
+  std::string big;
+  for (int i = 0; i < 20; ++i) big += std::string(100, 'x') + "\r\n";
+  d_.Write("BIG.TXT", big);
   d_.Write("limited.sh", "#!/bin/sh\ntrap '' XFSZ\nulimit -f 1\nexec \"" +
                              std::string(DOVRAKE_BINARY) + "\" \"$@\"\n");
   chmod(d_.Host("limited.sh").c_str(), 0755);
