@@ -46,7 +46,7 @@ std::string DosPathList(const char* host_list) {
     for (const std::string& p : parts)
       tidy += "/" + p;
     if (tidy.empty())
-      tidy = "/";
+      tidy.push_back('/');  // not = "/": g++ 12 -O2 warns falsely (-Wrestrict)
     std::string dos;
     if (!HostToDos(tidy, &dos))
       continue;
