@@ -47,9 +47,9 @@ using BundleName = BoundedText<12>;
 using BundlePath = BoundedText<72>;
 
 // The entries that carry one bundle path, in list order, and how many of them
-// messages have struck so far. The same path twice in the list is possible
-// only when the host holds two names that differ in case alone; each unsent
-// message then strikes the next of them, as a scan from the top would.
+// messages have struck so far. A path comes twice only if a search delivers
+// one name twice; each unsent message then strikes the next of its entries,
+// as a scan of the list from the top would.
 struct PathEntries {
   std::vector<std::size_t> entries;
   std::size_t struck = 0;
