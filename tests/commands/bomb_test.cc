@@ -203,27 +203,29 @@ TEST_F(BombTest, LabelLineWithoutBlank) {
 
 // The stops and the label warning: no message in any of them. The three
 // stops before the list is read, and a missing file, end the run at once;
-// the label warning ends it through the run summary.
+// the label warning ends it through the run summary, and so does a section
+// without a usable entry, which never looks for the file.
 TEST_F(BombTest, StopsAndWarnings) {
+  enum class List { kExample, kMissing, kDirectory, kBadEntriesOnly };
   struct Case {
     std::vector<std::string> args;
     std::string console;
-    bool list_missing = false;
-    bool list_is_directory = false;
+    List list = List::kExample;
   };
   const Case cases[] = {
       {{"BOMB", "HUBS"}, Crlf({"", "Invalid number of parameters...", ""})},
       {{"BOMB", "HUBS", "C:\\FILES\\NEWS.ZIP"},
        Crlf({"", "Could not find BOMB.LST...", ""}),
-       true},
+       List::kMissing},
       {{"BOMB", "HUBS", "C:\\FILES\\NEWS.ZIP"},
        kReadingList + Crlf({"", "*** ERROR reading BOMB.LST...", ""}),
-       false,
-       true},
-      // The file is never looked for when the label is missing.
+       List::kDirectory},
       {{"BOMB", "nobody", "X.ZIP"},
        kReadingList + Crlf({"*** Warning:  NOBODY label not found in BOMB.LST..."}) +
            FinishText()},
+      {{"BOMB", "HUBS", "X.ZIP"},
+       kReadingList + InvalidAddress("1:0/5") + InvalidAddress("HUB") + FinishText(),
+       List::kBadEntriesOnly},
       {{"BOMB", "HUBS", "NOSUCH.ZIP"},
        kReadingList + Crlf({"", "*** ERROR:  File not found...C:\\NOSUCH.ZIP", ""})},
       // Three parameters pass the count; the empty file is the directory.
@@ -234,10 +236,19 @@ TEST_F(BombTest, StopsAndWarnings) {
     SCOPED_TRACE(c.console);
     TempDrive d;
     MakeNode(d);
-    if (c.list_is_directory)
-      d.MakeDir("BOMB.LST");
-    if (!c.list_missing && !c.list_is_directory)
-      d.Write("BOMB.LST", kExampleList);
+    switch (c.list) {
+      case List::kExample:
+        d.Write("BOMB.LST", kExampleList);
+        break;
+      case List::kMissing:
+        break;
+      case List::kDirectory:
+        d.MakeDir("BOMB.LST");
+        break;
+      case List::kBadEntriesOnly:
+        d.Write("BOMB.LST", Crlf({"BOMB_TAG HUBS", "1:0/5 Nobody", "hub"}));
+        break;
+    }
     RunResult r = RunDovrake(d, c.args);
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(AfterBanner(MaskElapsed(r.out)), ReadingText("DOVRAKE.CFG") + c.console);
