@@ -2,11 +2,14 @@
 // conversion and of POLL and GET byte for byte, the numbering, the duplicate
 // check with its reading rules, the WITH text lines, and the guarantees of
 // safe writing (no partial, no replaced and no temporary file left behind).
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "msg/msg_header.h"
@@ -330,7 +333,8 @@ TEST_F(MsgWriterTest, FailedWriteLeavesNothing) {
   // A file size limit of 512 bytes stands for a full disk; the signal that
   // the limit raises is ignored, as it would be for a full disk.
   std::string big;
-  for (int i = 0; i < 20; ++i) big += std::string(100, 'x') + "\r\n";
+  for (int i = 0; i < 20; ++i)
+    big += std::string(100, 'x') + "\r\n";
   d_.Write("BIG.TXT", big);
   d_.Write("limited.sh", "#!/bin/sh\ntrap '' XFSZ\nulimit -f 1\nexec \"" +
                              std::string(DOVRAKE_BINARY) + "\" \"$@\"\n");
@@ -342,6 +346,68 @@ TEST_F(MsgWriterTest, FailedWriteLeavesNothing) {
   EXPECT_EQ(full.exit_code, 101);
   EXPECT_NE(full.out.find("Runtime error 101 at "), std::string::npos) << full.out;
   EXPECT_EQ(NetMail(), std::vector<std::string>{"1.MSG"});
+}
+
+// Another program takes the message's name while the message is being
+// written (here while the writer waits for its WITH text, a FIFO): the
+// complete message goes to the next free number, named by a new "Creating"
+// line, and the other program's file is left as it is. When no number is left
+// after it, nothing is written.
+TEST_F(MsgWriterTest, NameTakenWhileWriting) {
+  struct Case {
+    std::string stored;  // the highest stored message
+    int taken;           // made by the other program
+    std::string console;
+    std::vector<std::string> after;
+  } cases[] = {
+      {"1.MSG",
+       2,
+       Crlf({CreatingLine("NORMAL", 2, "104/56"), "Appending PIPE to NetMail Message.",
+             "", CreatingLine("NORMAL", 3, "104/56")}) +
+           FinishText(),
+       {"1.MSG", "2.MSG", "3.MSG"}},
+      {"32766.MSG",
+       32767,
+       Crlf({CreatingLine("NORMAL", 32767, "104/56"),
+             "Appending PIPE to NetMail Message.", ""}) +
+           kNoNumber,
+       {"32766.MSG", "32767.MSG"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.taken);
+    TempDrive d;
+    MakeNode(d);
+    d.Write("X.ZIP", "zip");
+    d.Write("NETMAIL/" + c.stored, StoredBytes("OTHER", 1, 1));
+    const std::string fifo = d.Host("PIPE");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const std::string other = StoredBytes("THEIRS", 1, 1);
+    std::thread other_program([&] {
+      // The open returns once the writer has opened the text for reading.
+      int fd = open(fifo.c_str(), O_WRONLY);
+      if (fd < 0)
+        return;
+      d.Write("NETMAIL/" + std::to_string(c.taken) + ".MSG", other);
+      const char text[] = "text\r\n";
+      (void)!write(fd, text, sizeof text - 1);
+      close(fd);
+    });
+    RunResult r = RunDovrake(d, {"SEND", "104/56", "X.ZIP", "WITH", "PIPE"});
+    // Should the run never have opened the FIFO, release the thread.
+    int release = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    other_program.join();
+    if (release >= 0)
+      close(release);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(AfterBanner(MaskElapsed(r.out)), ReadingText("DOVRAKE.CFG") + c.console);
+    EXPECT_EQ(d.List("NETMAIL"), c.after);
+    EXPECT_EQ(d.Read("NETMAIL/" + std::to_string(c.taken) + ".MSG"), other);
+    if (c.after.size() == 3) {
+      StoredMsg m;
+      ASSERT_TRUE(ParseStoredMsg(d.Read("NETMAIL/3.MSG"), &m));
+      EXPECT_EQ(m.body, "text\r" + kTear);
+    }
+  }
 }
 
 // No number above 32767 is made: the run stops before anything is written.
