@@ -9,15 +9,16 @@
 #include "platform/process.h"
 #include "platform/run_control.h"
 #include "platform/text_file.h"
+#include "text/text_utils.h"
 
 namespace {
 
 constexpr uint32_t kSiteCreate = CodeSite(0x4110, 0x0032);
 constexpr uint32_t kSiteWrite = CodeSite(0x4110, 0x0058);
-constexpr uint32_t kSiteClose = CodeSite(0x4110, 0x0061);
+constexpr uint32_t kSiteCommit = CodeSite(0x4110, 0x0061);
 constexpr uint32_t kSiteRelease = CodeSite(0x4110, 0x00A7);
 
-// How many times a flag that vanishes between the exclusive create and the
+// How many times a flag that vanishes between the failed create and the
 // look at its contents is tried again before the node counts as busy.
 constexpr int kCreateAttempts = 3;
 
@@ -87,7 +88,7 @@ FlagState JudgeFlag(const Text& path) {
 }
 
 // Our process id as one line: decimal digits, CR, LF.
-void WritePid(BlockFile* f) {
+std::size_t PidLine(char line[14]) {
   char digits[12];
   std::size_t n = 0;
   uint32_t pid = CurrentProcessId();
@@ -95,54 +96,66 @@ void WritePid(BlockFile* f) {
     digits[n++] = static_cast<char>('0' + pid % 10);
     pid /= 10;
   } while (pid != 0);
-  char line[14];
   std::size_t len = 0;
   while (n > 0)
     line[len++] = digits[--n];
   line[len++] = '\r';
   line[len++] = '\n';
-  int rc = BlockWrite(f, line, len);
-  if (rc != kDosOk)
-    RunError(rc, kSiteWrite);
-  rc = BlockClose(f);
-  if (rc != kDosOk)
-    RunError(rc, kSiteClose);
+  return len;
+}
+
+// The directory part of a path: everything before its last "\".
+Text DirOf(const Text& path) {
+  const uint8_t slash = LastPos('\\', path);
+  return slash == 0 ? Text() : LeftStr(static_cast<uint8_t>(slash - 1), path);
 }
 
 }  // namespace
 
 BusyFlagResult AcquireBusyFlag(const Text& flag_path) {
+  // The flag is written whole under a hidden name and then given its name in
+  // one step that fails when the name is taken: that step is the exclusive
+  // create, and a flag of ours is never seen without its process id, so even
+  // a run killed at once leaves a flag that the next run can judge.
+  NewFile nf;
+  int rc = NewFileBegin(DirOf(flag_path), &nf);
+  if (rc != kDosOk)
+    RunError(rc, kSiteCreate);
+  char line[14];
+  rc = BlockWrite(&nf.file, line, PidLine(line));
+  if (rc != kDosOk)
+    RunError(rc, kSiteWrite);
+
   bool took_over = false;
   for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
-    BlockFile f;
-    int rc = BlockCreateExclusive(flag_path, &f);
+    rc = NewFileCommit(&nf, flag_path);
     if (rc == kDosOk) {
-      // Registered before anything is written, so that a failed write still
-      // leaves no flag of ours behind.
       EraseOnExit(flag_path);
-      WritePid(&f);
       return took_over ? kBusyFlagTakenOver : kBusyFlagAcquired;
     }
     if (rc != kFileExists)
-      RunError(rc, kSiteCreate);
+      RunError(rc, kSiteCommit);
 
     switch (JudgeFlag(flag_path)) {
       case kFlagGone:
-        break;  // its owner just finished: try to create it again
+        break;  // its owner just finished: try again
       case kFlagLive:
+        NewFileAbandon(&nf);
         return kBusyFlagHeld;
       case kFlagStale:
-        // Erase and create anew rather than write into it: the exclusive
-        // create decides between two programs that judge the flag at once.
+        // Erased and made anew rather than written into: the commit decides
+        // between two programs that judge the same flag at once.
         rc = EraseFile(flag_path);
         if (rc == kDosOk) {
           took_over = true;
         } else if (!IsGone(rc)) {
+          NewFileAbandon(&nf);
           return kBusyFlagHeld;  // a flag we cannot remove stays its owner's
         }
         break;
     }
   }
+  NewFileAbandon(&nf);
   return kBusyFlagHeld;
 }
 

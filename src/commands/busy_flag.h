@@ -16,12 +16,14 @@
 //       ReleaseBusyFlag(flag_path);
 //   }
 //
-// A flag is made by an exclusive create, so of two programs that try at once
-// exactly one gets it. It holds the process id of its owner as one line
-// (decimal digits and CR LF). From the moment it exists until
-// ReleaseBusyFlag, the flag is registered with EraseOnExit, so the run-time
-// error report, Ctrl-Break and every error stop remove it as well; only a
-// killed process leaves it behind.
+// A flag holds the process id of its owner as one line (decimal digits and
+// CR LF). It is written whole under a hidden name and then given its name in
+// one step that fails when the name is taken in any case: that step is the
+// exclusive create, so of two programs that try at once exactly one gets the
+// flag, and no flag of ours is ever seen without its process id. From then
+// until ReleaseBusyFlag the flag is registered with EraseOnExit, so the
+// run-time error report, Ctrl-Break and every error stop remove it as well;
+// only a killed process leaves it behind, for the next run to take over.
 //
 // A flag that exists is another program's, unless it is stale: the process
 // id it names no longer runs on this host, or the flag is older than
