@@ -39,10 +39,13 @@ int EraseFile(const Text& path);
 // Calling sequence: NewFileBegin(dir) gives a hidden, empty file in dir;
 // BlockWrite fills it; NewFileCommit flushes it to disk and gives it the name
 // path in one step that never replaces an existing file, returning
-// kFileExists when the name is taken (the temporary file then stays, to be
-// committed under another name or abandoned). NewFileAbandon removes it. On
-// every way out of the run, Ctrl-Break included, a temporary file that was
-// not committed is removed.
+// kFileExists when the name is taken in any case (the temporary file then
+// stays open, to be committed under another name or abandoned). A successful
+// commit also closes the file: do not BlockClose it afterwards.
+// NewFileAbandon closes and removes it. On every way out of the run,
+// Ctrl-Break included, a temporary file that was not committed is removed.
+// The temporary name begins with "." and is no 8.3 name, so no wildcard
+// search ever finds it.
 struct NewFile {
   BlockFile file;
   char host_temp[4096] = {};

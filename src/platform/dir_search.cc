@@ -70,28 +70,14 @@ void DirSearchStart(const Text& pattern, uint8_t mask, DirSearch* search) {
     return;
   }
 
-  const std::vector<ListedName>* names = ListDirectory(hp.dir);
-  if (names == nullptr)
-    return;
   search->host_dir = hp.dir;
   if (HasWildcards(last)) {
-    for (const ListedName& n : *names) {
-      if (IsEightDotThree(n.host) && MatchesPattern(last, n.upper)) {
-        search->pending.push_back(n.host);
-      }
-    }
+    LayOutPattern(last, search->pattern);
   } else {
-    std::string upper = UpperName(last);
-    auto it =
-        std::lower_bound(names->begin(), names->end(), ListedName{upper, std::string()},
-                         [](const ListedName& a, const ListedName& b) {
-                           if (a.upper != b.upper)
-                             return a.upper < b.upper;
-                           return a.host < b.host;
-                         });
-    for (; it != names->end() && it->upper == upper; ++it)
-      search->pending.push_back(it->host);
+    search->literal = UpperName(last);
+    search->resume_upper = search->literal;  // start at the first of its case variants
   }
+  search->walking = true;
 }
 
 bool DirSearchNext(DirSearch* search, DirEntry* entry) {
@@ -99,8 +85,32 @@ bool DirSearchNext(DirSearch* search, DirEntry* entry) {
     *entry = search->matches[search->next++];
     return true;
   }
-  while (search->pending_next < search->pending.size()) {
-    const std::string& host = search->pending[search->pending_next++];
+  while (search->walking) {
+    // The listing may have been read again or changed since the last call;
+    // the walk goes on after the last name it looked at.
+    const NameListing* names = ListDirectory(search->host_dir);
+    if (names == nullptr)
+      break;
+    auto it = names->upper_bound(ListedName{search->resume_upper, search->resume_host});
+    if (!search->literal.empty() && search->resume_host.empty()) {
+      it = names->lower_bound(ListedName{search->literal, std::string()});
+    }
+    std::string host;
+    for (; it != names->end(); ++it) {
+      if (!search->literal.empty()) {
+        if (it->upper != search->literal)
+          break;
+      } else if (!IsEightDotThree(it->host) ||
+                 !MatchesLaidOut(search->pattern, it->upper)) {
+        continue;
+      }
+      host = it->host;
+      search->resume_upper = it->upper;
+      search->resume_host = it->host;
+      break;
+    }
+    if (host.empty())
+      break;
     uint8_t attr;
     if (!HostAttributes(JoinHost(search->host_dir, host), host, &attr))
       continue;
@@ -110,6 +120,7 @@ bool DirSearchNext(DirSearch* search, DirEntry* entry) {
     entry->Attr = attr;
     return true;
   }
+  search->walking = false;
   return false;
 }
 

@@ -37,12 +37,14 @@ struct DirEntry {
 struct DirSearch {
   std::vector<DirEntry> matches;
   std::size_t next = 0;
-  // Inside the platform layer: host names that fit the pattern, whose kind
-  // and attributes are read only when DirSearchNext comes to them, so a
-  // caller that takes the first match and starts again pays for one.
+  // Inside the platform layer: the directory is walked in name order as
+  // DirSearchNext asks for more, resuming after the last name delivered, so
+  // a caller that takes the first match and starts again pays for one.
   std::string host_dir;
-  std::vector<std::string> pending;
-  std::size_t pending_next = 0;
+  std::string literal;                    // upper-cased name without wildcards, or empty
+  char pattern[11] = {};                  // the wildcard pattern laid out 8 + 3
+  std::string resume_upper, resume_host;  // the last name looked at
+  bool walking = false;
   uint8_t mask = 0;
 };
 

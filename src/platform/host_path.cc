@@ -166,7 +166,7 @@ struct Listing {
   dev_t dev = 0;
   ino_t ino = 0;
   struct timespec mtime = {};
-  std::vector<ListedName> names;
+  NameListing names;
 };
 std::map<std::string, Listing> g_listings;
 
@@ -179,12 +179,6 @@ void Stamp(Listing* l, const struct stat& st) {
   l->dev = st.st_dev;
   l->ino = st.st_ino;
   l->mtime = st.st_mtim;
-}
-
-bool NameLess(const ListedName& a, const ListedName& b) {
-  if (a.upper != b.upper)
-    return a.upper < b.upper;
-  return a.host < b.host;
 }
 
 // The listing of dir if it is still what the directory holds.
@@ -216,10 +210,9 @@ Listing* ReadListing(const std::string& dir) {
   while (struct dirent* e = readdir(d)) {
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
       continue;
-    fresh.names.push_back(ListedName{UpperName(e->d_name), e->d_name});
+    fresh.names.insert(ListedName{UpperName(e->d_name), e->d_name});
   }
   closedir(d);
-  std::sort(fresh.names.begin(), fresh.names.end(), NameLess);
   if (g_listings.size() >= kMaxListings && g_listings.find(dir) == g_listings.end()) {
     g_listings.clear();
   }
@@ -234,6 +227,12 @@ bool EntryExists(const std::string& dir, std::string_view name) {
 }
 
 }  // namespace
+
+bool ListedNameLess(const ListedName& a, const ListedName& b) {
+  if (a.upper != b.upper)
+    return a.upper < b.upper;
+  return a.host < b.host;
+}
 
 std::string HostPath::Full() const {
   return name.empty() ? dir : JoinHost(dir, name);
@@ -272,8 +271,7 @@ bool LookupEntry(const std::string& dir, std::string_view name, std::string* hos
     Listing* l = ReadListing(dir);
     if (l == nullptr)
       return false;
-    auto it = std::lower_bound(l->names.begin(), l->names.end(),
-                               ListedName{upper, std::string()}, NameLess);
+    auto it = l->names.lower_bound(ListedName{upper, std::string()});
     if (it == l->names.end() || it->upper != upper)
       return false;
     if (EntryExists(dir, it->host)) {
@@ -286,7 +284,7 @@ bool LookupEntry(const std::string& dir, std::string_view name, std::string* hos
   return false;
 }
 
-const std::vector<ListedName>* ListDirectory(const std::string& dir) {
+const NameListing* ListDirectory(const std::string& dir) {
   Listing* l = ReadListing(dir);
   return l ? &l->names : nullptr;
 }
@@ -310,14 +308,12 @@ void FinishDirChange(const DirChange& change, const std::string& host_name, bool
     g_listings.erase(it);
     return;
   }
-  std::vector<ListedName>& names = it->second.names;
   ListedName n{UpperName(host_name), host_name};
-  auto pos = std::lower_bound(names.begin(), names.end(), n, NameLess);
-  bool present = pos != names.end() && pos->host == host_name;
-  if (added && !present)
-    names.insert(pos, n);
-  if (!added && present)
-    names.erase(pos);
+  if (added) {
+    it->second.names.insert(n);
+  } else {
+    it->second.names.erase(n);
+  }
   Stamp(&it->second, st);
 }
 

@@ -16,6 +16,7 @@
 #ifndef DOVRAKE_PLATFORM_HOST_PATH_H_
 #define DOVRAKE_PLATFORM_HOST_PATH_H_
 
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,10 +66,19 @@ struct ListedName {
   std::string upper;  // sort key
   std::string host;
 };
+// The order of listings: by upper-cased name, then by host name.
+bool ListedNameLess(const ListedName& a, const ListedName& b);
+struct ListedNameOrder {
+  bool operator()(const ListedName& a, const ListedName& b) const {
+    return ListedNameLess(a, b);
+  }
+};
+using NameListing = std::set<ListedName, ListedNameOrder>;
+
 // Every entry of dir but "." and "..", sorted by upper-cased name (then host
 // name). Null when dir cannot be read. Valid until the next call into this
 // module.
-const std::vector<ListedName>* ListDirectory(const std::string& dir);
+const NameListing* ListDirectory(const std::string& dir);
 
 // Keeping the listing right when this program changes a directory: take the
 // token before the change, and report the change with it afterwards.

@@ -51,11 +51,19 @@ bool IsEightDotThree(std::string_view name) {
 
 bool MatchesPattern(std::string_view pattern, std::string_view name) {
   char p[11];
+  LayOutPattern(pattern, p);
+  return MatchesLaidOut(p, name);
+}
+
+void LayOutPattern(std::string_view pattern, char laid_out[11]) {
+  LayOutName(pattern, true, laid_out);
+}
+
+bool MatchesLaidOut(const char laid_out[11], std::string_view name) {
   char n[11];
-  LayOutName(pattern, true, p);
   LayOutName(name, false, n);
   for (int i = 0; i < 11; ++i) {
-    if (p[i] != '?' && p[i] != n[i])
+    if (laid_out[i] != '?' && laid_out[i] != n[i])
       return false;
   }
   return true;

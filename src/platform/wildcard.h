@@ -21,4 +21,8 @@ bool IsEightDotThree(std::string_view name);
 // True when name (of the 8.3 form) matches pattern, ignoring ASCII case.
 bool MatchesPattern(std::string_view pattern, std::string_view name);
 
+// The same in two steps, for matching one pattern against many names.
+void LayOutPattern(std::string_view pattern, char laid_out[11]);
+bool MatchesLaidOut(const char laid_out[11], std::string_view name);
+
 #endif  // DOVRAKE_PLATFORM_WILDCARD_H_

@@ -240,3 +240,23 @@ TEST_F(DirSearchTest, PathInDosForm) {
   unsetenv("DOVRAKE_TEST_VALUE");
   EXPECT_EQ(GetEnvVar(Text("DOVRAKE_TEST_VALUE")), "");
 }
+
+// A search walks on in name order while the directory changes under it, by
+// this program or another: erased names are not delivered, names made
+// behind the last one delivered are.
+TEST_F(DirSearchTest, SearchGoesOnWhileTheDirectoryChanges) {
+  for (const char* n : {"1.MSG", "2.msg", "3.MSG"})
+    d_.Write(std::string("D/") + n, "x");
+  DirSearch s;
+  DirSearchStart(Text("C:\\D\\*.MSG"), 0, &s);
+  DirEntry e;
+  ASSERT_TRUE(DirSearchNext(&s, &e));
+  EXPECT_EQ(e.Name, "1.MSG");
+  EXPECT_EQ(EraseFile(Text("C:\\D\\1.MSG")), 0);
+  unlink(d_.Host("D/2.msg").c_str());
+  d_.Write("D/4.msg", "x");
+  std::vector<std::string> rest;
+  while (DirSearchNext(&s, &e))
+    rest.emplace_back(e.Name.view());
+  EXPECT_EQ(rest, (std::vector<std::string>{"3.MSG", "4.MSG"}));
+}
