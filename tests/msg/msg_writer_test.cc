@@ -322,12 +322,10 @@ TEST_F(MsgWriterTest, FailedWriteLeavesNothing) {
   d_.Write("X.ZIP", "zip");
   d_.MakeDir("NOTES");
   RunResult r = RunDovrake(d_, {"SEND", "104/56", "X.ZIP", "WITH", "NOTES"});
-  EXPECT_NE(r.exit_code, 0);
-  std::string console = Console(r);
-  std::size_t report = console.find("Runtime error ");
-  ASSERT_NE(report, std::string::npos) << console;
-  EXPECT_EQ(console.substr(0, report), Crlf({CreatingLine("NORMAL", 2, "104/56"),
-                                             "Appending NOTES to NetMail Message.", ""}));
+  EXPECT_EQ(r.exit_code, 5);
+  EXPECT_EQ(Console(r), Crlf({CreatingLine("NORMAL", 2, "104/56"),
+                              "Appending NOTES to NetMail Message.", "",
+                              "Runtime error 005 at 3200:02C6."}));
   EXPECT_EQ(NetMail(), std::vector<std::string>{"1.MSG"});
 
   // A file size limit of 512 bytes stands for a full disk; the signal that
@@ -412,33 +410,37 @@ TEST_F(MsgWriterTest, NameTakenWhileWriting) {
 
 // No number above 32767 is made: the run stops before anything is written.
 TEST_F(MsgWriterTest, NoNumberAbove32767) {
+  const std::string poll = "Just POLLing around!";
   struct Case {
     std::vector<std::string> files;  // ending in "/": a directory
-    bool stops;
+    std::string subject;             // of the stored files
+    std::string console;
+    std::size_t files_after;
   } cases[] = {
-      {{"32766.MSG"}, false},
-      {{"32767.MSG"}, true},
-      {{"32766.MSG", "32767.MSG/"}, true},
+      {{"32766.MSG"},
+       "OTHER",
+       Crlf({CreatingLine("NORMAL", 32767, "104/56")}) + FinishText(),
+       2},
+      {{"32767.MSG"}, "OTHER", kNoNumber, 1},
+      {{"32766.MSG", "32767.MSG/"}, "OTHER", kNoNumber, 2},
+      // A duplicate needs no number.
+      {{"32767.MSG"}, poll, Duplicate("104/56", poll) + FinishText(), 1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.files.back());
+    SCOPED_TRACE(c.files.back() + " " + c.subject);
     TempDrive d;
     MakeNode(d);
     for (const std::string& f : c.files) {
       if (f.back() == '/') {
         d.MakeDir("NETMAIL/" + f);
       } else {
-        d.Write("NETMAIL/" + f, StoredBytes("OTHER", 1, 1));
+        d.Write("NETMAIL/" + f, StoredBytes(c.subject, 104, 56));
       }
     }
     RunResult r = RunDovrake(d, {"POLL", "104/56"});
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(
-        AfterBanner(MaskElapsed(r.out)),
-        ReadingText("DOVRAKE.CFG") +
-            (c.stops ? kNoNumber
-                     : Crlf({CreatingLine("NORMAL", 32767, "104/56")}) + FinishText()));
-    EXPECT_EQ(d.List("NETMAIL").size(), c.files.size() + (c.stops ? 0 : 1));
+    EXPECT_EQ(AfterBanner(MaskElapsed(r.out)), ReadingText("DOVRAKE.CFG") + c.console);
+    EXPECT_EQ(d.List("NETMAIL").size(), c.files_after);
   }
 
   // In a run that reaches 32767, the message after it is not written, and
