@@ -7,7 +7,11 @@
 //
 // Mask 0 yields ordinary files only (read-only ones included; no hidden,
 // system, directory or device entries). Mask 63 yields every entry, the
-// devices CON and NUL included.
+// devices CON and NUL included; those two are found by their name in any
+// directory (attribute kAttrDevice), never by a wildcard.
+//
+// A last component with ? or * matches only names of the 8.3 form; one
+// without matches any name equal to it ignoring case, however long.
 #ifndef DOVRAKE_PLATFORM_DIR_SEARCH_H_
 #define DOVRAKE_PLATFORM_DIR_SEARCH_H_
 

@@ -347,7 +347,7 @@ void EndRunCwdOnNoDrive(const std::string& cwd) {
   std::string line = "*** ERROR:  The current directory " + cwd +
                      " lies on no drive (see DOVRAKE_DRIVE_C).";
   WriteLine(line);
-  RunError(kPathNotFound, CodeSite(0x0001, 0x0031));
+  RunError(kPathNotFound, CodeSite(0x5100, 0x0003));
 }
 
 int ResolveDosPath(const Text& path, Resolve purpose, HostPath* out) {
