@@ -445,6 +445,9 @@ int ResolveDosPath(const Text& path, Resolve purpose, HostPath* out) {
     out->dir = dir;
     return purpose == Resolve::kDirectory ? kDosOk : kFileNotFound;
   }
+  // No host name holds a NUL byte; one in the text must not cut the name.
+  if (last.find('\0') != std::string_view::npos)
+    return kFileNotFound;
   out->dir = dir;
   std::string upper = UpperName(last);
   if (upper == "CON")

@@ -64,6 +64,10 @@ TEST_F(BlockFileTest, OpenCreateEraseErrors) {
     EXPECT_EQ(EraseFile(Text(c.path)), c.erase);
   }
   EXPECT_EQ(d_.Read("RO.MSG"), "keep");
+  // A NUL byte in a name names nothing; it must not create the name before it.
+  BlockFile f;
+  EXPECT_EQ(BlockCreate(Text(std::string_view("A\0B", 3)), &f), 2);
+  EXPECT_FALSE(d_.Exists("A"));
 }
 
 // Read and write by exact counts; size; truncation in place.
