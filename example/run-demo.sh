@@ -36,5 +36,7 @@ echo "=== dovrake"
 (cd "$demo" && DOVRAKE_DRIVE_C="$demo" "$build/dovrake")
 echo "=== Messages created by the run:"
 "$build/list_messages" "$demo/NETMAIL" "$first"
+echo "  (A stored message keeps only the crash and hold bits of its flavour, so"
+echo "  DIRECT and IMMEDIATE attaches list as NORMAL.)"
 echo "=== Outbound after the run (the flow files are gone, the files they named stay):"
 ls "$demo/OUT" | sed 's/^/  /'

@@ -452,9 +452,9 @@ TEST(BusyFlag, YoungFlagOfALiveProcessIsKept) {
             ReadingText("DOVRAKE.CFG") + kSearching + kSkipsNode56 + FinishText());
 }
 
-// A run of the program that is killed with SIGKILL once it has printed
-// `creating` "Creating" lines (at once when 0). Returns the child's pid.
-pid_t RunKilled(const TempDrive& d, int creating) {
+// A run of the program that gets signal `sig` once it has printed `creating`
+// "Creating" lines (at once when 0). Gives the child's pid and wait status.
+pid_t RunStopped(const TempDrive& d, int creating, int sig, int* status) {
   int out[2];
   if (pipe(out) != 0)
     return -1;
@@ -497,15 +497,15 @@ pid_t RunKilled(const TempDrive& d, int creating) {
       at = hit + 9;
     }
   }
-  kill(pid, SIGKILL);
+  kill(pid, sig);
   close(out[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  waitpid(pid, status, 0);
   return pid;
 }
 
-// Killed at several points and run again, the conversion ends with exactly
-// one message per line and no flow file or busy flag left.
+// Killed (or broken off with Ctrl-Break) at several points and run again,
+// the conversion ends with exactly one message per line and no flow file or
+// busy flag left.
 TEST_F(ConvertFlowFilesTest, KilledRunsLoseAndDoubleNothing) {
   const char* names[] = {"00010001.CLO", "00010002.FLO", "00010003.HLO"};
   for (int f = 0; f < 3; ++f) {
@@ -516,16 +516,23 @@ TEST_F(ConvertFlowFilesTest, KilledRunsLoseAndDoubleNothing) {
     d_.Write(std::string("OUT/") + names[f], flow);
   }
 
-  for (int creating : {0, 1, 60, 40, 100, 3}) {
-    SCOPED_TRACE(creating);
-    const pid_t pid = RunKilled(d_, creating);
-    // A flag left behind names the killed run (or is still empty, when the
-    // kill came right after its exclusive create) and is taken over next time.
+  const struct {
+    int creating, sig;
+  } stops[] = {{0, SIGKILL},  {1, SIGKILL},   {60, SIGKILL}, {20, SIGINT},
+               {40, SIGKILL}, {100, SIGKILL}, {3, SIGTERM}};
+  for (const auto& stop : stops) {
+    SCOPED_TRACE(stop.creating);
+    int status = 0;
+    const pid_t pid = RunStopped(d_, stop.creating, stop.sig, &status);
     for (const std::string& name : d_.List("OUT")) {
       if (name.size() > 4 && name.substr(name.size() - 4) == ".BSY") {
-        const std::string flag = d_.Read("OUT/" + name);
-        EXPECT_TRUE(flag == std::to_string(pid) + "\r\n" || flag.empty()) << flag;
+        // Only a killed run leaves its flag, and the flag names it.
+        EXPECT_EQ(stop.sig, SIGKILL);
+        EXPECT_EQ(d_.Read("OUT/" + name), std::to_string(pid) + "\r\n");
       }
+    }
+    if (stop.sig != SIGKILL) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << status;
     }
   }
   RunResult r = Run();
