@@ -26,8 +26,10 @@ test-asan: build-asan/dovrake
 test: test-normal test-asan
 
 # The writer benchmark in a Release build; results go in bench/README.md.
+# Release at -O2: g++ 12 at -O3 reports a false -Wrestrict inside std::string.
 bench:
-	$(CMAKE) -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DDOVRAKE_BENCH=ON -DDOVRAKE_TESTS=OFF
+	$(CMAKE) -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DDOVRAKE_BENCH=ON -DDOVRAKE_TESTS=OFF \
+	  -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG"
 	$(CMAKE) --build build-bench -j $(JOBS) --target msg_writer_bench
 	build-bench/bench/msg_writer_bench
 
