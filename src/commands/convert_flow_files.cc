@@ -21,9 +21,10 @@
 //     the next run converts the rest.
 //  6. The busy flag is given back.
 //  7. The search starts again from the beginning, so each time the first flow
-//     file still there is taken. Flow files found busy in this run sort at or
-//     before the last one skipped; the search passes over those, so the loop
-//     ends even when a flag is never released.
+//     file still there is taken. Once a flow file has been found busy, only
+//     names after it are taken: every name before it has been converted or
+//     found busy in this run (one that a tosser writes there meanwhile waits
+//     for the next run), so the loop ends even when a flag is never released.
 //
 // A flow file that cannot be opened, read, closed or erased ends the run with
 // the run-time error report; messages made so far stay, and so does the flow
