@@ -379,23 +379,34 @@ const std::string kSkipsNode56 = Crlf({"Node 104/56 is busy, skipping 00680038.C
                                        "Node 104/56 is busy, skipping 00680038.FLO"}) +
                                  Creating("NORMAL", 1, "104/57");
 
-// A flag that a live program holds: both flow files of its node are left
-// alone, each named once, and the other node is converted.
-TEST(BusyFlag, LiveFlagSkipsTheNode) {
+// A flag that a live program holds, or one that cannot be taken over: both
+// flow files of its node are left alone, each named once, and the other node
+// is converted.
+TEST(BusyFlag, HeldFlagSkipsTheNode) {
   struct Case {
     const char* what;
     std::string flag, contents;
+    int age_seconds;
+    bool read_only;
   };
   const Case cases[] = {
-      {"our pid, CR LF", "00680038.BSY", std::to_string(getpid()) + "\r\n"},
-      {"empty, lower-case name", "00680038.bsy", ""},
-      {"no number in it", "00680038.BSY", "binkd\r\n"},
+      {"our pid, CR LF", "00680038.BSY", std::to_string(getpid()) + "\r\n", 0, false},
+      {"our pid, 11 hours old", "00680038.BSY", std::to_string(getpid()) + "\r\n",
+       11 * 3600, false},
+      {"empty, lower-case name", "00680038.bsy", "", 0, false},
+      {"no number in it", "00680038.BSY", "binkd\r\n", 0, false},
+      {"stale but read-only", "00680038.BSY", std::to_string(DeadPid()) + "\r\n", 0,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDrive d;
     MakeBusyNode(d);
     d.Write("OUT/" + c.flag, c.contents);
+    SetAge(d.Host("OUT/" + c.flag), c.age_seconds);
+    if (c.read_only) {
+      ASSERT_EQ(chmod(d.Host("OUT/" + c.flag).c_str(), 0444), 0);
+    }
 
     RunResult r = RunDovrake(d, {});
     EXPECT_EQ(r.exit_code, 0);
@@ -438,18 +449,6 @@ TEST(BusyFlag, StaleFlagIsTakenOver) {
                   Creating("NORMAL", 3, "104/57") + FinishText());
     EXPECT_TRUE(d.List("OUT").empty());
   }
-}
-
-// A flag no more than 12 hours old that names a live process stays its
-// owner's.
-TEST(BusyFlag, YoungFlagOfALiveProcessIsKept) {
-  TempDrive d;
-  MakeBusyNode(d);
-  d.Write("OUT/00680038.BSY", std::to_string(getpid()) + "\r\n");
-  SetAge(d.Host("OUT/00680038.BSY"), 11 * 3600);
-  RunResult r = RunDovrake(d, {});
-  EXPECT_EQ(MaskElapsed(AfterBanner(r.out)),
-            ReadingText("DOVRAKE.CFG") + kSearching + kSkipsNode56 + FinishText());
 }
 
 // A run of the program that gets signal `sig` once it has printed `creating`
