@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <map>
 #include <regex>
@@ -82,13 +81,6 @@ class ConvertFlowFilesTest : public ::testing::Test {
       EXPECT_TRUE(ParseStoredMsg(d_.Read("NETMAIL/" + name), &msgs[n])) << name;
     }
     return msgs;
-  }
-
-  std::vector<std::string> Subjects() {
-    std::vector<std::string> subjects;
-    for (const auto& [n, m] : Messages())
-      subjects.push_back(m.subject);
-    return subjects;
   }
 
   TempDrive d_;
