@@ -34,6 +34,7 @@
 
 #include "address/node_address.h"
 #include "commands/busy_flag.h"
+#include "commands/flow_line.h"
 #include "commands/commands.h"
 #include "config/config.h"
 #include "driver/finish_run.h"
@@ -104,23 +105,6 @@ void ReadFlowLine(TextFile* f, Text* line) {
       return;
     }
   }
-}
-
-// The flag for the mailer from the line's mark, and the subject without the
-// marks and the line end. Blanks stay: they may be part of a file name.
-void SplitFlowLine(const Text& line, Text* flags, Text* subject) {
-  const char mark = line.empty() ? '\0' : line.At(1);
-  if (mark == '#') {
-    *flags = Text("TFS");
-  } else if (mark == '^') {
-    *flags = Text("KFS");
-  } else {
-    *flags = Text();
-  }
-  Text s = StripChar('L', '#', line);
-  s = StripChar('L', '^', s);
-  s = StripChar('R', '\n', s);
-  *subject = StripChar('R', '\r', s);
 }
 
 // One message per line of the flow file, each with a header cleared anew.
