@@ -14,6 +14,7 @@
 // when it does not exist the run stops before any message is written.
 #include "address/node_address.h"
 #include "commands/attach_params.h"
+#include "commands/bomb_list.h"
 #include "commands/commands.h"
 #include "config/config.h"
 #include "driver/finish_run.h"
@@ -62,87 +63,18 @@ bool NextListLine(Text* line) {
   return true;
 }
 
-// Empty lines and lines whose very first character is ";" say nothing. A ";"
-// after blanks is not a comment: that line is read like any other.
-bool IsSkippedLine(const Text& line) {
-  return line.empty() || line.At(1) == ';';
-}
-
-// Position (from 1) of the first blank, 0 when there is none.
-uint8_t FirstBlank(const Text& line) {
-  for (std::size_t i = 1; i <= line.size(); ++i) {
-    if (line.At(i) == ' ')
-      return static_cast<uint8_t>(i);
-  }
-  return 0;
-}
-
-// Splits line at its first blank into the word in front and the rest after
-// it. Without a blank both are the whole line: that is how "BOMB_TAG" alone
-// has the label BOMB_TAG, and how an address alone is told apart (its rest
-// equals its own token).
-void SplitFirstWord(const Text& line, Text* word, Text* rest) {
-  const uint8_t blank = FirstBlank(line);
-  if (blank == 0) {
-    *word = line;
-    *rest = line;
-    return;
-  }
-  *word = LeftStr(static_cast<uint8_t>(blank - 1), line);
-  *rest = RightStr(static_cast<uint8_t>(line.size() - blank), line);
-}
-
 // Reads up to and including the first label line whose label is wanted.
 // False when the list ends first.
 bool SeekLabel(const Text& wanted) {
   Text line;
   while (NextListLine(&line)) {
-    if (IsSkippedLine(line))
+    if (IsSkippedListLine(line))
       continue;
-    Text word;
     Text label;
-    SplitFirstWord(StripChar('L', ' ', line), &word, &label);
-    if (!(UpperCase(word) == "BOMB_TAG"))
-      continue;
-    if (StripChar('B', ' ', UpperCase(label)) == wanted)
+    if (LabelOfLine(line, &label) && label == wanted)
       return true;
   }
   return false;
-}
-
-// What the last word of an entry selects.
-struct Flavour {
-  const char* word;
-  uint16_t bits;  // added to the file-attach base
-  char letter;    // the word the writer prints
-  const char* kludge;
-};
-
-constexpr Flavour kFlavours[] = {
-    {"CRASH", kMsgCrash, 'C', ""},
-    {"HOLD", kMsgHoldForPickup, 'H', ""},
-    // The line feed ends the FLAGS line the writer starts with this text.
-    {"IMMEDIATE", 0, 'I', "IMM\r\n"},
-    {"NORMAL", 0, 'N', ""},
-};
-constexpr Flavour kNoFlavour = {"", 0, 'N', ""};
-
-// The flavour named by the last word of rest (the entry without its address),
-// and the To name: the words in front of a flavour word, or the whole rest
-// when the last word is none. An entry that is its address alone goes to
-// "SysOp".
-const Flavour& ParseEntryTail(const Text& token, const Text& entry_rest, Text* to_name) {
-  const Text rest = StripChar('L', ' ', entry_rest);
-  const uint8_t b = LastPos(' ', rest);
-  const Text last_word = UpperCase(RightStr(static_cast<uint8_t>(rest.size() - b), rest));
-  for (const Flavour& f : kFlavours) {
-    if (last_word == f.word) {
-      *to_name = StripChar('R', ' ', LeftStr(b, rest));
-      return f;
-    }
-  }
-  *to_name = UpperCase(rest) == token ? Text("SysOp") : rest;
-  return kNoFlavour;
 }
 
 // The file and the WITH text are the same for every message of the run, so
@@ -166,14 +98,12 @@ void SendToSection(int p) {
   bool first_usable = true;
   Text line;
   while (NextListLine(&line)) {
-    if (IsSkippedLine(line))
-      continue;
-    const Text entry = StripChar('B', ' ', line);
     Text token;
     Text rest;
-    SplitFirstWord(entry, &token, &rest);
-    token = UpperCase(token);
-    if (token == "BOMB_TAG")
+    const EntryLine kind = SplitEntryLine(line, &token, &rest);
+    if (kind == EntryLine::kSkipped)
+      continue;
+    if (kind == EntryLine::kSectionEnd)
       return;
 
     ClearMsgHeader(&g_msg_header);
@@ -188,7 +118,7 @@ void SendToSection(int p) {
     }
 
     Text to_name;
-    const Flavour& flavour = ParseEntryTail(token, rest, &to_name);
+    const BombFlavour& flavour = ParseEntryTail(token, rest, &to_name);
     g_run.FlavourLetter = flavour.letter;
     g_run.FlagsKludge = Text(flavour.kludge);
 
