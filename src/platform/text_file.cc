@@ -60,8 +60,33 @@ bool Fill(int fd, unsigned char* buf, std::size_t* pos, std::size_t* end, bool* 
   }
 }
 
+// The bytes of a TextOpenBuffer file, a chunk at a time, as Fill does.
+bool MemoryFill(TextFile* f) {
+  if (f->pos < f->end)
+    return true;
+  if (f->physical_end)
+    return false;
+  std::size_t n = f->mem_size - f->mem_pos;
+  if (n > f->mem_chunk)
+    n = f->mem_chunk;
+  if (n > 0)
+    std::memcpy(f->buf, f->mem + f->mem_pos, n);
+  f->mem_pos += n;
+  f->pos = 0;
+  f->end = n;
+  if (n == 0)
+    f->physical_end = true;
+  return n > 0;
+}
+
 bool FileFill(TextFile* f, int* err) {
+  if (f->memory)
+    return MemoryFill(f);
   return Fill(f->fd, f->buf, &f->pos, &f->end, &f->physical_end, err);
+}
+
+bool IsOpen(const TextFile* f) {
+  return f->fd >= 0 || f->memory;
 }
 
 bool StdinFill(int* err) {
@@ -141,8 +166,23 @@ int ConsoleEof(TextFile* f, bool* eof) {
 
 }  // namespace
 
+void TextOpenBuffer(const unsigned char* data, std::size_t size, std::size_t chunk,
+                    TextFile* f) {
+  f->fd = -1;
+  f->console = false;
+  f->console_ended = false;
+  f->pos = f->end = 0;
+  f->physical_end = false;
+  f->memory = true;
+  f->mem = data;
+  f->mem_size = size;
+  f->mem_pos = 0;
+  f->mem_chunk = chunk == 0 || chunk > sizeof f->buf ? sizeof f->buf : chunk;
+}
+
 int TextOpenRead(const Text& path, TextFile* f) {
   f->fd = -1;
+  f->memory = false;
   f->console = false;
   f->console_ended = false;
   f->pos = f->end = 0;
@@ -182,7 +222,7 @@ int TextOpenRead(const Text& path, TextFile* f) {
 int TextEof(TextFile* f, bool* eof) {
   if (f->console)
     return ConsoleEof(f, eof);
-  if (f->fd < 0) {
+  if (!IsOpen(f)) {
     *eof = true;
     return kFileNotOpen;
   }
@@ -197,7 +237,7 @@ int TextAtPhysicalEnd(TextFile* f, bool* at_end) {
     *at_end = f->console_ended || !StdinFill(&err);
     return err;
   }
-  if (f->fd < 0) {
+  if (!IsOpen(f)) {
     *at_end = true;
     return kFileNotOpen;
   }
@@ -215,7 +255,7 @@ int TextReadLine(TextFile* f, Text* line) {
       ConsoleLine(line, &err);
     return err;
   }
-  if (f->fd < 0)
+  if (!IsOpen(f))
     return kFileNotOpen;
   // The line runs to a CR (consumed, with one LF after it), a Ctrl-Z (left
   // for TextEof) or the physical end; past 255 characters it is skipped.
@@ -248,7 +288,7 @@ int TextReadChar(TextFile* f, char* c) {
     *c = static_cast<char>(b);
     return err;
   }
-  if (f->fd < 0) {
+  if (!IsOpen(f)) {
     *c = static_cast<char>(kCtrlZ);
     return kFileNotOpen;
   }
@@ -264,6 +304,11 @@ int TextClose(TextFile* f) {
   if (f->console) {
     f->console = false;
     ConsoleEnd();
+    return kDosOk;
+  }
+  if (f->memory) {
+    f->memory = false;
+    f->mem = nullptr;
     return kDosOk;
   }
   if (f->fd < 0)

@@ -11,6 +11,9 @@
 // character. TextEof holds at the physical end and before a Ctrl-Z. A
 // character read at the physical end is 0x1A.
 //
+// TextOpenBuffer reads the same way from bytes in memory instead of a file,
+// so the line rules can be tried on any input without a disk.
+//
 // The name CON (any case, as the last component) is standard input. There a
 // line ends at CR, LF or CR LF; a line that begins with Ctrl-Z, or the end of
 // input, ends the text, and the next opening of CON reads on after it.
@@ -29,9 +32,20 @@ struct TextFile {
   std::size_t pos = 0;
   std::size_t end = 0;
   bool physical_end = false;  // no byte is left after buf[pos..end)
+  // Set by TextOpenBuffer: the bytes stand in for the file.
+  bool memory = false;
+  const unsigned char* mem = nullptr;
+  std::size_t mem_size = 0;
+  std::size_t mem_pos = 0;
+  std::size_t mem_chunk = 0;
 };
 
 int TextOpenRead(const Text& path, TextFile* f);
+// The size bytes at data as the contents of a file, delivered at most chunk
+// bytes (1 to 4096; 0 counts as 4096) at a time, as a host read may return
+// fewer bytes than asked. The bytes must stay in place until TextClose.
+void TextOpenBuffer(const unsigned char* data, std::size_t size, std::size_t chunk,
+                    TextFile* f);
 // *eof is set when no further character or line follows.
 int TextEof(TextFile* f, bool* eof);
 // True only at the physical end of the file (a Ctrl-Z does not count).
