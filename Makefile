@@ -1,9 +1,14 @@
 # Thin wrapper over CMake: `make` builds build/dovrake, `make test` runs every
 # test in a normal and in a sanitizer build, `make demo` runs the example node.
+# `make install` installs (PREFIX, DESTDIR); `make package` builds the Debian
+# package build/dovrake_1.50_<arch>.deb (maintainer field: DOVRAKE_MAINTAINER).
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE ?= cmake
+PREFIX ?= /usr/local
+DESTDIR ?=
+DOVRAKE_MAINTAINER ?=
 
-.PHONY: all build test test-normal test-asan demo bench clean
+.PHONY: all build test test-normal test-asan demo bench install package fuzz fuzz-build clean
 
 all: build
 
@@ -36,7 +41,33 @@ bench:
 demo: build
 	sh example/run-demo.sh build
 
+# bin/dovrake, share/man/man1/dovrake.1 and share/doc/dovrake/ under
+# $(DESTDIR)$(PREFIX).
+install: build
+	DESTDIR="$(DESTDIR)" $(CMAKE) --install build --prefix "$(PREFIX)"
+
+# The package installs under /usr. A maintainer given here stays in the
+# build's cache for later runs.
+package: build
+	$(if $(DOVRAKE_MAINTAINER),$(CMAKE) -S . -B build "-DDOVRAKE_MAINTAINER=$(DOVRAKE_MAINTAINER)")
+	cd build && cpack -G DEB
+
+# libFuzzer targets (clang) for every reader of outside input, each run for
+# FUZZ_SECONDS (or FUZZ_RUNS executions) in parallel on a work corpus seeded
+# from tests/fuzz/corpus; findings are written to build-fuzz/findings/.
+FUZZ_SECONDS ?= 60
+FUZZ_RUNS ?= 0
+FUZZ_CXX ?= clang++
+FUZZ_FLAGS = -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
+fuzz-build:
+	$(CMAKE) -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOVRAKE_FUZZ=ON \
+	  -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DCMAKE_CXX_FLAGS="$(FUZZ_FLAGS)"
+	$(CMAKE) --build build-fuzz -j $(JOBS) --target fuzz_targets
+
+fuzz: fuzz-build
+	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_RUNS=$(FUZZ_RUNS) sh tests/fuzz/run-fuzz.sh build-fuzz
+
 clean:
-	rm -rf build build-asan build-bench
+	rm -rf build build-asan build-bench build-fuzz
 
 FORCE:
