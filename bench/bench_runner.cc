@@ -1,0 +1,443 @@
+// The benchmark table of `make bench`: every workload run by Dovrake and by
+// the system-call floor (floor/floor.cc) on the same fixture, alternating,
+// each run on a fresh copy.
+//
+// For each workload the runner writes a master fixture (a drive C: with
+// DOVRAKE.CFG, NETMAIL, OUT and what the workload needs), then for each
+// repetition copies it and runs Dovrake, copies it again and runs the floor,
+// checking after every run that the expected number of messages exists (and
+// no flow file is left, where one was converted). It reports the medians, the
+// peak resident memory of the Dovrake runs (getrusage of the child), and the
+// system calls of one more run of each under `strace -c -f`.
+//
+// Usage: bench_runner [--dovrake PATH] [--floor PATH] [--dir DIR] [--reps N]
+//                     [--only NAME[,NAME...]]
+// DIR is where the fixtures live (default /dev/shm, else /tmp); TMPDIR works
+// too. Console output of Dovrake goes to /dev/null.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// --- Fixtures ---
+
+constexpr int kHeaderSize = 190;
+
+void Put16(unsigned char* p, int v) {
+  p[0] = static_cast<unsigned char>(v & 0xFF);
+  p[1] = static_cast<unsigned char>((v >> 8) & 0xFF);
+}
+
+void WriteFile(const fs::path& path, const void* data, std::size_t size) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0 || write(fd, data, size) != static_cast<ssize_t>(size)) {
+    std::perror(path.c_str());
+    std::exit(2);
+  }
+  close(fd);
+}
+
+void WriteText(const fs::path& path, const std::string& s) {
+  WriteFile(path, s.data(), s.size());
+}
+
+// A stored message: header only, unsent, with the given subject.
+void WriteStored(const fs::path& netmail, int number, const std::string& subject, int net,
+                 int node) {
+  unsigned char h[kHeaderSize] = {};
+  std::memcpy(h, "ARCmail", 7);
+  std::memcpy(h + 36, "SysOp", 5);
+  std::memcpy(h + 72, subject.data(), std::min<std::size_t>(subject.size(), 71));
+  std::memcpy(h + 144, "05 Mar 91  14:07:09", 19);
+  Put16(h + 166, node);
+  Put16(h + 168, 1);
+  Put16(h + 172, 280);
+  Put16(h + 174, net);
+  Put16(h + 186, 0x0591);
+  WriteFile(netmail / (std::to_string(number) + ".MSG"), h, sizeof h);
+}
+
+std::string Hex4(int v) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%04X", v & 0xFFFF);
+  return buf;
+}
+
+struct Workload {
+  std::string name;
+  std::string mode;               // of the floor: convert, bomb, cleanup, number
+  int stored = 0;                 // stored messages in NETMAIL
+  int flow_files = 0;             // flow files in OUT
+  int lines = 0;                  // lines in each flow file
+  int bomb_entries = 0;           // entries of BOMB.LST
+  int bundles = 0;                // bundles in OUT
+  int protected_bundles = 0;      // of them, named by an unsent stored message
+  std::vector<std::string> args;  // of Dovrake
+  std::string item_word;          // what one item is, for the per-item column
+
+  int Created() const { return flow_files * lines + bomb_entries; }
+  // The unit of work the per-item figures divide by: the messages created,
+  // or for runs that create none, the stored messages (and bundles) looked at.
+  int Items() const {
+    if (Created() > 0)
+      return Created();
+    return stored + bundles;
+  }
+};
+
+void MakeFixture(const Workload& w, const fs::path& root) {
+  fs::create_directories(root / "NETMAIL");
+  fs::create_directories(root / "OUT");
+  fs::create_directories(root / "FILES");
+  WriteText(root / "DOVRAKE.CFG",
+            "Sysop        Jane Example\r\nPrimary_Zone 2\r\nAddress      280/1\r\n"
+            "NetMail      C:\\NETMAIL\r\nOutBound     C:\\OUT\r\n");
+  WriteText(root / "FILES" / "NEWS.ZIP", "news");
+
+  // Bundles first, so that the first stored messages can name them.
+  static const char* days[] = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
+  std::vector<std::string> bundle_names;
+  for (int b = 0; b < w.bundles; ++b) {
+    std::string name = Hex4(0x0100 + b / 70) + Hex4(b % 70) + "." + days[b % 7] +
+                       std::to_string(b / 7 % 10);
+    bundle_names.push_back(name);
+    WriteText(root / "OUT" / name, std::string(100, 'p'));
+  }
+  for (int i = 1; i <= w.stored; ++i) {
+    std::string subject =
+        i <= w.protected_bundles
+            ? "C:\\OUT\\" + bundle_names[static_cast<std::size_t>(i - 1)]
+            : "C:\\FILES\\STORED" + std::to_string(i) + ".ZIP";
+    WriteStored(root / "NETMAIL", i, subject, 104, i % 500);
+  }
+  static const char* flavours[] = {"CLO", "FLO", "HLO", "DLO"};
+  for (int f = 0; f < w.flow_files; ++f) {
+    std::string text;
+    for (int l = 0; l < w.lines; ++l) {
+      text += l % 3 == 0 ? "#" : l % 3 == 1 ? "^" : "";
+      text += "C:\\OUT\\F" + std::to_string(f) + "L" + std::to_string(l) + ".SU0\r\n";
+    }
+    std::string name = Hex4(0x0068 + f / 1000) + Hex4(f % 1000) + "." + flavours[f % 4];
+    WriteText(root / "OUT" / name, text);
+  }
+  if (w.bomb_entries > 0) {
+    std::string list = "; the benchmark's list\r\nBOMB_TAG HUBS\r\n";
+    for (int e = 0; e < w.bomb_entries; ++e) {
+      list += "2:" + std::to_string(300 + e / 1000) + "/" + std::to_string(e % 1000) +
+              " Sysop Number" + std::to_string(e) + (e % 2 ? " CRASH" : "") + "\r\n";
+    }
+    WriteText(root / "BOMB.LST", list);
+  }
+}
+
+void RunCommand(const std::vector<std::string>& argv);
+
+// The copy a run works on: files copied, never linked, since runs change them.
+// cp is several times faster than std::filesystem::copy on many small files.
+void CopyTree(const fs::path& from, const fs::path& to) {
+  fs::remove_all(to);
+  RunCommand({"/bin/cp", "-a", from.string(), to.string()});
+}
+
+std::size_t CountMsgs(const fs::path& netmail) {
+  std::size_t n = 0;
+  for (const auto& e : fs::directory_iterator(netmail)) {
+    std::string s = e.path().filename().string();
+    if (s.size() > 4 && s.compare(s.size() - 4, 4, ".MSG") == 0)
+      ++n;
+  }
+  return n;
+}
+
+std::size_t CountFlowFiles(const fs::path& out) {
+  std::size_t n = 0;
+  for (const auto& e : fs::directory_iterator(out)) {
+    std::string s = e.path().filename().string();
+    if (s.size() == 12 && s.compare(10, 2, "LO") == 0)
+      ++n;
+  }
+  return n;
+}
+
+std::size_t CountEmpty(const fs::path& out) {
+  std::size_t n = 0;
+  for (const auto& e : fs::directory_iterator(out)) {
+    if (e.is_regular_file() && e.file_size() == 0)
+      ++n;
+  }
+  return n;
+}
+
+// --- Runs ---
+
+struct RunResult {
+  double seconds = 0;
+  long max_rss_kib = 0;
+};
+
+// Runs argv with cwd = root and drive C: = root, output to /dev/null.
+RunResult Run(const std::vector<std::string>& argv, const fs::path& root) {
+  std::vector<char*> args;
+  for (const std::string& a : argv)
+    args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  auto t0 = std::chrono::steady_clock::now();
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(root.c_str()) != 0)
+      _exit(126);
+    setenv("DOVRAKE_DRIVE_C", root.c_str(), 1);
+    int null_fd = open("/dev/null", O_RDWR);
+    dup2(null_fd, 0);
+    dup2(null_fd, 1);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage ru = {};
+  wait4(pid, &status, 0, &ru);
+  auto t1 = std::chrono::steady_clock::now();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s failed (status %d) in %s\n", argv[0].c_str(), status,
+                 root.c_str());
+    std::exit(1);
+  }
+  RunResult r;
+  r.seconds = std::chrono::duration<double>(t1 - t0).count();
+  r.max_rss_kib = ru.ru_maxrss;
+  return r;
+}
+
+void RunCommand(const std::vector<std::string>& argv) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+      args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s failed\n", argv[0].c_str());
+    std::exit(1);
+  }
+}
+
+void Check(const Workload& w, const fs::path& root, const char* who) {
+  std::size_t msgs = CountMsgs(root / "NETMAIL");
+  std::size_t want = static_cast<std::size_t>(w.stored + w.Created());
+  bool ok = msgs == want;
+  if (w.flow_files > 0 && CountFlowFiles(root / "OUT") != 0)
+    ok = false;
+  if (w.bundles > 0 && CountEmpty(root / "OUT") !=
+                           static_cast<std::size_t>(w.bundles - w.protected_bundles))
+    ok = false;
+  if (!ok) {
+    std::fprintf(stderr, "%s: %s left %zu messages (want %zu) in %s\n", w.name.c_str(),
+                 who, msgs, want, root.c_str());
+    std::exit(1);
+  }
+}
+
+// The total of `strace -c -f` for one run.
+long CountSyscalls(const std::vector<std::string>& argv, const fs::path& root,
+                   const fs::path& report) {
+  std::vector<std::string> traced = {"/usr/bin/strace", "-c", "-f", "-o",
+                                     report.string()};
+  traced.insert(traced.end(), argv.begin(), argv.end());
+  Run(traced, root);
+  std::ifstream in(report);
+  std::string line;
+  long total = -1;
+  while (std::getline(in, line)) {
+    if (line.find(" total") == std::string::npos)
+      continue;
+    std::istringstream words(line);
+    std::vector<std::string> cols;
+    std::string col;
+    while (words >> col)
+      cols.push_back(col);
+    // "100.00 secs usecs/call calls [errors] total"
+    if (cols.size() >= 5)
+      total = std::atol(cols[3].c_str());
+  }
+  return total;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+std::vector<Workload> Workloads() {
+  std::vector<Workload> w;
+  auto convert = [&](const std::string& name, int stored, int flows, int lines) {
+    Workload x;
+    x.name = name;
+    x.mode = "convert";
+    x.stored = stored;
+    x.flow_files = flows;
+    x.lines = lines;
+    x.item_word = "msg";
+    w.push_back(x);
+  };
+  convert("convert 100x100 into 1k", 1000, 100, 100);
+  convert("convert 100x100 into 10k", 10000, 100, 100);
+  convert("convert 100x100 into 20k", 20000, 100, 100);
+  // Issue 4's pair is 100x100 into 10k and the same at twice the size; the
+  // directory cannot double with it (40,000 numbers pass 32767), so the
+  // outbound doubles against the same 10k.
+  convert("convert 200x100 into 10k", 10000, 200, 100);
+  convert("outbound 5000x1 into 1k", 1000, 5000, 1);
+  {
+    Workload x;
+    x.name = "bomb 5000 into 10k";
+    x.mode = "bomb";
+    x.stored = 10000;
+    x.bomb_entries = 5000;
+    x.args = {"BOMB", "HUBS", "C:\\FILES\\NEWS.ZIP"};
+    x.item_word = "msg";
+    w.push_back(x);
+  }
+  {
+    Workload x;
+    x.name = "cleanup 1000 bundles, 20k";
+    x.mode = "cleanup";
+    x.stored = 20000;
+    x.bundles = 1000;
+    x.protected_bundles = 500;
+    x.args = {"CLEANUP"};
+    x.item_word = "stored+bundle";
+    w.push_back(x);
+  }
+  {
+    Workload x;
+    x.name = "start-up on 30k names";
+    x.mode = "number";
+    x.stored = 30000;
+    x.item_word = "name";
+    w.push_back(x);
+  }
+  return w;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  fs::path self = fs::canonical("/proc/self/exe").parent_path();
+  std::string dovrake = (self.parent_path() / "dovrake").string();
+  std::string floor_bin = (self / "dovrake_floor").string();
+  std::string dir;
+  int reps = 5;
+  std::vector<std::string> only;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    std::string a = argv[i], v = argv[i + 1];
+    if (a == "--dovrake") {
+      dovrake = v;
+    } else if (a == "--floor") {
+      floor_bin = v;
+    } else if (a == "--dir") {
+      dir = v;
+    } else if (a == "--reps") {
+      reps = std::max(1, std::atoi(v.c_str()));
+    } else if (a == "--only") {
+      std::stringstream ss(v);
+      std::string item;
+      while (std::getline(ss, item, ','))
+        only.push_back(item);
+    } else {
+      std::fprintf(stderr, "unknown option %s\n", a.c_str());
+      return 2;
+    }
+  }
+  if (dir.empty()) {
+    const char* tmp = std::getenv("TMPDIR");
+    dir = tmp && *tmp ? tmp : access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+  }
+  std::string templ = dir + "/dovrake-bench-XXXXXX";
+  std::vector<char> buf(templ.begin(), templ.end());
+  buf.push_back('\0');
+  if (mkdtemp(buf.data()) == nullptr) {
+    std::perror(templ.c_str());
+    return 2;
+  }
+  fs::path base = fs::canonical(buf.data());
+  bool have_strace = access("/usr/bin/strace", X_OK) == 0;
+
+  std::printf("Fixtures in %s; %d runs each, Dovrake and floor alternating.\n",
+              base.c_str(), reps);
+  std::printf("%-27s %9s %9s %6s %9s %9s %9s %7s %7s %8s\n", "workload", "dovrake",
+              "floor", "ratio", "us/item", "floor", "excess", "calls", "floor", "peak");
+  std::printf("%-27s %9s %9s %6s %9s %9s %9s %7s %7s %8s\n", "", "ms", "ms", "", "",
+              "us/item", "us/item", "/item", "/item", "MiB");
+  std::fflush(stdout);
+
+  for (const Workload& w : Workloads()) {
+    if (!only.empty() && std::find(only.begin(), only.end(), w.name) == only.end())
+      continue;
+    fs::path master = base / "master";
+    fs::path run = base / "run";
+    fs::remove_all(master);
+    MakeFixture(w, master);
+    std::vector<std::string> dov_argv = {dovrake};
+    dov_argv.insert(dov_argv.end(), w.args.begin(), w.args.end());
+    std::vector<std::string> floor_argv = {floor_bin, w.mode, run.string()};
+
+    std::vector<double> dov_times, floor_times;
+    long peak = 0;
+    for (int r = 0; r < reps; ++r) {
+      CopyTree(master, run);
+      RunResult d = Run(dov_argv, run);
+      Check(w, run, "Dovrake");
+      dov_times.push_back(d.seconds);
+      peak = std::max(peak, d.max_rss_kib);
+      CopyTree(master, run);
+      RunResult f = Run(floor_argv, run);
+      Check(w, run, "floor");
+      floor_times.push_back(f.seconds);
+    }
+    long dov_calls = -1, floor_calls = -1;
+    if (have_strace) {
+      CopyTree(master, run);
+      dov_calls = CountSyscalls(dov_argv, run, base / "strace.txt");
+      CopyTree(master, run);
+      floor_calls = CountSyscalls(floor_argv, run, base / "strace.txt");
+    }
+    fs::remove_all(run);
+    fs::remove_all(master);
+
+    double items = w.Items();
+    double dm = Median(dov_times), fm = Median(floor_times);
+    std::printf("%-27s %9.1f %9.1f %6.2f %9.2f %9.2f %9.2f %7.2f %7.2f %8.1f\n",
+                w.name.c_str(), dm * 1e3, fm * 1e3, dm / fm, dm / items * 1e6,
+                fm / items * 1e6, (dm - fm) / items * 1e6, dov_calls / items,
+                floor_calls / items, peak / 1024.0);
+    std::fflush(stdout);
+  }
+  fs::remove_all(base);
+  std::printf(
+      "items: messages created; cleanup: stored messages + bundles; start-up: names.\n"
+      "excess: (Dovrake - floor) per item. calls: strace -c -f total per item.\n");
+  return 0;
+}

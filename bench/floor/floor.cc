@@ -1,0 +1,465 @@
+// The system-call floor of each benchmark workload: a program that does the
+// file-system work a run cannot do without, and nothing else. It is the
+// yardstick that bench_runner measures Dovrake against.
+//
+// What every mode does, and all that it does:
+//   convert  list NETMAIL and read each stored header once (open for reading
+//            and writing, read 190 bytes, close); list OUT; for each *.?LO
+//            file in name order: open it, read it whole, and for each line
+//            that is no duplicate create N.MSG (exclusive create, one write,
+//            fsync, close); then fsync NETMAIL and erase the flow file.
+//   bomb     the same header reading; read BOMB.LST; one message per entry
+//            of the label's section (with the tear line); fsync NETMAIL.
+//   cleanup  list OUT and keep the bundles (*.SU0 to *.SA9); list NETMAIL and
+//            read each header; truncate (by name, one call) every bundle that
+//            no unsent message names.
+//   number   list NETMAIL and find the highest message number.
+//
+// There is no console output, no date, no busy flag, no temporary name and no
+// check beyond the duplicate key: the floor is a measure, not a program to
+// use. Messages are complete FTS-0001 headers so that the counts can be
+// compared with Dovrake's.
+//
+// Usage: dovrake_floor MODE ROOT   (ROOT holds NETMAIL, OUT, BOMB.LST)
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int kHeaderSize = 190;
+constexpr int kSubjectOffset = 72;
+constexpr int kSubjectSize = 72;
+constexpr int kDestNodeOffset = 166;
+constexpr int kDestNetOffset = 174;
+constexpr int kAttributeOffset = 186;
+
+[[noreturn]] void Die(const char* what) {
+  std::perror(what);
+  std::exit(2);
+}
+
+// --- Names of a directory, read with getdents64 into one arena ---
+
+struct Names {
+  char* arena = nullptr;
+  std::size_t used = 0, cap = 0;
+  std::size_t* offsets = nullptr;
+  std::size_t count = 0, offsets_cap = 0;
+  const char* At(std::size_t i) const { return arena + offsets[i]; }
+};
+
+void AddName(Names* n, const char* name) {
+  std::size_t len = std::strlen(name) + 1;
+  if (n->used + len > n->cap) {
+    n->cap = (n->cap + len) * 2;
+    n->arena = static_cast<char*>(std::realloc(n->arena, n->cap));
+  }
+  if (n->count == n->offsets_cap) {
+    n->offsets_cap = n->offsets_cap * 2 + 1024;
+    n->offsets = static_cast<std::size_t*>(
+        std::realloc(n->offsets, n->offsets_cap * sizeof(std::size_t)));
+  }
+  std::memcpy(n->arena + n->used, name, len);
+  n->offsets[n->count++] = n->used;
+  n->used += len;
+}
+
+struct LinuxDirent64 {
+  uint64_t d_ino;
+  int64_t d_off;
+  unsigned short d_reclen;
+  unsigned char d_type;
+  char d_name[];
+};
+
+// The regular files of a directory that keep() accepts, in directory order.
+void ListDir(int dir_fd, bool (*keep)(const char*), Names* out) {
+  static char buf[1 << 16];
+  for (;;) {
+    long n = syscall(SYS_getdents64, dir_fd, buf, sizeof buf);
+    if (n < 0)
+      Die("getdents64");
+    if (n == 0)
+      break;
+    for (long pos = 0; pos < n;) {
+      auto* d = reinterpret_cast<LinuxDirent64*>(buf + pos);
+      pos += d->d_reclen;
+      if (d->d_type == DT_REG && keep(d->d_name))
+        AddName(out, d->d_name);
+    }
+  }
+}
+
+bool EndsWith(const char* s, const char* tail) {
+  std::size_t a = std::strlen(s), b = std::strlen(tail);
+  return a >= b && std::strcmp(s + a - b, tail) == 0;
+}
+
+bool IsMsg(const char* name) {
+  return EndsWith(name, ".MSG");
+}
+
+bool IsFlow(const char* name) {
+  std::size_t len = std::strlen(name);
+  return len == 12 && name[8] == '.' && name[10] == 'L' && name[11] == 'O';
+}
+
+bool IsBundle(const char* name) {
+  static const char* days[] = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
+  std::size_t len = std::strlen(name);
+  if (len != 12 || name[8] != '.' || name[11] < '0' || name[11] > '9')
+    return false;
+  for (const char* d : days) {
+    if (name[9] == d[0] && name[10] == d[1])
+      return true;
+  }
+  return false;
+}
+
+int CompareNames(const void* a, const void* b, void* names) {
+  const Names* n = static_cast<const Names*>(names);
+  return std::strcmp(n->At(*static_cast<const std::size_t*>(a)),
+                     n->At(*static_cast<const std::size_t*>(b)));
+}
+
+// Indices of the names in byte order, the order Dovrake takes files in.
+std::size_t* SortedOrder(const Names& n) {
+  auto* order =
+      static_cast<std::size_t*>(std::malloc((n.count + 1) * sizeof(std::size_t)));
+  for (std::size_t i = 0; i < n.count; ++i)
+    order[i] = i;
+  qsort_r(order, n.count, sizeof *order, CompareNames, const_cast<Names*>(&n));
+  return order;
+}
+
+// --- The duplicate keys: subject (72 bytes), DestNet, DestNode ---
+
+struct Key {
+  unsigned char bytes[kSubjectSize + 4];
+};
+
+struct KeySet {
+  Key* slots = nullptr;
+  bool* used = nullptr;
+  std::size_t cap = 0, count = 0;
+};
+
+uint64_t HashKey(const Key& k) {
+  uint64_t h = 14695981039346656037ull;
+  for (unsigned char b : k.bytes) {
+    h ^= b;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+bool Insert(KeySet* s, const Key& k);
+
+void Grow(KeySet* s) {
+  KeySet bigger;
+  bigger.cap = s->cap ? s->cap * 2 : 1 << 15;
+  bigger.slots = static_cast<Key*>(std::calloc(bigger.cap, sizeof(Key)));
+  bigger.used = static_cast<bool*>(std::calloc(bigger.cap, 1));
+  for (std::size_t i = 0; i < s->cap; ++i) {
+    if (s->used[i])
+      Insert(&bigger, s->slots[i]);
+  }
+  std::free(s->slots);
+  std::free(s->used);
+  *s = bigger;
+}
+
+// False when the key was there already.
+bool Insert(KeySet* s, const Key& k) {
+  if ((s->count + 1) * 2 > s->cap)
+    Grow(s);
+  std::size_t i = HashKey(k) & (s->cap - 1);
+  while (s->used[i]) {
+    if (std::memcmp(s->slots[i].bytes, k.bytes, sizeof k.bytes) == 0)
+      return false;
+    i = (i + 1) & (s->cap - 1);
+  }
+  s->used[i] = true;
+  s->slots[i] = k;
+  ++s->count;
+  return true;
+}
+
+Key KeyOfHeader(const unsigned char* h) {
+  Key k;
+  std::memcpy(k.bytes, h + kSubjectOffset, kSubjectSize);
+  std::memcpy(k.bytes + kSubjectSize, h + kDestNetOffset, 2);
+  std::memcpy(k.bytes + kSubjectSize + 2, h + kDestNodeOffset, 2);
+  return k;
+}
+
+void Put16(unsigned char* p, int v) {
+  p[0] = static_cast<unsigned char>(v & 0xFF);
+  p[1] = static_cast<unsigned char>((v >> 8) & 0xFF);
+}
+
+// --- The NetMail directory ---
+
+struct NetMail {
+  int fd = -1;
+  int next_number = 1;
+  KeySet keys;
+};
+
+int NumberOf(const char* name) {
+  int v = 0;
+  for (const char* p = name; *p >= '0' && *p <= '9'; ++p)
+    v = v * 10 + (*p - '0');
+  return v;
+}
+
+void OpenNetMail(const char* root, bool read_headers, NetMail* nm) {
+  char path[4096];
+  std::snprintf(path, sizeof path, "%s/NETMAIL", root);
+  nm->fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (nm->fd < 0)
+    Die(path);
+  Names names;
+  ListDir(nm->fd, IsMsg, &names);
+  int highest = 0;
+  for (std::size_t i = 0; i < names.count; ++i) {
+    int v = NumberOf(names.At(i));
+    if (v > highest)
+      highest = v;
+    if (!read_headers)
+      continue;
+    int fd = openat(nm->fd, names.At(i), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+      continue;
+    unsigned char h[kHeaderSize];
+    if (read(fd, h, sizeof h) == kHeaderSize)
+      Insert(&nm->keys, KeyOfHeader(h));
+    close(fd);
+  }
+  nm->next_number = highest + 1;
+}
+
+// One message, written in one piece and flushed before it is closed.
+void WriteMessage(NetMail* nm, const char* subject, std::size_t subject_len, int net,
+                  int node, int attribute, const char* body, std::size_t body_len) {
+  unsigned char msg[kHeaderSize + 512] = {};
+  std::memcpy(msg, "ARCmail", 7);
+  std::memcpy(msg + 36, "SysOp", 5);
+  std::memcpy(msg + kSubjectOffset, subject,
+              subject_len < kSubjectSize - 1 ? subject_len : kSubjectSize - 1);
+  std::memcpy(msg + 144, "05 Mar 91  14:07:09", 19);
+  Put16(msg + kDestNodeOffset, node);
+  Put16(msg + 168, 1);
+  Put16(msg + 172, 280);
+  Put16(msg + kDestNetOffset, net);
+  Put16(msg + kAttributeOffset, attribute);
+  if (!Insert(&nm->keys, KeyOfHeader(msg)))
+    return;
+  std::memcpy(msg + kHeaderSize, body, body_len);
+  char name[16];
+  std::snprintf(name, sizeof name, "%d.MSG", nm->next_number++);
+  int fd = openat(nm->fd, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0)
+    Die(name);
+  std::size_t size = kHeaderSize + body_len;
+  if (write(fd, msg, size) != static_cast<ssize_t>(size) || fsync(fd) != 0)
+    Die(name);
+  close(fd);
+}
+
+int HexValue(const char* s) {
+  int v = 0;
+  for (int i = 0; i < 4; ++i) {
+    char c = s[i];
+    v = v * 16 + (c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+  }
+  return v;
+}
+
+// A whole file into a buffer that grows; one read when it fits.
+char* ReadWhole(int fd, std::size_t* size) {
+  static char* buf = nullptr;
+  static std::size_t cap = 0;
+  if (buf == nullptr) {
+    cap = 1 << 20;
+    buf = static_cast<char*>(std::malloc(cap));
+  }
+  std::size_t got = 0;
+  for (;;) {
+    ssize_t n = read(fd, buf + got, cap - got);
+    if (n < 0)
+      Die("read");
+    got += static_cast<std::size_t>(n);
+    if (got < cap)
+      break;  // a regular file read short is at its end
+    cap *= 2;
+    buf = static_cast<char*>(std::realloc(buf, cap));
+  }
+  *size = got;
+  return buf;
+}
+
+int OpenRootDir(const char* root, const char* name) {
+  char path[4096];
+  std::snprintf(path, sizeof path, "%s/%s", root, name);
+  int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
+    Die(path);
+  return fd;
+}
+
+void Convert(const char* root) {
+  NetMail nm;
+  OpenNetMail(root, true, &nm);
+  int out_fd = OpenRootDir(root, "OUT");
+  Names flows;
+  ListDir(out_fd, IsFlow, &flows);
+  std::size_t* order = SortedOrder(flows);
+  for (std::size_t i = 0; i < flows.count; ++i) {
+    const char* name = flows.At(order[i]);
+    int net = HexValue(name), node = HexValue(name + 4);
+    char flavour = name[9];
+    int attribute =
+        0x0591 | (flavour == 'C' ? 0x0002 : 0) | (flavour == 'H' ? 0x0200 : 0);
+    int fd = openat(out_fd, name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+      Die(name);
+    std::size_t size = 0;
+    char* text = ReadWhole(fd, &size);
+    close(fd);
+    for (std::size_t pos = 0; pos < size;) {
+      std::size_t end = pos;
+      while (end < size && text[end] != '\n')
+        ++end;
+      const char* line = text + pos;
+      std::size_t len = end - pos;
+      pos = end + 1;
+      const char* kludge = "";
+      if (len > 0 && line[0] == '#')
+        kludge = "\001FLAGS TFS";
+      if (len > 0 && line[0] == '^')
+        kludge = "\001FLAGS KFS";
+      while (len > 0 && (line[0] == '#' || line[0] == '^')) {
+        ++line;
+        --len;
+      }
+      while (len > 0 && (line[len - 1] == '\r' || line[len - 1] == '\n'))
+        --len;
+      WriteMessage(&nm, line, len, net, node, attribute, kludge, std::strlen(kludge));
+    }
+    if (fsync(nm.fd) != 0)
+      Die("fsync NETMAIL");
+    if (unlinkat(out_fd, name, 0) != 0)
+      Die(name);
+  }
+}
+
+// BOMB.LST: "BOMB_TAG label" lines and entries "zone:net/node [name] [flavour]".
+void Bomb(const char* root, const char* label, const char* subject) {
+  NetMail nm;
+  OpenNetMail(root, true, &nm);
+  char path[4096];
+  std::snprintf(path, sizeof path, "%s/BOMB.LST", root);
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    Die(path);
+  std::size_t size = 0;
+  char* text = ReadWhole(fd, &size);
+  close(fd);
+  static const char tear[] = "\n\r--- via Dovrake v1.50\r";
+  bool inside = false;
+  for (std::size_t pos = 0; pos < size;) {
+    std::size_t end = pos;
+    while (end < size && text[end] != '\r' && text[end] != '\n')
+      ++end;
+    char line[256] = {};
+    std::memcpy(line, text + pos, end - pos < 255 ? end - pos : 255);
+    pos = end;
+    while (pos < size && (text[pos] == '\r' || text[pos] == '\n'))
+      ++pos;
+    if (std::strncmp(line, "BOMB_TAG ", 9) == 0) {
+      inside = std::strcmp(line + 9, label) == 0;
+      continue;
+    }
+    int zone = 0, net = 0, node = 0;
+    if (!inside || std::sscanf(line, "%d:%d/%d", &zone, &net, &node) != 3)
+      continue;
+    WriteMessage(&nm, subject, std::strlen(subject), net, node, 0x0593, tear,
+                 sizeof tear - 1);
+  }
+  if (fsync(nm.fd) != 0)
+    Die("fsync NETMAIL");
+}
+
+void Cleanup(const char* root, const char* out_dos) {
+  int out_fd = OpenRootDir(root, "OUT");
+  Names bundles;
+  ListDir(out_fd, IsBundle, &bundles);
+  bool* wanted = static_cast<bool*>(std::calloc(bundles.count + 1, 1));
+  int nm_fd = OpenRootDir(root, "NETMAIL");
+  Names msgs;
+  ListDir(nm_fd, IsMsg, &msgs);
+  std::size_t prefix = std::strlen(out_dos);
+  for (std::size_t i = 0; i < msgs.count; ++i) {
+    int fd = openat(nm_fd, msgs.At(i), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+      Die(msgs.At(i));
+    unsigned char h[kHeaderSize];
+    if (read(fd, h, sizeof h) != kHeaderSize)
+      Die(msgs.At(i));
+    close(fd);
+    const char* subject = reinterpret_cast<const char*>(h + kSubjectOffset);
+    bool sent = (h[kAttributeOffset] & 0x08) != 0;
+    if (sent || strncasecmp(subject, out_dos, prefix) != 0)
+      continue;
+    // A linear look is enough here: few messages name a bundle.
+    for (std::size_t b = 0; b < bundles.count; ++b) {
+      if (strncasecmp(subject + prefix, bundles.At(b), 13) == 0) {
+        wanted[b] = true;
+        break;
+      }
+    }
+  }
+  for (std::size_t b = 0; b < bundles.count; ++b) {
+    if (wanted[b])
+      continue;
+    char path[4096];
+    std::snprintf(path, sizeof path, "%s/OUT/%s", root, bundles.At(b));
+    if (truncate(path, 0) != 0)
+      Die(path);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s convert|bomb|cleanup|number ROOT\n", argv[0]);
+    return 2;
+  }
+  const char* mode = argv[1];
+  const char* root = argv[2];
+  if (std::strcmp(mode, "convert") == 0) {
+    Convert(root);
+  } else if (std::strcmp(mode, "bomb") == 0) {
+    Bomb(root, "HUBS", "C:\\FILES\\NEWS.ZIP");
+  } else if (std::strcmp(mode, "cleanup") == 0) {
+    Cleanup(root, "C:\\OUT\\");
+  } else if (std::strcmp(mode, "number") == 0) {
+    NetMail nm;
+    OpenNetMail(root, false, &nm);
+    std::printf("%d\n", nm.next_number);
+  } else {
+    std::fprintf(stderr, "unknown mode %s\n", mode);
+    return 2;
+  }
+  return 0;
+}
