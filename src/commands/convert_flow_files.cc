@@ -34,8 +34,8 @@
 
 #include "address/node_address.h"
 #include "commands/busy_flag.h"
-#include "commands/flow_line.h"
 #include "commands/commands.h"
+#include "commands/flow_line.h"
 #include "config/config.h"
 #include "driver/finish_run.h"
 #include "driver/run_state.h"
@@ -68,7 +68,7 @@ bool FindFlowFile(const Text& skip_through, Text* name) {
   Text pattern = g_config.OutboundDir;
   pattern.Append("\\*.?LO");
   DirSearch search;
-  DirSearchStart(pattern, 0, &search);
+  DirSearchStartNames(pattern, 0, &search);
   DirEntry entry;
   while (DirSearchNext(&search, &entry)) {
     if (skip_through.empty() || entry.Name.view() > skip_through.view()) {

@@ -47,11 +47,6 @@ bool SortsBefore(const DirText& a, const DirText& b) {
 }
 
 struct MsgIndex {
-  // The listing taken for the numbering, kept until the index is built.
-  bool listed = false;
-  DirText listed_dir;
-  std::vector<DirEntry> listing;
-
   bool built = false;
   DirText dir;
   std::unordered_map<DupKey, DirText, DupKeyHash> first_name;
@@ -62,17 +57,6 @@ struct MsgIndex {
 };
 
 MsgIndex g_index;
-
-void ListDir(const DirText& dir, std::vector<DirEntry>* out) {
-  Text pattern = dir;
-  pattern.Append("\\*.MSG");
-  DirSearch search;
-  DirSearchStart(pattern, 0, &search);
-  out->clear();
-  DirEntry e;
-  while (DirSearchNext(&search, &e))
-    out->push_back(e);
-}
 
 void Enter(const DirText& name, const MsgHeader& h) {
   auto [it, inserted] = g_index.first_name.try_emplace(KeyOf(h), name);
@@ -96,19 +80,17 @@ void Build(const DirText& dir) {
   MsgIndex& x = g_index;
   x.first_name.clear();
   x.has_unreadable = false;
-  std::vector<DirEntry> own;
-  const std::vector<DirEntry>* names = &x.listing;
-  if (!x.listed || !(x.listed_dir == dir)) {
-    ListDir(dir, &own);
-    names = &own;
-  }
-  x.first_name.reserve(names->size() + 1024);
-  for (const DirEntry& e : *names) {
+  Text pattern = dir;
+  pattern.Append("\\*.MSG");
+  DirSearch search;
+  DirSearchStartNames(pattern, 0, &search);
+  DirEntry e;
+  while (DirSearchNext(&search, &e)) {
     Text path = dir;
     path.Append('\\');
     path.Append(e.Name);
     BlockFile f;
-    if (BlockOpen(path, &f) != kDosOk)
+    if (BlockOpenFound(search, path, &f) != kDosOk)
       continue;
     unsigned char bytes[kMsgHeaderSize];
     std::size_t got = 0;
@@ -122,21 +104,11 @@ void Build(const DirText& dir) {
     MsgHeaderFromBytes(bytes, &h);
     Enter(e.Name, h);
   }
-  x.listed = false;
-  x.listing.clear();
-  x.listing.shrink_to_fit();
   x.built = true;
   x.dir = dir;
 }
 
 }  // namespace
-
-const std::vector<DirEntry>& MsgDirListing(const DirText& dir) {
-  ListDir(dir, &g_index.listing);
-  g_index.listed = true;
-  g_index.listed_dir = dir;
-  return g_index.listing;
-}
 
 bool FindDuplicateMsg(const DirText& dir, const MsgHeader& h) {
   if (!g_index.built || !(g_index.dir == dir))
@@ -153,8 +125,6 @@ bool FindDuplicateMsg(const DirText& dir, const MsgHeader& h) {
 }
 
 void AddStoredMsg(const DirText& dir, const Text& name, const MsgHeader& h) {
-  // A listing taken before this file existed is no longer the directory.
-  g_index.listed = false;
   if (g_index.built && g_index.dir == dir)
     Enter(name, h);
 }

@@ -12,23 +12,16 @@
 // holds it, together with the first unreadable name; a check then costs one
 // lookup and one name comparison.
 //
-// Calling sequence: MsgDirListing(dir) for the numbering at start-up (the
-// index reuses that listing when nothing was written in between); then
-// FindDuplicateMsg before each message and AddStoredMsg for each message
-// written. The index relies on no other program writing message files in dir
-// during the run. ForgetMsgIndex drops everything, for a fresh run in the
-// same process.
+// Calling sequence: FindDuplicateMsg before each message and AddStoredMsg
+// for each message written. The index relies on no other program writing
+// message files in dir during the run. ForgetMsgIndex drops everything, for a
+// fresh run in the same process.
 #ifndef DOVRAKE_MSG_MSG_INDEX_H_
 #define DOVRAKE_MSG_MSG_INDEX_H_
-
-#include <vector>
 
 #include "msg/msg_header.h"
 #include "platform/dir_search.h"
 #include "text/text.h"
-
-// The ordinary files (mask 0) that match dir\*.MSG, in directory order.
-const std::vector<DirEntry>& MsgDirListing(const DirText& dir);
 
 // True when a stored message of dir is a duplicate of h. Ends the run with
 // the read error of a stored message that the scan would reach first.

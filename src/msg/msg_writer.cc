@@ -7,6 +7,7 @@
 // next free one, and no number above 32767 is ever used.
 #include "msg/msg_writer.h"
 
+#include <cstring>
 #include <string_view>
 
 #include "config/config.h"
@@ -144,6 +145,24 @@ void Put(NewFile* nf, const void* bytes, std::size_t count) {
     Fail(nf, err, kSiteWrite);
 }
 
+// The pieces of a message that are known before the file is written (the
+// header, the flag kludge, and the tear line when no text comes between),
+// gathered so that they reach the file in one write.
+struct MsgPieces {
+  unsigned char bytes[kMsgHeaderSize + 2 * Text::kCapacity + 2];
+  std::size_t n = 0;
+  void Add(const void* p, std::size_t count) {
+    std::memcpy(bytes + n, p, count);
+    n += count;
+  }
+};
+
+void AddTearLine(MsgPieces* pieces) {
+  LineBuffer tear;
+  LineToBuffer(Text("\n\r--- via Dovrake v1.50"), &tear);
+  pieces->Add(tear.bytes, tear.count);
+}
+
 // The lines of the WITH text, each with a CR; CON is the console.
 void AppendWithText(NewFile* nf) {
   Text shown = UpperCase(g_run.WithTextPath);
@@ -222,7 +241,12 @@ void CompleteHeader(MsgHeader* h, uint16_t attribute_base, const Text& subject,
 
 int16_t NextMsgNumber(const DirText& dir) {
   int16_t highest = 0;
-  for (const DirEntry& e : MsgDirListing(dir)) {
+  Text pattern = dir;
+  pattern.Append("\\*.MSG");
+  DirSearch search;
+  DirSearchStartNames(pattern, 0, &search);
+  DirEntry e;
+  while (DirSearchNext(&search, &e)) {
     // The part of the name before its first "."; a name that is no number
     // counts 0, "$1F" counts 31.
     std::size_t dot = e.Name.view().find('.');
@@ -259,24 +283,27 @@ void WriteAttachMsg(uint16_t attribute_base, const Text& subject, const Text& to
   if (err != kDosOk)
     Fail(&nf, err, kSiteBegin);
 
-  unsigned char header[kMsgHeaderSize];
-  MsgHeaderToBytes(h, header);
-  Put(&nf, header, sizeof header);
-
+  MsgPieces pieces;
+  MsgHeaderToBytes(h, pieces.bytes);
+  pieces.n = kMsgHeaderSize;
   if (!g_run.FlagsKludge.empty()) {
     Text kludge(
         "\x01"
         "FLAGS ");
     kludge.Append(g_run.FlagsKludge);  // the piece is cut to 255 bytes
-    Put(&nf, kludge.ch, kludge.size());
+    pieces.Add(kludge.ch, kludge.size());
   }
-  if (g_run.WithText)
+  if (g_run.WithText) {
+    // The header and the kludge are in the file before the text's lines are
+    // printed and read, so that a failing write stops the run there.
+    Put(&nf, pieces.bytes, pieces.n);
+    pieces.n = 0;
     AppendWithText(&nf);
-  if (g_run.FromSysop) {
-    LineBuffer tear;
-    LineToBuffer(Text("\n\r--- via Dovrake v1.50"), &tear);
-    Put(&nf, tear.bytes, tear.count);
   }
+  if (g_run.FromSysop)
+    AddTearLine(&pieces);
+  if (pieces.n > 0)
+    Put(&nf, pieces.bytes, pieces.n);
 
   // Should another program take the name between the check and the commit,
   // the complete message goes to the next free number, and a new "Creating"

@@ -27,9 +27,11 @@ bool ReadOnlyMode(const struct stat& st) {
   return (st.st_mode & S_IWUSR) == 0;
 }
 
-// Back to blocking reads and writes once the kind of file is known.
-void Blocking(int fd) {
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+// Back to blocking reads and writes once the kind of file is known. A
+// regular file never blocks, so it is left as it is.
+void Blocking(int fd, const struct stat& st) {
+  if (!S_ISREG(st.st_mode))
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 }
 
 // Opens an existing entry for reading and writing. A read-only file is
@@ -60,7 +62,7 @@ int OpenExisting(const Text& path, bool regular_only, BlockFile* f) {
     close(fd);
     return kAccessDenied;
   }
-  Blocking(fd);
+  Blocking(fd, st);
   f->fd = fd;
   return kDosOk;
 }
@@ -78,6 +80,34 @@ int BlockOpen(const Text& path, BlockFile* f) {
 
 int BlockOpenRegular(const Text& path, BlockFile* f) {
   return OpenExisting(path, true, f);
+}
+
+int BlockOpenFound(const DirSearch& search, const Text& path, BlockFile* f) {
+  f->fd = -1;
+  // Where the name has case variants, is a device, or the path would be cut,
+  // the lookup decides which file the path names.
+  const std::string& host = search.resume_host;
+  const std::string upper = UpperName(host);
+  std::string_view p = path.view();
+  const bool direct = search.sole_spelling && !host.empty() && p.size() <= 79 &&
+                      p.size() > upper.size() && p[p.size() - upper.size() - 1] == '\\' &&
+                      p.substr(p.size() - upper.size()) == upper && upper != "CON" &&
+                      upper != "NUL";
+  if (!direct)
+    return BlockOpen(path, f);
+  int fd = open(JoinHost(search.host_dir, host).c_str(), kOpenFlags);
+  if (fd < 0)
+    return DosErrorFromErrno(errno);
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || S_ISCHR(st.st_mode)) &&
+            !(S_ISREG(st.st_mode) && ReadOnlyMode(st));
+  if (!ok) {
+    close(fd);
+    return kAccessDenied;
+  }
+  Blocking(fd, st);
+  f->fd = fd;
+  return kDosOk;
 }
 
 int BlockCreate(const Text& path, BlockFile* f) {
@@ -101,11 +131,11 @@ int BlockCreate(const Text& path, BlockFile* f) {
 
   // A new name first, so that we know the file is ours; else the existing
   // regular file, never through a link, and only when it is not read-only.
-  DirChange change = BeginDirChange(hp.dir);
+  DirChange change = BeginDirChange(hp);
   int fd = open(host.c_str(), kOpenFlags | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
   if (fd >= 0) {
     NoteNameAdded(change, hp.name);
-    Blocking(fd);
+    // A new name is a regular file.
     f->fd = fd;
     return kDosOk;
   }
@@ -124,7 +154,6 @@ int BlockCreate(const Text& path, BlockFile* f) {
     close(fd);
     return DosErrorFromErrno(err);
   }
-  Blocking(fd);
   f->fd = fd;
   return kDosOk;
 }
@@ -210,7 +239,7 @@ int EraseFile(const Text& path) {
   // stays.
   if (!S_ISLNK(st.st_mode) && (S_ISDIR(st.st_mode) || ReadOnlyMode(st)))
     return kAccessDenied;
-  DirChange change = BeginDirChange(hp.dir);
+  DirChange change = BeginDirChange(hp);
   if (unlink(host.c_str()) != 0)
     return DosErrorFromErrno(errno);
   NoteNameRemoved(change, hp.name);
@@ -219,25 +248,38 @@ int EraseFile(const Text& path) {
   return kDosOk;
 }
 
-int NewFileBegin(const Text& dir, NewFile* nf) {
-  nf->file.fd = -1;
-  nf->host_temp[0] = '\0';
-  HostPath hp;
-  int rc = ResolveDosPath(dir, Resolve::kDirectory, &hp);
-  if (rc != kDosOk)
-    return kPathNotFound;
+namespace {
+
+// An unnamed file (O_TMPFILE) is the temporary file wherever the host allows
+// one: it needs no name, so nothing is left behind by any way out, not even
+// by a killed process, and giving it its name is one system call. Where the
+// file system has no unnamed files, or cannot link one, a hidden named file
+// is used as before, for the rest of the run.
+bool g_unnamed_usable = true;
+
+// How an unnamed file is linked: by its descriptor (AT_EMPTY_PATH, which the
+// host may reserve to privileged processes) or through /proc/self/fd.
+bool g_link_by_descriptor = true;
+
+bool IsNoUnnamedFiles(int err) {
+  return err == EOPNOTSUPP || err == ENOTSUP || err == EISDIR || err == EINVAL;
+}
+
+// A hidden named temporary file in host_dir, registered for removal.
+int OpenNamedTemp(const std::string& host_dir, const DirChange* known, NewFile* nf) {
   static unsigned counter = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
     char name[64];
     std::snprintf(name, sizeof name, ".dovrake-%ld-%u.tmp", static_cast<long>(getpid()),
                   counter++);
-    std::string host = JoinHost(hp.dir, name);
+    std::string host = JoinHost(host_dir, name);
     if (host.size() >= sizeof nf->host_temp)
       return kPathNotFound;
     // Registered before it exists, so no way out can leave it behind.
     if (!RegisterTempFile(host))
       return kAccessDenied;
-    DirChange change = BeginDirChange(hp.dir);
+    DirChange change =
+        known != nullptr && attempt == 0 ? *known : BeginDirChange(host_dir);
     int fd = open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
       int err = errno;
@@ -254,8 +296,78 @@ int NewFileBegin(const Text& dir, NewFile* nf) {
   return kAccessDenied;
 }
 
+int LinkUnnamed(int fd, const std::string& final_host) {
+  if (g_link_by_descriptor) {
+    if (linkat(fd, "", AT_FDCWD, final_host.c_str(), AT_EMPTY_PATH) == 0)
+      return 0;
+    if (errno != ENOENT && errno != EPERM)
+      return errno;
+  }
+  char proc[64];
+  std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+  if (linkat(AT_FDCWD, proc, AT_FDCWD, final_host.c_str(), AT_SYMLINK_FOLLOW) != 0)
+    return errno;
+  g_link_by_descriptor = false;
+  return 0;
+}
+
+// Moves the bytes of an unnamed file that cannot be linked into a named
+// temporary file beside it, flushed, and closes the unnamed one.
+int ToNamedTemp(NewFile* nf, const std::string& host_dir) {
+  g_unnamed_usable = false;
+  int unnamed = nf->file.fd;
+  nf->file.fd = -1;
+  int rc = OpenNamedTemp(host_dir, nullptr, nf);
+  if (rc == kDosOk) {
+    char buf[8192];
+    off_t at = 0;
+    for (;;) {
+      ssize_t n = pread(unnamed, buf, sizeof buf, at);
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n < 0) {
+        rc = kDiskReadError;
+        break;
+      }
+      if (n == 0)
+        break;
+      rc = BlockWrite(&nf->file, buf, static_cast<std::size_t>(n));
+      if (rc != kDosOk)
+        break;
+      at += n;
+    }
+    if (rc == kDosOk && fsync(nf->file.fd) != 0)
+      rc = kDiskWriteError;
+  }
+  close(unnamed);
+  return rc;
+}
+
+}  // namespace
+
+int NewFileBegin(const Text& dir, NewFile* nf) {
+  nf->file.fd = -1;
+  nf->host_temp[0] = '\0';
+  HostPath hp;
+  int rc = ResolveDosPath(dir, Resolve::kDirectory, &hp);
+  if (rc != kDosOk)
+    return kPathNotFound;
+  if (g_unnamed_usable) {
+    int fd = open(hp.dir.c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      nf->file.fd = fd;
+      return kDosOk;
+    }
+    if (!IsNoUnnamedFiles(errno))
+      return DosErrorFromErrno(errno);
+    g_unnamed_usable = false;
+  }
+  DirChange change = BeginDirChange(hp);
+  return OpenNamedTemp(hp.dir, &change, nf);
+}
+
 int NewFileCommit(NewFile* nf, const Text& path) {
-  if (nf->file.fd < 0 || nf->host_temp[0] == '\0')
+  if (nf->file.fd < 0)
     return kFileNotOpen;
   if (fsync(nf->file.fd) != 0)
     return kDiskWriteError;
@@ -269,11 +381,28 @@ int NewFileCommit(NewFile* nf, const Text& path) {
   if (hp.exists)
     return kFileExists;
   std::string final_host = hp.Full();
+
+  // The link gives the complete file its name and fails rather than replace
+  // an entry that another program made meanwhile.
+  DirChange change = BeginDirChange(hp);
+  if (nf->host_temp[0] == '\0') {
+    int err = LinkUnnamed(nf->file.fd, final_host);
+    if (err == EEXIST)
+      return kFileExists;
+    if (err != 0 && !IsLinkFailureToRetryByRename(err))
+      return DosErrorFromErrno(err);
+    if (err == 0) {
+      NoteNameAdded(change, hp.name);
+      rc = BlockClose(&nf->file);
+      return rc == kFileNotOpen ? kDosOk : rc;
+    }
+    rc = ToNamedTemp(nf, hp.dir);
+    if (rc != kDosOk)
+      return rc;
+    change = BeginDirChange(hp.dir);
+  }
   std::string temp = nf->host_temp;
 
-  // A hard link gives the complete file its name and fails rather than
-  // replace an entry that another program made meanwhile.
-  DirChange change = BeginDirChange(hp.dir);
   bool renamed = false;
   if (link(temp.c_str(), final_host.c_str()) != 0) {
     int err = errno;
@@ -290,7 +419,7 @@ int NewFileCommit(NewFile* nf, const Text& path) {
   NoteNameAdded(change, hp.name);
   std::string temp_dir = temp.substr(0, temp.rfind('/'));
   if (temp_dir.empty())
-    temp_dir = "/";
+    temp_dir.assign(1, '/');
   DirChange temp_change = BeginDirChange(temp_dir);
   if (!renamed)
     unlink(temp.c_str());
@@ -309,7 +438,7 @@ void NewFileAbandon(NewFile* nf) {
   std::string temp = nf->host_temp;
   std::string temp_dir = temp.substr(0, temp.rfind('/'));
   if (temp_dir.empty())
-    temp_dir = "/";
+    temp_dir.assign(1, '/');
   DirChange change = BeginDirChange(temp_dir);
   if (unlink(temp.c_str()) == 0)
     NoteNameRemoved(change, temp.substr(temp.rfind('/') + 1));

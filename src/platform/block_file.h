@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/dir_search.h"
 #include "text/text.h"
 
 struct BlockFile {
@@ -22,6 +23,10 @@ int BlockOpen(const Text& path, BlockFile* f);
 // The same, but only a regular file that is no symbolic link at the last
 // component; anything else cannot be opened (error 5).
 int BlockOpenRegular(const Text& path, BlockFile* f);
+// The same as BlockOpen(path) for path = the search's directory, "\" and
+// the name that DirSearchNext has just delivered, without looking the name
+// up again where the search has told which file it is.
+int BlockOpenFound(const DirSearch& search, const Text& path, BlockFile* f);
 // Creates the file empty, or cuts an existing one to length 0.
 int BlockCreate(const Text& path, BlockFile* f);
 // Reads up to count bytes; fewer than asked is error 100, with *got set.
@@ -44,7 +49,8 @@ int EraseFile(const Text& path);
 // commit also closes the file: do not BlockClose it afterwards.
 // NewFileAbandon closes and removes it. On every way out of the run,
 // Ctrl-Break included, a temporary file that was not committed is removed.
-// The temporary name begins with "." and is no 8.3 name, so no wildcard
+// The temporary file has no name where the host allows that (O_TMPFILE);
+// elsewhere its name begins with "." and is no 8.3 name, so no wildcard
 // search ever finds it.
 struct NewFile {
   BlockFile file;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/dos_error.h"
 #include "platform/host_path.h"
@@ -29,6 +30,29 @@ bool HostAttributes(const std::string& path, std::string_view name, uint8_t* att
   if ((st.st_mode & S_IWUSR) == 0)
     a |= kAttrReadOnly;
   if (!name.empty() && name[0] == '.')
+    a |= kAttrHidden;
+  *attr = a;
+  return true;
+}
+
+// The attributes but read-only, from what the directory read told of the
+// entry; false when only a look at the entry can tell (a link, or a file
+// system that does not say).
+bool ListedAttributes(const ListedName& entry, uint8_t* attr) {
+  uint8_t a = 0;
+  switch (entry.kind) {
+    case EntryKind::kFile:
+      break;
+    case EntryKind::kDirectory:
+      a |= kAttrDirectory;
+      break;
+    case EntryKind::kOther:
+      a |= kAttrSystem;
+      break;
+    case EntryKind::kUnknown:
+      return false;
+  }
+  if (!entry.host.empty() && entry.host[0] == '.')
     a |= kAttrHidden;
   *attr = a;
   return true;
@@ -78,6 +102,16 @@ void DirSearchStart(const Text& pattern, uint8_t mask, DirSearch* search) {
     search->resume_upper = search->literal;  // start at the first of its case variants
   }
   search->walking = true;
+  // The look the walk made at the directory checks the listing as well.
+  if (ListDirectory(hp.dir, hp.dir_stat_known ? &hp.dir_stat : nullptr) != nullptr) {
+    search->checked = true;
+    search->generation = ListingGeneration();
+  }
+}
+
+void DirSearchStartNames(const Text& pattern, uint8_t mask, DirSearch* search) {
+  DirSearchStart(pattern, mask, search);
+  search->names_only = true;
 }
 
 bool DirSearchNext(DirSearch* search, DirEntry* entry) {
@@ -88,14 +122,23 @@ bool DirSearchNext(DirSearch* search, DirEntry* entry) {
   while (search->walking) {
     // The listing may have been read again or changed since the last call;
     // the walk goes on after the last name it looked at.
-    const NameListing* names = ListDirectory(search->host_dir);
-    if (names == nullptr)
-      break;
+    const NameListing* names = nullptr;
+    if (search->checked && search->generation == ListingGeneration())
+      names = KeptListing(search->host_dir);
+    if (names == nullptr) {
+      names = ListDirectory(search->host_dir);
+      if (names == nullptr)
+        break;
+      search->checked = true;
+      search->generation = ListingGeneration();
+    }
     auto it = names->upper_bound(ListedName{search->resume_upper, search->resume_host});
     if (!search->literal.empty() && search->resume_host.empty()) {
       it = names->lower_bound(ListedName{search->literal, std::string()});
     }
     std::string host;
+    uint8_t attr = 0;
+    bool attr_known = false;
     for (; it != names->end(); ++it) {
       if (!search->literal.empty()) {
         if (it->upper != search->literal)
@@ -107,12 +150,15 @@ bool DirSearchNext(DirSearch* search, DirEntry* entry) {
       host = it->host;
       search->resume_upper = it->upper;
       search->resume_host = it->host;
+      attr_known = search->names_only && ListedAttributes(*it, &attr);
+      auto after = std::next(it);
+      search->sole_spelling = (after == names->end() || after->upper != it->upper) &&
+                              (it == names->begin() || std::prev(it)->upper != it->upper);
       break;
     }
     if (host.empty())
       break;
-    uint8_t attr;
-    if (!HostAttributes(JoinHost(search->host_dir, host), host, &attr))
+    if (!attr_known && !HostAttributes(JoinHost(search->host_dir, host), host, &attr))
       continue;
     if (!MaskAdmits(search->mask, attr))
       continue;

@@ -12,6 +12,11 @@
 //
 // A last component with ? or * matches only names of the 8.3 form; one
 // without matches any name equal to it ignoring case, however long.
+//
+// A search walks the directory as it was when the search started, with the
+// changes that this program makes meanwhile; it looks at the directory again
+// only after this program has changed or read a directory, so listing N names
+// costs no look at the directory per name.
 #ifndef DOVRAKE_PLATFORM_DIR_SEARCH_H_
 #define DOVRAKE_PLATFORM_DIR_SEARCH_H_
 
@@ -49,10 +54,18 @@ struct DirSearch {
   char pattern[11] = {};                  // the wildcard pattern laid out 8 + 3
   std::string resume_upper, resume_host;  // the last name looked at
   bool walking = false;
+  bool names_only = false;
+  bool sole_spelling = false;  // no other name of the last match's case variants
+  bool checked = false;        // the listing was checked at generation:
+  uint64_t generation = 0;
   uint8_t mask = 0;
 };
 
 void DirSearchStart(const Text& pattern, uint8_t mask, DirSearch* search);
+// The same search for a caller that needs the names alone: the entries are
+// the same, but Attr may lack kAttrReadOnly, which spares a look at every
+// file whose kind the directory itself tells.
+void DirSearchStartNames(const Text& pattern, uint8_t mask, DirSearch* search);
 bool DirSearchNext(DirSearch* search, DirEntry* entry);
 
 // True when DirSearch(path, 63) finds an entry.

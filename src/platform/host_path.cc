@@ -77,7 +77,7 @@ const Drive& GetDrive(int index) {
   const char* value = std::getenv(var);
   std::string v = value ? value : "";
   if (v.empty() && index == 'C' - 'A')
-    v = "/";
+    v.assign(1, '/');
   Drive& d = g_drives[index];
   if (d.seen && d.env_value == v)
     return d;
@@ -169,6 +169,9 @@ struct Listing {
   NameListing names;
 };
 std::map<std::string, Listing> g_listings;
+// Counts every listing read, changed or dropped, so that a search can tell
+// that the listing it walks is still the one it checked.
+uint64_t g_listing_generation = 0;
 
 bool SameStamp(const Listing& l, const struct stat& st) {
   return l.dev == st.st_dev && l.ino == st.st_ino &&
@@ -181,23 +184,55 @@ void Stamp(Listing* l, const struct stat& st) {
   l->mtime = st.st_mtim;
 }
 
-// The listing of dir if it is still what the directory holds.
-Listing* CurrentListing(const std::string& dir, struct stat* st) {
-  if (stat(dir.c_str(), st) != 0 || !S_ISDIR(st->st_mode))
+// The listing of dir if it is still what the directory holds, as a stat of
+// dir has just shown it.
+Listing* ListingMatching(const std::string& dir, const struct stat& st) {
+  if (!S_ISDIR(st.st_mode))
     return nullptr;
   auto it = g_listings.find(dir);
-  if (it == g_listings.end() || !SameStamp(it->second, *st))
+  if (it == g_listings.end() || !SameStamp(it->second, st))
     return nullptr;
   return &it->second;
 }
 
-Listing* ReadListing(const std::string& dir) {
+// The same with a stat made here. *st is the stat, when it succeeded.
+Listing* CurrentListing(const std::string& dir, struct stat* st) {
+  if (stat(dir.c_str(), st) != 0)
+    return nullptr;
+  return ListingMatching(dir, *st);
+}
+
+EntryKind KindOf(unsigned char d_type) {
+  switch (d_type) {
+    case DT_REG:
+      return EntryKind::kFile;
+    case DT_DIR:
+      return EntryKind::kDirectory;
+    case DT_LNK:
+    case DT_UNKNOWN:
+      return EntryKind::kUnknown;
+    default:
+      return EntryKind::kOther;
+  }
+}
+
+// The listing of dir, read anew when the one kept is not current. known is a
+// stat of dir just made, or null.
+Listing* ReadListing(const std::string& dir, const struct stat* known = nullptr) {
   struct stat st;
-  Listing* l = CurrentListing(dir, &st);
+  if (known != nullptr) {
+    st = *known;
+  } else if (stat(dir.c_str(), &st) != 0) {
+    g_listings.erase(dir);
+    ++g_listing_generation;
+    return nullptr;
+  }
+  Listing* l = ListingMatching(dir, st);
   if (l != nullptr)
     return l;
-  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+  if (!S_ISDIR(st.st_mode)) {
     g_listings.erase(dir);
+    ++g_listing_generation;
     return nullptr;
   }
   // Stamped before reading: a change made while we read leaves a newer time
@@ -210,7 +245,7 @@ Listing* ReadListing(const std::string& dir) {
   while (struct dirent* e = readdir(d)) {
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
       continue;
-    fresh.names.insert(ListedName{UpperName(e->d_name), e->d_name});
+    fresh.names.insert(ListedName{UpperName(e->d_name), e->d_name, KindOf(e->d_type)});
   }
   closedir(d);
   if (g_listings.size() >= kMaxListings && g_listings.find(dir) == g_listings.end()) {
@@ -218,12 +253,28 @@ Listing* ReadListing(const std::string& dir) {
   }
   Listing& slot = g_listings[dir];
   slot = std::move(fresh);
+  ++g_listing_generation;
   return &slot;
 }
 
-bool EntryExists(const std::string& dir, std::string_view name) {
-  struct stat st;
-  return lstat(JoinHost(dir, name).c_str(), &st) == 0;
+bool EntryExists(const std::string& dir, std::string_view name, struct stat* st) {
+  struct stat own;
+  return lstat(JoinHost(dir, name).c_str(), st != nullptr ? st : &own) == 0;
+}
+
+// Of the names equal to upper ignoring case, the one spelt exactly as name,
+// else the first in byte order; end() when there is none.
+NameListing::const_iterator FindInListing(const NameListing& names,
+                                          const std::string& upper,
+                                          std::string_view name) {
+  auto first = names.lower_bound(ListedName{upper, std::string()});
+  if (first == names.end() || first->upper != upper)
+    return names.end();
+  for (auto it = first; it != names.end() && it->upper == upper; ++it) {
+    if (it->host == name)
+      return it;
+  }
+  return first;
 }
 
 }  // namespace
@@ -253,17 +304,34 @@ std::string JoinHost(const std::string& dir, std::string_view name) {
   return s;
 }
 
-bool LookupEntry(const std::string& dir, std::string_view name, std::string* host_name) {
+bool LookupEntry(const std::string& dir, std::string_view name, std::string* host_name,
+                 const struct stat* dir_stat, struct stat* entry_lstat) {
   if (name.empty() || name.find('\0') != std::string_view::npos)
     return false;
+  std::string upper = UpperName(name);
+  // A listing that the look at dir just made shows current answers at once:
+  // a name it lacks is not there, and a name it holds is checked with one
+  // lstat, since the clock may not have ticked since it was read.
+  if (dir_stat != nullptr) {
+    if (Listing* l = ListingMatching(dir, *dir_stat)) {
+      auto it = FindInListing(l->names, upper, name);
+      if (it == l->names.end())
+        return false;
+      if (EntryExists(dir, it->host, entry_lstat)) {
+        *host_name = it->host;
+        return true;
+      }
+      g_listings.erase(dir);
+      ++g_listing_generation;
+    }
+  }
   // The exact name, and then the upper-cased one (which sorts first among
   // the names equal ignoring case), cost one lstat each.
-  if (EntryExists(dir, name)) {
+  if (EntryExists(dir, name, entry_lstat)) {
     host_name->assign(name);
     return true;
   }
-  std::string upper = UpperName(name);
-  if (upper != name && EntryExists(dir, upper)) {
+  if (upper != name && EntryExists(dir, upper, entry_lstat)) {
     *host_name = upper;
     return true;
   }
@@ -274,19 +342,29 @@ bool LookupEntry(const std::string& dir, std::string_view name, std::string* hos
     auto it = l->names.lower_bound(ListedName{upper, std::string()});
     if (it == l->names.end() || it->upper != upper)
       return false;
-    if (EntryExists(dir, it->host)) {
+    if (EntryExists(dir, it->host, entry_lstat)) {
       *host_name = it->host;
       return true;
     }
     // Gone since the listing was read, in the same tick of the clock.
     g_listings.erase(dir);
+    ++g_listing_generation;
   }
   return false;
 }
 
-const NameListing* ListDirectory(const std::string& dir) {
-  Listing* l = ReadListing(dir);
+const NameListing* ListDirectory(const std::string& dir, const struct stat* dir_stat) {
+  Listing* l = ReadListing(dir, dir_stat);
   return l ? &l->names : nullptr;
+}
+
+uint64_t ListingGeneration() {
+  return g_listing_generation;
+}
+
+const NameListing* KeptListing(const std::string& dir) {
+  auto it = g_listings.find(dir);
+  return it == g_listings.end() ? nullptr : &it->second.names;
 }
 
 DirChange BeginDirChange(const std::string& dir) {
@@ -297,34 +375,47 @@ DirChange BeginDirChange(const std::string& dir) {
   return c;
 }
 
+DirChange BeginDirChange(const HostPath& hp) {
+  if (!hp.dir_stat_known)
+    return BeginDirChange(hp.dir);
+  DirChange c;
+  c.dir = hp.dir;
+  c.listing_current = ListingMatching(hp.dir, hp.dir_stat) != nullptr;
+  return c;
+}
+
 namespace {
 
-void FinishDirChange(const DirChange& change, const std::string& host_name, bool added) {
+void FinishDirChange(const DirChange& change, const std::string& host_name, bool added,
+                     EntryKind kind) {
   auto it = g_listings.find(change.dir);
   if (it == g_listings.end())
     return;
   struct stat st;
   if (!change.listing_current || stat(change.dir.c_str(), &st) != 0) {
     g_listings.erase(it);
+    ++g_listing_generation;
     return;
   }
-  ListedName n{UpperName(host_name), host_name};
+  ListedName n{UpperName(host_name), host_name, kind};
   if (added) {
     it->second.names.insert(n);
   } else {
     it->second.names.erase(n);
   }
   Stamp(&it->second, st);
+  ++g_listing_generation;
 }
 
 }  // namespace
 
-void NoteNameAdded(const DirChange& change, const std::string& host_name) {
-  FinishDirChange(change, host_name, true);
+void NoteNameAdded(const DirChange& change, const std::string& host_name,
+                   EntryKind kind) {
+  FinishDirChange(change, host_name, true, kind);
 }
 
 void NoteNameRemoved(const DirChange& change, const std::string& host_name) {
-  FinishDirChange(change, host_name, false);
+  FinishDirChange(change, host_name, false, EntryKind::kUnknown);
 }
 
 bool HostToDos(const std::string& host, std::string* dos) {
@@ -410,45 +501,86 @@ int ResolveDosPath(const Text& path, Resolve purpose, HostPath* out) {
     for (const std::string& s : stack)
       dir = JoinHost(dir, s);
   };
+  // What was last seen of dir: the lookup of a component shows whether it is
+  // a directory (a link is judged by what it points to), and that look
+  // serves for the listing of dir too.
+  bool dir_known = false;
+  struct stat dir_st;
+  auto enter = [&](std::string_view c) {
+    std::string host;
+    struct stat st;
+    if (c.empty() || !LookupEntry(dir, c, &host, dir_known ? &dir_st : nullptr, &st))
+      return false;
+    std::string next = JoinHost(dir, host);
+    if (S_ISLNK(st.st_mode) && stat(next.c_str(), &st) != 0)
+      return false;
+    if (!S_ISDIR(st.st_mode))
+      return false;
+    stack.push_back(host);
+    dir = next;
+    dir_st = st;
+    dir_known = true;
+    return true;
+  };
   for (std::string_view c : comps) {
     if (c == ".")
       continue;
     if (c == "..") {
       up();
+      dir_known = false;
       continue;
     }
-    std::string host;
-    if (c.empty() || !LookupEntry(dir, c, &host))
-      return kPathNotFound;
-    std::string next = JoinHost(dir, host);
-    struct stat st;
-    if (stat(next.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-      return kPathNotFound;
-    stack.push_back(host);
-    dir = next;
-  }
-  {
-    struct stat st;
-    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    if (!enter(c))
       return kPathNotFound;
   }
   out->dos_last.assign(last);
+
+  // A directory named by its last component is entered like the ones before
+  // it; its own look tells that it is a directory.
+  const bool named_directory = purpose == Resolve::kDirectory && !last.empty() &&
+                               last != "." && last != ".." &&
+                               last.find('\0') == std::string_view::npos;
+  if (named_directory) {
+    std::string upper = UpperName(last);
+    if (upper == "CON")
+      out->device = Device::kCon;
+    if (upper == "NUL")
+      out->device = Device::kNul;
+    if (!enter(last))
+      return kPathNotFound;
+    out->dir = dir;
+    out->dir_stat = dir_st;
+    out->dir_stat_known = true;
+    return kDosOk;
+  }
+  if (!dir_known) {
+    if (stat(dir.c_str(), &dir_st) != 0 || !S_ISDIR(dir_st.st_mode))
+      return kPathNotFound;
+    dir_known = true;
+  }
 
   if (last == "." || last == "..") {
     out->dot_entry_exists = !stack.empty();
     if (last == "..")
       up();
+    else
+      out->dir_stat_known = true;
     out->dir = dir;
+    out->dir_stat = dir_st;
     return kDosOk;
   }
   if (last.empty()) {
     out->dir = dir;
+    out->dir_stat = dir_st;
+    out->dir_stat_known = true;
     return purpose == Resolve::kDirectory ? kDosOk : kFileNotFound;
   }
   // No host name holds a NUL byte; one in the text must not cut the name.
   if (last.find('\0') != std::string_view::npos)
     return kFileNotFound;
   out->dir = dir;
+  out->dir_stat = dir_st;
+  out->dir_stat_known = true;
   std::string upper = UpperName(last);
   if (upper == "CON")
     out->device = Device::kCon;
@@ -458,7 +590,7 @@ int ResolveDosPath(const Text& path, Resolve purpose, HostPath* out) {
     return kDosOk;
 
   std::string host;
-  if (LookupEntry(dir, last, &host)) {
+  if (LookupEntry(dir, last, &host, &dir_st)) {
     out->name = host;
     out->exists = true;
   } else {
@@ -471,23 +603,12 @@ int ResolveDosPath(const Text& path, Resolve purpose, HostPath* out) {
       }
     }
   }
-  if (purpose == Resolve::kDirectory) {
-    // The directory itself is what the path names.
-    if (!out->exists)
-      return kPathNotFound;
-    struct stat st;
-    std::string full = out->Full();
-    if (stat(full.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-      return kPathNotFound;
-    out->dir = full;
-    out->name.clear();
-    out->exists = false;
-  }
   return kDosOk;
 }
 
 void ResetHostPathForTesting() {
   g_listings.clear();
+  ++g_listing_generation;
   for (Drive& d : g_drives)
     d = Drive();
 }

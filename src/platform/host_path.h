@@ -8,14 +8,21 @@
 // entry of exactly that name or else the first one (in byte order) equal to
 // it when both are upper-cased. An empty component names nothing.
 //
-// Lookups that miss the exact name go through a per-directory listing,
-// kept while the directory's (device, inode, modification time) stays the
-// same and updated in place for the names this program creates and removes,
-// so asking whether a name is taken costs a few system calls however large
-// the directory is.
+// Lookups go through a per-directory listing, kept while the directory's
+// (device, inode, modification time) stays the same and updated in place for
+// the names this program creates and removes. Where the walk has just looked
+// at the directory, a listing that is still current answers the last
+// component without a further system call (a name found there is checked to
+// be still there); elsewhere the exact and the upper-cased name are tried
+// first, so a directory is read whole only when neither is there. Asking
+// whether a name is taken thus costs a system call or two however large the
+// directory is.
 #ifndef DOVRAKE_PLATFORM_HOST_PATH_H_
 #define DOVRAKE_PLATFORM_HOST_PATH_H_
 
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <set>
 #include <string>
 #include <string_view>
@@ -32,6 +39,10 @@ struct HostPath {
   bool exists = false;   // an entry of that name (a link included) is there
   Device device = Device::kNone;  // the last component is CON or NUL
   bool dot_entry_exists = false;  // the last component is "." or ".." below a root
+  // What the walk saw of dir when it looked at it (in the same call), so that
+  // the listing need not be checked by a second look.
+  bool dir_stat_known = false;
+  struct stat dir_stat = {};
 
   std::string Full() const;
 };
@@ -59,12 +70,21 @@ std::string UpperName(std::string_view name);
 
 std::string JoinHost(const std::string& dir, std::string_view name);
 
-// The host entry of dir equal to name without regard to case.
-bool LookupEntry(const std::string& dir, std::string_view name, std::string* host_name);
+// The host entry of dir equal to name without regard to case. dir_stat,
+// when given, is what a stat of dir has just shown; entry_lstat, when given,
+// receives the lstat of the entry found.
+bool LookupEntry(const std::string& dir, std::string_view name, std::string* host_name,
+                 const struct stat* dir_stat = nullptr,
+                 struct stat* entry_lstat = nullptr);
+
+// What the directory read told of an entry: enough to know an ordinary file
+// or a directory without a look at the entry itself.
+enum class EntryKind : char { kUnknown = 0, kFile, kDirectory, kOther };
 
 struct ListedName {
   std::string upper;  // sort key
   std::string host;
+  EntryKind kind = EntryKind::kUnknown;  // a link or an unknown type: kUnknown
 };
 // The order of listings: by upper-cased name, then by host name.
 bool ListedNameLess(const ListedName& a, const ListedName& b);
@@ -77,8 +97,16 @@ using NameListing = std::set<ListedName, ListedNameOrder>;
 
 // Every entry of dir but "." and "..", sorted by upper-cased name (then host
 // name). Null when dir cannot be read. Valid until the next call into this
-// module.
-const NameListing* ListDirectory(const std::string& dir);
+// module. dir_stat, when given, is a stat of dir just made, used instead of a
+// new one to tell whether the listing kept is still current.
+const NameListing* ListDirectory(const std::string& dir,
+                                 const struct stat* dir_stat = nullptr);
+
+// The listing kept for dir, unchecked: for a search that has checked it and
+// sees ListingGeneration unchanged since, which means that no listing has
+// been read, changed or dropped in between.
+const NameListing* KeptListing(const std::string& dir);
+uint64_t ListingGeneration();
 
 // Keeping the listing right when this program changes a directory: take the
 // token before the change, and report the change with it afterwards.
@@ -87,7 +115,10 @@ struct DirChange {
   bool listing_current = false;
 };
 DirChange BeginDirChange(const std::string& dir);
-void NoteNameAdded(const DirChange& change, const std::string& host_name);
+// The same for hp.dir, using what the walk saw of it when it can.
+DirChange BeginDirChange(const HostPath& hp);
+void NoteNameAdded(const DirChange& change, const std::string& host_name,
+                   EntryKind kind = EntryKind::kFile);
 void NoteNameRemoved(const DirChange& change, const std::string& host_name);
 
 // The clear line and run-time error 3 for a working directory on no drive.

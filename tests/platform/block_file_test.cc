@@ -134,7 +134,9 @@ TEST_F(BlockFileTest, NewFileCommitAndAbandon) {
   NewFile nf;
   ASSERT_EQ(NewFileBegin(Text("C:\\NETMAIL"), &nf), 0);
   ASSERT_EQ(BlockWrite(&nf.file, "message", 7), 0);
-  EXPECT_EQ(d_.List("NETMAIL").size(), 2u);
+  // The temporary file has no name, or a hidden one.
+  for (const std::string& name : d_.List("NETMAIL"))
+    EXPECT_TRUE(name == "5.msg" || name[0] == '.') << name;
   DirSearch s;
   DirSearchStart(Text("C:\\NETMAIL\\*.*"), 63, &s);
   DirEntry e;
