@@ -128,11 +128,16 @@ BusyFlagResult AcquireBusyFlag(const Text& flag_path) {
 
   bool took_over = false;
   for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+    // A Ctrl-Break between naming the flag and registering it would leave
+    // our flag behind.
+    HoldBreak();
     rc = NewFileCommit(&nf, flag_path);
     if (rc == kDosOk) {
       EraseOnExit(flag_path);
+      ReleaseBreak();
       return took_over ? kBusyFlagTakenOver : kBusyFlagAcquired;
     }
+    ReleaseBreak();
     if (rc != kFileExists)
       RunError(rc, kSiteCommit);
 

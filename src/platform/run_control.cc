@@ -18,6 +18,7 @@
 namespace {
 
 std::vector<Text> g_params;
+sigset_t g_mask_before_hold;
 
 extern "C" void OnBreak(int) {
   RunExitCleanup();
@@ -90,6 +91,18 @@ void KeepOnExit(const Text& path) {
   if (ResolveDosPath(path, Resolve::kCreate, &hp) != kDosOk || hp.name.empty())
     return;
   ForgetEraseOnExit(hp.Full());
+}
+
+void HoldBreak() {
+  sigset_t breaks;
+  sigemptyset(&breaks);
+  sigaddset(&breaks, SIGINT);
+  sigaddset(&breaks, SIGTERM);
+  sigprocmask(SIG_BLOCK, &breaks, &g_mask_before_hold);
+}
+
+void ReleaseBreak() {
+  sigprocmask(SIG_SETMASK, &g_mask_before_hold, nullptr);
 }
 
 void RunError(int code, uint32_t site) {

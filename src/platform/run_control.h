@@ -25,4 +25,10 @@ Text ParamStr(int n);  // n from 1; the empty text beyond the count
 void EraseOnExit(const Text& path);
 void KeepOnExit(const Text& path);  // forget it again; the file is not touched
 
+// Ctrl-Break held back over a step that must not be cut in two, such as a
+// file given its name and then registered with EraseOnExit: a break that
+// comes meanwhile ends the run at ReleaseBreak, after the step. Not nested.
+void HoldBreak();
+void ReleaseBreak();
+
 #endif  // DOVRAKE_PLATFORM_RUN_CONTROL_H_
