@@ -1,0 +1,347 @@
+// What a run of the program may do to a drive, checked from the outside:
+// a picture of every entry before and after the run, and the promises that
+// hold between the two whatever the input and whatever failed.
+//
+//  1. The run ended by itself: no signal, no sanitizer report, exit code 0
+//     or the number of a run-time error report, which is then the last line.
+//  2. Nothing is overwritten: every entry that was there is still there and
+//     unchanged, except a flow file that was erased, a stale busy flag that
+//     was taken over, a bundle cut to 0 bytes, and DBRIDGE.RSN left empty.
+//  3. Nothing is lost: a flow file is erased only when each of its lines is
+//     a stored message (same 72 subject bytes, net and node) on the drive.
+//  4. Nothing is half-written or doubled: every new entry is a message file
+//     N.MSG of at least 190 bytes whose subject and destination no other
+//     readable message of its directory has, or DBRIDGE.RSN; no temporary
+//     file or busy flag is left behind.
+//
+// A run that was killed (SIGKILL) can keep no promise about its own busy
+// flag and temporary file; CheckOptions::killed lets those stay.
+#ifndef DOVRAKE_TESTS_RELIABILITY_DRIVE_STATE_H_
+#define DOVRAKE_TESTS_RELIABILITY_DRIVE_STATE_H_
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "address/node_address.h"
+#include "commands/flow_line.h"
+#include "msg/msg_header.h"
+#include "platform/text_file.h"
+#include "support/e2e.h"
+#include "text/text_utils.h"
+
+struct DriveEntry {
+  char kind = 'f';    // f file, d directory, l symbolic link, p FIFO, o other
+  mode_t mode = 0;    // permission bits
+  std::string bytes;  // a file's contents, or what a link to a file holds
+  std::string link;   // a link's target
+  bool link_to_file = false;
+};
+
+// Relative path ("OUT/00680038.CLO") to entry.
+using DriveSnapshot = std::map<std::string, DriveEntry>;
+
+inline std::string SlurpFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+inline void SnapshotDir(const std::string& root, const std::string& rel,
+                        DriveSnapshot* out) {
+  const std::string dir = rel.empty() ? root : root + "/" + rel;
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr)
+    return;
+  std::vector<std::string> names;
+  while (struct dirent* e = readdir(d)) {
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+      names.push_back(e->d_name);
+  }
+  closedir(d);
+  for (const std::string& n : names) {
+    const std::string r = rel.empty() ? n : rel + "/" + n;
+    const std::string host = root + "/" + r;
+    struct stat st;
+    if (lstat(host.c_str(), &st) != 0)
+      continue;
+    DriveEntry e;
+    e.mode = st.st_mode & 07777;
+    if (S_ISREG(st.st_mode)) {
+      e.kind = 'f';
+      e.bytes = SlurpFile(host);
+    } else if (S_ISDIR(st.st_mode)) {
+      e.kind = 'd';
+    } else if (S_ISLNK(st.st_mode)) {
+      e.kind = 'l';
+      char buf[4096];
+      ssize_t k = readlink(host.c_str(), buf, sizeof buf);
+      e.link.assign(buf, k > 0 ? static_cast<std::size_t>(k) : 0);
+      struct stat target;
+      if (stat(host.c_str(), &target) == 0 && S_ISREG(target.st_mode)) {
+        e.link_to_file = true;
+        e.bytes = SlurpFile(host);
+      }
+    } else if (S_ISFIFO(st.st_mode)) {
+      e.kind = 'p';
+    } else {
+      e.kind = 'o';
+    }
+    (*out)[r] = e;
+    if (e.kind == 'd')
+      SnapshotDir(root, r, out);
+  }
+}
+
+inline DriveSnapshot TakeSnapshot(const std::string& root) {
+  DriveSnapshot s;
+  SnapshotDir(root, "", &s);
+  return s;
+}
+
+inline std::string BaseName(const std::string& rel) {
+  std::size_t slash = rel.rfind('/');
+  return slash == std::string::npos ? rel : rel.substr(slash + 1);
+}
+inline std::string DirName(const std::string& rel) {
+  std::size_t slash = rel.rfind('/');
+  return slash == std::string::npos ? "" : rel.substr(0, slash);
+}
+inline std::string Upper(std::string s) {
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z')
+      c = static_cast<char>(c - 'a' + 'A');
+  }
+  return s;
+}
+
+// NNNNMMMM.xLO in the 8.3 form, as the conversion's search finds it.
+inline bool IsFlowFileName(const std::string& name) {
+  std::string u = Upper(name);
+  std::size_t dot = u.find('.');
+  return dot != std::string::npos && dot >= 1 && dot <= 8 && u.size() == dot + 4 &&
+         u.find('.', dot + 1) == std::string::npos && u.compare(dot + 2, 2, "LO") == 0;
+}
+// A name the writer gives: decimal digits and ".MSG", in either case.
+inline bool IsWrittenMsgName(const std::string& name) {
+  std::string u = Upper(name);
+  if (u.size() < 5 || u.compare(u.size() - 4, 4, ".MSG") != 0)
+    return false;
+  for (std::size_t i = 0; i + 4 < u.size(); ++i) {
+    if (u[i] < '0' || u[i] > '9')
+      return false;
+  }
+  return true;
+}
+inline bool IsMsgName(const std::string& name) {
+  std::string u = Upper(name);
+  return u.size() > 4 && u.compare(u.size() - 4, 4, ".MSG") == 0 && u[0] != '.';
+}
+inline bool IsBundleName(const std::string& name) {
+  static const char* kDays[] = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
+  std::string u = Upper(name);
+  std::size_t dot = u.find('.');
+  if (dot == std::string::npos || u.size() != dot + 4 || dot == 0 || dot > 8)
+    return false;
+  if (u[dot + 3] < '0' || u[dot + 3] > '9')
+    return false;
+  for (const char* d : kDays) {
+    if (u.compare(dot + 1, 2, d) == 0)
+      return true;
+  }
+  return false;
+}
+
+// The key of the duplicate check: the 72 subject bytes, DestNode, DestNet.
+inline std::string MsgKey(const std::string& bytes) {
+  return bytes.substr(72, 72) + bytes.substr(166, 2) + bytes.substr(174, 2);
+}
+inline std::string KeyOf(const Text& subject, const NodeAddress& dest) {
+  MsgHeader h;
+  ClearMsgHeader(&h);
+  StoreHeaderText(h.Subject, sizeof h.Subject, subject);
+  h.DestNet = dest.Net;
+  h.DestNode = dest.Node;
+  unsigned char b[kMsgHeaderSize];
+  MsgHeaderToBytes(h, b);
+  return MsgKey(std::string(reinterpret_cast<char*>(b), sizeof b));
+}
+
+// The subjects of a flow file's lines, as the conversion reads them: each
+// line up to its LF or the physical end, 255 characters kept, a Ctrl-Z that
+// is the very last byte dropped; the text ends before a Ctrl-Z that begins a
+// line.
+inline std::vector<Text> FlowSubjects(const std::string& bytes) {
+  std::vector<Text> subjects;
+  const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  TextFile f;
+  TextOpenBuffer(data, bytes.size(), 0, &f);
+  for (;;) {
+    bool eof = false;
+    TextEof(&f, &eof);
+    if (eof)
+      break;
+    Text line;
+    for (;;) {
+      char c = 0;
+      TextReadChar(&f, &c);
+      const bool kept = line.size() < Text::kCapacity;
+      line.Append(c);
+      if (c == '\n')
+        break;
+      bool at_end = false;
+      TextAtPhysicalEnd(&f, &at_end);
+      if (at_end) {
+        if (c == 0x1A && kept)
+          --line.len;
+        break;
+      }
+    }
+    Text flags, subject;
+    SplitFlowLine(line, &flags, &subject);
+    subjects.push_back(subject);
+  }
+  TextClose(&f);
+  return subjects;
+}
+
+struct CheckOptions {
+  bool killed = false;       // the run was ended by SIGKILL on purpose
+  bool fault = false;        // a system call was made to fail on purpose
+  bool allow_temp = false;   // a leftover hidden temporary file is accepted
+  bool quiet_error = false;  // a run-time error report may be missing
+};
+
+struct RunFigures {
+  int messages_created = 0;
+  int flow_files_erased = 0;
+  int lines_verified = 0;
+  int bundles_cut = 0;
+};
+
+inline bool IsRunTimeErrorNumber(int code) {
+  return code == 2 || code == 3 || code == 5 || code == 100 || code == 101 ||
+         code == 103 || (code >= 150 && code <= 162);
+}
+
+// The problems found, empty when every promise held.
+inline std::vector<std::string> CheckRun(const DriveSnapshot& before,
+                                         const DriveSnapshot& after, const RunResult& r,
+                                         const CheckOptions& opt,
+                                         RunFigures* figures = nullptr) {
+  std::vector<std::string> problems;
+  auto problem = [&](const std::string& p) { problems.push_back(p); };
+
+  if (!opt.killed) {
+    if (r.term_signal != 0)
+      problem("ended by signal " + std::to_string(r.term_signal));
+    if (r.exit_code != 0 && !IsRunTimeErrorNumber(r.exit_code))
+      problem("exit code " + std::to_string(r.exit_code));
+    if (r.exit_code != 0 && IsRunTimeErrorNumber(r.exit_code) && !opt.quiet_error) {
+      char want[32];
+      std::snprintf(want, sizeof want, "Runtime error %03d at ", r.exit_code);
+      std::size_t at = r.out.rfind("Runtime error ");
+      if (at == std::string::npos || r.out.compare(at, std::strlen(want), want) != 0 ||
+          r.out.find("\r\n", at) != r.out.size() - 2)
+        problem("exit code " + std::to_string(r.exit_code) +
+                " without its run-time error report as the last line");
+    }
+  }
+  if (r.timed_out)
+    problem("hung");
+  if (r.err.find("Sanitizer") != std::string::npos ||
+      r.err.find("runtime error:") != std::string::npos)
+    problem("sanitizer report");
+
+  // Every readable stored message of the drive, by directory and key.
+  std::map<std::string, std::multiset<std::string>> keys;
+  std::set<std::string> all_keys;
+  for (const auto& [rel, e] : after) {
+    const bool file = e.kind == 'f' || (e.kind == 'l' && e.link_to_file);
+    if (!file || !IsMsgName(BaseName(rel)) || e.bytes.size() < kMsgHeaderSize)
+      continue;
+    all_keys.insert(MsgKey(e.bytes));
+    if ((e.mode & S_IWUSR) != 0 || e.kind == 'l')
+      keys[DirName(rel)].insert(MsgKey(e.bytes));
+  }
+
+  for (const auto& [rel, e] : before) {
+    const std::string name = BaseName(rel);
+    auto it = after.find(rel);
+    if (it == after.end()) {
+      if (e.kind == 'f' && IsFlowFileName(name)) {
+        NodeAddress dest;
+        DecodeFloName(Text(Upper(name.substr(0, name.find('.')))), &dest);
+        const std::vector<Text> subjects = FlowSubjects(e.bytes);
+        for (const Text& s : subjects) {
+          if (all_keys.count(KeyOf(s, dest)) == 0)
+            problem("flow file " + rel + " erased, but no message for its line \"" +
+                    std::string(s.view()) + "\"");
+        }
+        if (figures != nullptr) {
+          ++figures->flow_files_erased;
+          figures->lines_verified += static_cast<int>(subjects.size());
+        }
+        continue;
+      }
+      if (Upper(name).size() > 4 &&
+          Upper(name).compare(Upper(name).size() - 4, 4, ".BSY") == 0)
+        continue;  // a stale busy flag, taken over and released
+      problem("lost " + rel);
+      continue;
+    }
+    const DriveEntry& now = it->second;
+    const bool same = now.kind == e.kind && now.mode == e.mode && now.bytes == e.bytes &&
+                      now.link == e.link;
+    if (same)
+      continue;
+    const bool emptied = now.kind == 'f' && e.kind == 'f' && now.bytes.empty();
+    if (emptied && IsBundleName(name)) {
+      if (figures != nullptr)
+        ++figures->bundles_cut;
+      continue;
+    }
+    if (emptied && Upper(name) == "DBRIDGE.RSN")
+      continue;
+    problem("changed " + rel);
+  }
+
+  for (const auto& [rel, e] : after) {
+    if (before.count(rel) != 0)
+      continue;
+    const std::string name = BaseName(rel);
+    if (IsWrittenMsgName(name)) {
+      if (e.kind != 'f') {
+        problem("new " + rel + " is no file");
+      } else if (e.bytes.size() < kMsgHeaderSize) {
+        problem("partial message " + rel + " of " + std::to_string(e.bytes.size()) +
+                " bytes");
+      } else if (keys[DirName(rel)].count(MsgKey(e.bytes)) > 1) {
+        problem("doubled message " + rel);
+      } else if (figures != nullptr) {
+        ++figures->messages_created;
+      }
+      continue;
+    }
+    if (Upper(name) == "DBRIDGE.RSN" && e.kind == 'f' && e.bytes.empty())
+      continue;
+    if (opt.killed && Upper(name).size() > 4 &&
+        Upper(name).compare(Upper(name).size() - 4, 4, ".BSY") == 0)
+      continue;
+    if ((opt.killed || opt.allow_temp) && name.rfind(".dovrake-", 0) == 0)
+      continue;
+    problem("left behind " + rel);
+  }
+  return problems;
+}
+
+#endif  // DOVRAKE_TESTS_RELIABILITY_DRIVE_STATE_H_

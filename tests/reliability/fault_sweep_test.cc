@@ -1,0 +1,415 @@
+// Fault injection and crash sweeps: the k-th call of one system call made to
+// fail (or the process killed, or Ctrl-Break pressed, right at it), for every
+// k until the run completes untouched, under strace.
+//
+// For each of four runs (a conversion of three flow files, SEND with WITH,
+// BOMB with WITH, CLEANUP) and each system call that changes or opens files,
+// every faulted run must keep the promises of drive_state.h (nothing
+// overwritten, nothing lost, nothing half-written, no temporary file left
+// unless the process was killed), end with exit code 0 or a run-time error
+// report, and a second run without the fault must finish the job with each
+// message made exactly once, every bundle cut that should be, and no busy
+// flag left.
+//
+// strace is needed; without it the tests are skipped. DOVRAKE_SWEEP_STRIDE
+// (default 1) tries only every n-th k, for a quicker run.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "reliability/drive_state.h"
+#include "support/e2e.h"
+
+namespace {
+
+std::string FindStrace() {
+  for (const char* p : {"/usr/bin/strace", "/bin/strace", "/usr/local/bin/strace"}) {
+    if (access(p, X_OK) == 0)
+      return p;
+  }
+  return "";
+}
+
+struct Expected {
+  std::string subject;
+  int net, node;
+};
+
+struct Scenario {
+  const char* name;
+  std::vector<std::string> args;
+  std::function<void(const TempDrive&)> setup;
+  std::vector<Expected> messages;      // what the complete run creates
+  std::vector<std::string> cut, kept;  // bundles in OUT after a complete CLEANUP
+};
+
+void Node(const TempDrive& d) {
+  MakeNode(d);
+  d.MakeDir("FILES");
+  d.Write("FILES/NEWS.ZIP", "zip");
+  d.Write("NOTE.TXT", Crlf({"Hello", "Bye"}));
+}
+
+std::string StoredHeader(const std::string& subject, int net, int node, unsigned attr) {
+  std::string h(190, '\0');
+  h.replace(0, 7, "ARCmail");
+  h.replace(36, 5, "SysOp");
+  h.replace(72, subject.size(), subject);
+  h.replace(144, 19, "05 Mar 91  14:07:09");
+  h[166] = static_cast<char>(node & 0xFF);
+  h[167] = static_cast<char>((node >> 8) & 0xFF);
+  h[174] = static_cast<char>(net & 0xFF);
+  h[175] = static_cast<char>((net >> 8) & 0xFF);
+  h[186] = static_cast<char>(attr & 0xFF);
+  h[187] = static_cast<char>((attr >> 8) & 0xFF);
+  return h;
+}
+
+std::vector<Scenario> Scenarios() {
+  std::vector<Scenario> s;
+  s.push_back({"convert",
+               {},
+               [](const TempDrive& d) {
+                 Node(d);
+                 d.Write("NETMAIL/5.MSG", StoredHeader("C:\\OLD.ZIP", 1, 2, 0x0591));
+                 d.Write("OUT/00680038.CLO",
+                         Crlf({"#C:\\OUT\\00680038.SU0", "C:\\FILES\\A.ZIP"}));
+                 d.Write("OUT/0068003a.hlo", "^C:\\FILES\\B.ZIP\r\nC:\\FILES\\C.ZIP\n");
+                 d.Write("OUT/01180001.FLO", "C:\\FILES\\D.ZIP");
+               },
+               {{"C:\\OUT\\00680038.SU0", 104, 56},
+                {"C:\\FILES\\A.ZIP", 104, 56},
+                {"C:\\FILES\\B.ZIP", 104, 58},
+                {"C:\\FILES\\C.ZIP", 104, 58},
+                {"C:\\FILES\\D.ZIP", 280, 1}},
+               {},
+               {}});
+  s.push_back({"send-with",
+               {"SEND", "1:104/56", "C:\\FILES\\NEWS.ZIP", "WITH", "NOTE.TXT"},
+               Node,
+               {{"C:\\FILES\\NEWS.ZIP", 104, 56}},
+               {},
+               {}});
+  s.push_back({"bomb-with",
+               {"BOMB", "HUBS", "C:\\FILES\\NEWS.ZIP", "WITH", "NOTE.TXT"},
+               [](const TempDrive& d) {
+                 Node(d);
+                 d.Write("BOMB.LST", Crlf({"BOMB_TAG HUBS", "1:234/56 Joe Smith CRASH",
+                                           "1:234/57", "2:500/1 Ann Bell IMMEDIATE",
+                                           "BOMB_TAG OTHERS", "1:100/1 HOLD"}));
+               },
+               {{"C:\\FILES\\NEWS.ZIP", 234, 56},
+                {"C:\\FILES\\NEWS.ZIP", 234, 57},
+                {"C:\\FILES\\NEWS.ZIP", 500, 1}},
+               {},
+               {}});
+  s.push_back(
+      {"cleanup",
+       {"CLEANUP"},
+       [](const TempDrive& d) {
+         Node(d);
+         d.Write("NETMAIL/1.MSG", StoredHeader("C:\\OUT\\00680038.SU0", 104, 56, 0x0593));
+         d.Write("NETMAIL/2.MSG", StoredHeader("C:\\OUT\\00680038.MO1", 104, 56, 0x059B));
+         d.Write("OUT/00680038.SU0", "bundle one");
+         d.Write("OUT/00680038.MO1", "bundle two");
+         d.Write("OUT/00680039.TU2", "bundle three");
+       },
+       {},
+       {"OUT/00680038.MO1", "OUT/00680039.TU2"},
+       {"OUT/00680038.SU0"}});
+  return s;
+}
+
+struct Fault {
+  std::string call;    // the system call
+  std::string action;  // what strace does at its k-th call
+};
+
+const std::vector<Fault> kFaults = {
+    {"write", "error=ENOSPC"},    {"writev", "error=ENOSPC"},
+    {"fsync", "error=EIO"},       {"link", "error=EACCES"},
+    {"link", "error=EPERM"},      {"renameat2", "error=EACCES"},
+    {"unlink", "error=EACCES"},   {"openat", "error=EACCES"},
+    {"ftruncate", "error=EIO"},   {"write", "signal=KILL"},
+    {"fsync", "signal=KILL"},     {"link", "signal=KILL"},
+    {"renameat2", "signal=KILL"}, {"unlink", "signal=KILL"},
+    {"openat", "signal=KILL"},    {"ftruncate", "signal=KILL"},
+    {"writev", "signal=KILL"},
+};
+
+std::vector<std::string> StraceArgs(const std::string& log, const std::string& call,
+                                    const std::string& inject, const Scenario& sc) {
+  std::vector<std::string> a = {"-qq", "-y", "-o", log, "-e", "trace=" + call};
+  if (!inject.empty())
+    a.insert(a.end(), {"-e", "inject=" + call + ":" + inject});
+  a.push_back("--");
+  a.push_back(DOVRAKE_BINARY);
+  a.insert(a.end(), sc.args.begin(), sc.args.end());
+  return a;
+}
+
+std::vector<std::string> LogLines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::ifstream f(path);
+  std::string l;
+  while (std::getline(f, l)) {
+    if (l.rfind("+++", 0) != 0 && l.rfind("---", 0) != 0)
+      lines.push_back(l);
+  }
+  return lines;
+}
+
+// Options for a run under strace: the leak checker cannot work under
+// ptrace, so it is off there.
+RunOptions TracedRun(const std::string& strace) {
+  RunOptions opt;
+  opt.binary = strace;
+  opt.env = {{"ASAN_OPTIONS", "detect_leaks=0"}};
+  return opt;
+}
+
+// The numbers k of the calls that the complete run makes on its own files
+// (a path on the drive, or the console): the loader's and the sanitizer's
+// own calls are the host's, not the program's file operations.
+std::vector<int> ProgramCalls(const std::string& strace, const Scenario& sc,
+                              const std::string& call) {
+  TempDrive d;
+  sc.setup(d);
+  const std::string log = d.root() + ".count.log";
+  RunDovrake(d, StraceArgs(log, call, "", sc), TracedRun(strace));
+  std::vector<int> ks;
+  const std::vector<std::string> lines = LogLines(log);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].find(d.root()) != std::string::npos || call == "writev")
+      ks.push_back(static_cast<int>(i + 1));
+  }
+  std::remove(log.c_str());
+  return ks;
+}
+
+struct SweepFigures {
+  std::atomic<int> runs{0}, errors_injected{0}, kills{0}, interrupts{0}, reported{0},
+      ended_normally{0}, temp_left_by_kill{0}, messages_checked{0};
+};
+
+int CountTemp(const DriveSnapshot& s) {
+  int n = 0;
+  for (const auto& [rel, e] : s) {
+    if (BaseName(rel).rfind(".dovrake-", 0) == 0)
+      ++n;
+  }
+  return n;
+}
+
+// The second run, without a fault, finishes the job exactly once.
+void CheckFinished(const Scenario& sc, const TempDrive& d, const DriveSnapshot& before,
+                   const RunResult& r, SweepFigures* fig,
+                   std::vector<std::string>* problems) {
+  const DriveSnapshot after = TakeSnapshot(d.root());
+  CheckOptions opt;
+  for (const std::string& p : CheckRun(before, after, r, opt))
+    problems->push_back("second run: " + p);
+  if (r.exit_code != 0)
+    problems->push_back("second run: exit code " + std::to_string(r.exit_code));
+  std::multiset<std::string> keys;
+  for (const auto& [rel, e] : after) {
+    if (DirName(rel) == "NETMAIL" && e.kind == 'f' && IsMsgName(BaseName(rel)) &&
+        e.bytes.size() >= 190)
+      keys.insert(MsgKey(e.bytes));
+    // A busy flag that a killed run left beside no flow file stays until a
+    // flow file of its node comes; then the flag is taken over.
+    const bool flag = Upper(BaseName(rel)).find(".BSY") != std::string::npos;
+    if (DirName(rel) == "OUT" &&
+        (IsFlowFileName(BaseName(rel)) || (flag && before.count(rel) == 0)))
+      problems->push_back("second run: " + rel + " still there");
+  }
+  for (const Expected& m : sc.messages) {
+    NodeAddress a;
+    a.Net = static_cast<int16_t>(m.net);
+    a.Node = static_cast<int16_t>(m.node);
+    const std::size_t n = keys.count(KeyOf(Text(m.subject), a));
+    if (n != 1)
+      problems->push_back("message " + m.subject + " to " + std::to_string(m.net) + "/" +
+                          std::to_string(m.node) + " made " + std::to_string(n) +
+                          " times");
+    fig->messages_checked++;
+  }
+  for (const std::string& b : sc.cut) {
+    auto it = after.find(b);
+    if (it == after.end() || !it->second.bytes.empty())
+      problems->push_back("bundle " + b + " not cut");
+  }
+  for (const std::string& b : sc.kept) {
+    auto it = after.find(b);
+    if (it == after.end() || it->second.bytes.empty())
+      problems->push_back("bundle " + b + " cut although a message attaches it");
+  }
+}
+
+struct Task {
+  const Scenario* sc;
+  Fault fault;
+  int k;
+};
+
+void RunTask(const std::string& strace, const Task& t, SweepFigures* fig,
+             std::vector<std::string>* problems) {
+  TempDrive d;
+  t.sc->setup(d);
+  const DriveSnapshot before = TakeSnapshot(d.root());
+  const std::string log = d.root() + ".log";
+  const std::string inject = t.fault.action + ":when=" + std::to_string(t.k);
+  const RunResult r =
+      RunDovrake(d, StraceArgs(log, t.fault.call, inject, *t.sc), TracedRun(strace));
+  const std::vector<std::string> lines = LogLines(log);
+  std::remove(log.c_str());
+  fig->runs++;
+
+  // The call that was hit, with its paths (-y): the program's own files lie
+  // on the drive; anything else (the loader, the sanitizer's /proc reads) is
+  // the host's, where only the promises about the drive are checked.
+  const std::string hit =
+      t.k >= 1 && static_cast<std::size_t>(t.k) <= lines.size() ? lines[t.k - 1] : "";
+  if (hit.empty()) {
+    problems->push_back("no call " + std::to_string(t.k) + " of " + t.fault.call);
+    return;
+  }
+  const bool killed = t.fault.action == "signal=KILL";
+  const bool interrupted = t.fault.action == "signal=INT";
+  CheckOptions copt;
+  copt.killed = killed;
+  copt.fault = true;
+  // A temporary file whose removal failed after its message was named stays
+  // hidden beside it; console output that fails cannot report itself.
+  copt.allow_temp =
+      t.fault.call == "unlink" && hit.find(".dovrake-") != std::string::npos;
+  copt.quiet_error = t.fault.call == "writev";
+  const DriveSnapshot after = TakeSnapshot(d.root());
+  std::vector<std::string> found;
+  if (interrupted) {
+    RunResult as_normal = r;
+    as_normal.exit_code = 0;
+    found = CheckRun(before, after, as_normal, copt);
+    if (r.exit_code != 255)
+      found.push_back("Ctrl-Break ended with exit code " + std::to_string(r.exit_code));
+    fig->interrupts++;
+  } else {
+    found = CheckRun(before, after, r, copt);
+    if (killed) {
+      fig->kills++;
+      fig->temp_left_by_kill += CountTemp(after);
+    } else {
+      fig->errors_injected++;
+      if (r.exit_code == 0)
+        fig->ended_normally++;
+      else
+        fig->reported++;
+    }
+  }
+  const RunResult second = RunDovrake(d, t.sc->args);
+  CheckFinished(*t.sc, d, after, second, fig, &found);
+  for (const std::string& p : found)
+    problems->push_back(std::string(t.sc->name) + ", " + t.fault.call + " " +
+                        t.fault.action + " at call " + std::to_string(t.k) + " (" +
+                        hit.substr(0, 160) + "): " + p);
+}
+
+void Sweep(const std::vector<Fault>& faults, const char* label) {
+  const std::string strace = FindStrace();
+  if (strace.empty())
+    GTEST_SKIP() << "strace is not installed";
+  const char* stride_env = std::getenv("DOVRAKE_SWEEP_STRIDE");
+  const int stride = stride_env != nullptr ? std::max(1, std::atoi(stride_env)) : 1;
+  static const std::vector<Scenario> scenarios = Scenarios();
+
+  std::vector<Task> tasks;
+  int points = 0;
+  for (const Scenario& sc : scenarios) {
+    std::map<std::string, std::vector<int>> calls;
+    for (const Fault& f : faults) {
+      if (calls.count(f.call) == 0)
+        calls[f.call] = ProgramCalls(strace, sc, f.call);
+      const std::vector<int>& ks = calls[f.call];
+      for (std::size_t i = 0; i < ks.size(); i += static_cast<std::size_t>(stride)) {
+        tasks.push_back({&sc, f, ks[i]});
+        ++points;
+      }
+    }
+  }
+  SweepFigures fig;
+  std::mutex mu;
+  std::vector<std::string> problems;
+  std::atomic<std::size_t> next{0};
+  auto worker = [&]() {
+    for (;;) {
+      const std::size_t i = next++;
+      if (i >= tasks.size())
+        return;
+      std::vector<std::string> p;
+      RunTask(strace, tasks[i], &fig, &p);
+      std::lock_guard<std::mutex> lock(mu);
+      problems.insert(problems.end(), p.begin(), p.end());
+    }
+  };
+  std::vector<std::thread> threads;
+  const unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
+  for (unsigned i = 0; i < jobs; ++i)
+    threads.emplace_back(worker);
+  for (std::thread& th : threads)
+    th.join();
+
+  std::printf(
+      "%s sweep: %d points (stride %d), %d faulted runs: %d errors injected (%d ended "
+      "with "
+      "the run-time error report, %d ended normally), %d kills (%d hidden temporary "
+      "files "
+      "left), %d Ctrl-Breaks; %d messages checked exactly once after the second run; %zu "
+      "problems\n",
+      label, points, stride, fig.runs.load(), fig.errors_injected.load(),
+      fig.reported.load(), fig.ended_normally.load(), fig.kills.load(),
+      fig.temp_left_by_kill.load(), fig.interrupts.load(), fig.messages_checked.load(),
+      problems.size());
+  for (std::size_t i = 0; i < problems.size() && i < 30; ++i)
+    ADD_FAILURE() << problems[i];
+}
+
+TEST(FaultSweep, EveryFailedCallLeavesNothingPartialAndARerunFinishesOnce) {
+  std::vector<Fault> errors;
+  for (const Fault& f : kFaults) {
+    if (f.action != "signal=KILL")
+      errors.push_back(f);
+  }
+  Sweep(errors, "error");
+}
+
+TEST(FaultSweep, AKillAtAnyCallLosesNothingAndARerunFinishesOnce) {
+  std::vector<Fault> kills;
+  for (const Fault& f : kFaults) {
+    if (f.action == "signal=KILL")
+      kills.push_back(f);
+  }
+  Sweep(kills, "kill");
+}
+
+// Ctrl-Break at every write leaves no message file and no temporary file,
+// and ends with exit code 255.
+TEST(FaultSweep, CtrlBreakDuringAnyWriteLeavesNoPartOfAMessage) {
+  Sweep({{"write", "signal=INT"}, {"fsync", "signal=INT"}, {"link", "signal=INT"}},
+        "Ctrl-Break");
+}
+
+}  // namespace

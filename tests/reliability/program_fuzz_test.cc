@@ -1,0 +1,523 @@
+// Whole-program fuzzing: the real program run on mutated nodes in temporary
+// drives, each run checked against the promises of drive_state.h.
+//
+// A case is made from its number alone (so any case can be run again): a
+// configuration file, flow files with names and lines of every kind, stored
+// messages of any length, BOMB.LST, a WITH text, bundles, busy flags, and a
+// command line, each mutated at random. The cases run in parallel.
+//
+// Environment: DOVRAKE_PROGRAM_FUZZ_CASES (default 300), _FIRST (the first
+// case number, default 0), _JOBS (default: the number of processors). The
+// long run is `make fuzz-program`.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "reliability/drive_state.h"
+#include "support/e2e.h"
+
+namespace {
+
+long EnvNumber(const char* name, long fallback) {
+  const char* v = std::getenv(name);
+  return v != nullptr && *v != '\0' ? std::strtol(v, nullptr, 10) : fallback;
+}
+
+class Gen {
+ public:
+  explicit Gen(uint64_t seed) : rng_(seed) {}
+  uint32_t Below(uint32_t n) { return static_cast<uint32_t>(rng_() % n); }
+  bool Chance(int percent) { return Below(100) < static_cast<uint32_t>(percent); }
+  template <typename T>
+  const T& Pick(const std::vector<T>& v) {
+    return v[Below(static_cast<uint32_t>(v.size()))];
+  }
+  std::string Bytes(std::size_t max) {
+    std::string s(Below(static_cast<uint32_t>(max) + 1), '\0');
+    for (char& c : s)
+      c = static_cast<char>(Below(256));
+    return s;
+  }
+  std::string Printable(std::size_t max) {
+    std::string s(Below(static_cast<uint32_t>(max) + 1), '\0');
+    for (char& c : s)
+      c = static_cast<char>(0x20 + Below(95));
+    return s;
+  }
+  std::string MixCase(std::string s) {
+    for (char& c : s) {
+      if (Chance(30) && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+        c = static_cast<char>(c ^ 0x20);
+    }
+    return s;
+  }
+  // A few byte-level mutations: flip, insert, erase, duplicate a piece.
+  std::string Mutate(std::string s) {
+    int n = 1 + static_cast<int>(Below(3));
+    for (int i = 0; i < n; ++i) {
+      std::size_t at = s.empty() ? 0 : Below(static_cast<uint32_t>(s.size()));
+      switch (Below(5)) {
+        case 0:
+          if (!s.empty())
+            s[at] = static_cast<char>(Below(256));
+          break;
+        case 1:
+          s.insert(at, Pick(std::vector<std::string>{"\r", "\n", "\r\n", "\x1a", " ",
+                                                     std::string(1, '\0'), "\t", ";"}));
+          break;
+        case 2:
+          if (!s.empty())
+            s.erase(at, 1 + Below(8));
+          break;
+        case 3:
+          if (!s.empty())
+            s.insert(at, s.substr(at, 1 + Below(40)));
+          break;
+        default:
+          s.insert(at, Bytes(6));
+      }
+    }
+    return s;
+  }
+
+ private:
+  std::mt19937_64 rng_;
+};
+
+struct Case {
+  std::vector<std::string> args;
+  std::string stdin_bytes;
+  std::vector<std::pair<std::string, std::string>> env;
+  std::string description;
+};
+
+const std::vector<std::string> kSubjects = {
+    "C:\\OUT\\00680038.SU0", "C:\\FILES\\NEWS.ZIP",
+    "c:\\files\\news.zip",   "C:\\X.ZIP",
+    " C:\\WITH BLANKS ",     ""};
+const std::vector<std::string> kNodes = {"00680038", "0068003a", "0068003A", "FFFFFFFF",
+                                         "8000000F", "0068G038", "01180001"};
+
+std::string Line(Gen& g) {
+  static const std::vector<std::string> marks = {"", "", "#", "^", "#^", "^#", "##"};
+  static const std::vector<std::string> ends = {"\r\n", "\r\n", "\n", "\r", "", "\r\r\n"};
+  std::string body;
+  switch (g.Below(5)) {
+    case 0:
+      body = g.Printable(40);
+      break;
+    case 1:
+      body = g.Bytes(20);
+      break;
+    case 2:
+      body = std::string(250 + g.Below(60), 'L') + g.Printable(3);
+      break;
+    default:
+      body = g.Pick(kSubjects);
+  }
+  return g.Pick(marks) + body + g.Pick(ends);
+}
+
+std::string FlowFile(Gen& g) {
+  std::string s;
+  int lines = static_cast<int>(g.Below(6));
+  for (int i = 0; i < lines; ++i)
+    s += Line(g);
+  if (g.Chance(10))
+    s += "\x1a";
+  if (g.Chance(15))
+    s = g.Mutate(s);
+  return s;
+}
+
+std::string Header(Gen& g, const std::string& subject, int net, int node, unsigned attr) {
+  std::string h(190, '\0');
+  h.replace(0, 7, "ARCmail");
+  h.replace(36, 5, "SysOp");
+  h.replace(72, std::min<std::size_t>(subject.size(), 71), subject.substr(0, 71));
+  h.replace(144, 19, "05 Mar 91  14:07:09");
+  h[166] = static_cast<char>(node & 0xFF);
+  h[167] = static_cast<char>((node >> 8) & 0xFF);
+  h[174] = static_cast<char>(net & 0xFF);
+  h[175] = static_cast<char>((net >> 8) & 0xFF);
+  h[186] = static_cast<char>(attr & 0xFF);
+  h[187] = static_cast<char>((attr >> 8) & 0xFF);
+  if (g.Chance(20))
+    h += g.Bytes(300);
+  return h;
+}
+
+std::string Config(Gen& g, const TempDrive& d) {
+  static const std::vector<std::string> dirs = {
+      "C:\\NETMAIL", "C:\\NETMAIL",   "C:\\NETMAIL",   "c:\\netmail",
+      "NETMAIL",     "C:\\MISSING",   "C:\\NETMAIL\\", "C:\\NETMAIL\\..\\NETMAIL",
+      "C:\\OUT",     "\\NETMAIL  old"};
+  std::vector<std::string> lines = {"PRIMARY_ZONE 2", "ADDRESS 280/1",
+                                    "NETMAIL C:\\NETMAIL", "OUTBOUND C:\\OUT"};
+  if (g.Chance(40))
+    lines.push_back("SYSOP " +
+                    g.Pick(std::vector<std::string>{
+                        "john  q.  public", std::string(40, 'n'), g.Printable(30)}));
+  if (g.Chance(25)) {
+    lines.push_back(g.Pick(
+        std::vector<std::string>{"DBRIDGE C:\\DB", "DBRIDGE C:\\NODB", "DBRIDGE"}));
+    if (g.Chance(70))
+      d.MakeDir("DB");
+  }
+  if (g.Chance(30)) {
+    int n = 1 + static_cast<int>(g.Below(3));
+    for (int i = 0; i < n; ++i) {
+      std::size_t at = g.Below(static_cast<uint32_t>(lines.size()));
+      switch (g.Below(8)) {
+        case 0:
+          lines.erase(lines.begin() + static_cast<long>(at));
+          break;
+        case 1:
+          lines.push_back(lines[at]);
+          break;
+        case 2:
+          lines[at] = g.MixCase(lines[at]);
+          break;
+        case 3:
+          lines[at] =
+              g.Pick(std::vector<std::string>{"NETMAIL ", "OUTBOUND "}) + g.Pick(dirs);
+          break;
+        case 4:
+          lines.insert(lines.begin() + static_cast<long>(at), g.Bytes(30));
+          break;
+        case 5:
+          lines[at] = "%" + lines[at];
+          break;
+        case 6:
+          lines.push_back(g.Pick(std::vector<std::string>{"PRIMARY_ZONE ", "ADDRESS "}) +
+                          g.Pick(std::vector<std::string>{"258", "abc", "1:234/56",
+                                                          "$FFFF/-1", "0", "", "65537"}));
+          break;
+        default:
+          lines[at] = g.Mutate(lines[at]);
+      }
+    }
+  }
+  std::string end = g.Chance(5) ? "\n" : "\r\n";
+  std::string s;
+  for (const std::string& l : lines)
+    s += l + end;
+  if (g.Chance(3))
+    s += std::string(1000, 'x');
+  return s;
+}
+
+std::string BombList(Gen& g) {
+  static const std::vector<std::string> addrs = {
+      "1:234/56", "1:234/57",   "2:500/1",    "234/56",  "1:234",    "1:0/5",
+      ";",        "300:234/56", "$1:$EA/$38", "0:280/2", "1:104/56", "56/1:234"};
+  static const std::vector<std::string> tails = {"",
+                                                 " Joe Smith CRASH",
+                                                 " hold",
+                                                 " Crash Test Dummy",
+                                                 " IMMEDIATE",
+                                                 " Ann Bell",
+                                                 " normal",
+                                                 "  x  ",
+                                                 " " + std::string(60, 'N') + " HOLD"};
+  std::string s = "; hubs\r\n";
+  for (const char* label : {"HUBS", "OTHERS"}) {
+    s += std::string(g.Chance(20) ? "  bomb_tag  " : "BOMB_TAG ") + label + "\r\n";
+    int n = static_cast<int>(g.Below(6));
+    for (int i = 0; i < n; ++i)
+      s += g.Pick(addrs) + g.Pick(tails) + "\r\n";
+  }
+  if (g.Chance(20))
+    s = g.Mutate(s);
+  return s;
+}
+
+// Fills the drive and says what to run.
+Case MakeCase(uint64_t number, const TempDrive& d) {
+  Gen g(number * 0x9E3779B97F4A7C15ull + 12345);
+  Case c;
+  d.MakeDir("NETMAIL");
+  d.MakeDir("OUT");
+  d.MakeDir("FILES");
+  d.Write("FILES/NEWS.ZIP", "zip");
+
+  // The configuration file, under its default name or one given.
+  std::vector<std::string> prefix;
+  const std::string config = Config(g, d);
+  switch (g.Below(10)) {
+    case 0:
+      d.Write("MY.CFG", config);
+      prefix = {"MY.CFG"};
+      break;
+    case 1:
+      d.Write("WK.CFG", config);
+      break;
+    case 2:
+      prefix = {"NONE.CFG"};
+      d.Write("DOVRAKE.CFG", config);
+      break;
+    default:
+      d.Write("DOVRAKE.CFG", config);
+  }
+
+  // Flow files, with names of every kind.
+  int flows = static_cast<int>(g.Below(5));
+  for (int i = 0; i < flows; ++i) {
+    std::string name;
+    switch (g.Below(10)) {
+      case 0:
+        name = g.Pick(std::vector<std::string>{"123.CLO", "ABCDEFGHI.FLO", "X.HLO",
+                                               ".HID.CLO", "00680038.CL",
+                                               "00680038.CLO.BAK"});
+        break;
+      default:
+        name = g.Pick(kNodes) + "." + std::string(1, "FCHDINX"[g.Below(7)]) + "LO";
+    }
+    if (g.Chance(20))
+      name = g.MixCase(name);
+    if (d.Exists("OUT/" + name))
+      continue;
+    if (g.Chance(3)) {
+      d.MakeDir("OUT/" + name);
+      continue;
+    }
+    d.Write("OUT/" + name, FlowFile(g));
+    if (g.Chance(4))
+      chmod(d.Host("OUT/" + name).c_str(), 0444);
+  }
+  if (g.Chance(8)) {
+    // A busy flag of a live program (this test) or of a dead one.
+    const std::string pid = g.Chance(50) ? std::to_string(getpid()) : "999999999";
+    const std::string flag = "OUT/" + g.Pick(kNodes) + ".BSY";
+    if (!d.Exists(flag))
+      d.Write(flag, pid + "\r\n");
+  }
+
+  // Stored messages, of any length and kind.
+  static const std::vector<std::string> msg_names = {
+      "1.MSG", "5.MSG", "007.MSG", "$1F.MSG", "ABC.MSG", "12.msg", "32767.MSG", "99.MSG"};
+  int msgs = static_cast<int>(g.Below(5));
+  for (int i = 0; i < msgs; ++i) {
+    const std::string name = "NETMAIL/" + g.Pick(msg_names);
+    if (d.Exists(name))
+      continue;
+    switch (g.Below(12)) {
+      case 0:
+        d.Write(name, g.Bytes(189));
+        break;
+      case 1:
+        d.MakeDir(name);
+        break;
+      case 2:
+        d.Write(name, g.Bytes(400));
+        break;
+      default: {
+        const int net = g.Chance(60) ? 104 : 234;
+        const int node = g.Chance(60) ? 56 : 48;
+        const unsigned attr = g.Chance(30) ? 0x0599 : 0x0591;
+        d.Write(name, Header(g, g.MixCase(g.Pick(kSubjects)), net, node, attr));
+      }
+    }
+    if (g.Chance(8))
+      chmod(d.Host(name).c_str(), 0444);
+  }
+
+  // Bundles for CLEANUP.
+  if (g.Chance(40)) {
+    for (const char* b : {"00680038.SU0", "00680038.MO1", "0068003a.we9", "00680038.SUA",
+                          "00680038.SU"}) {
+      if (g.Chance(50) && !d.Exists(std::string("OUT/") + b))
+        d.Write(std::string("OUT/") + b, g.Chance(20) ? "" : g.Bytes(50) + "x");
+    }
+  }
+
+  // The WITH text: a file, the console, a directory, or nothing.
+  std::vector<std::string> with;
+  if (g.Chance(50)) {
+    switch (g.Below(5)) {
+      case 0:
+        with = {"WITH", "CON"};
+        c.stdin_bytes = FlowFile(g) + (g.Chance(50) ? "\x1a\r\n" : "");
+        break;
+      case 1:
+        d.MakeDir("DIR.TXT");
+        with = {"with", "dir.txt"};
+        break;
+      case 2:
+        with = {"WITH", "NONE.TXT"};
+        break;
+      case 3:
+        with = {"WITH"};
+        break;
+      default:
+        d.Write("NOTE.TXT", FlowFile(g));
+        with = {g.MixCase("WITH"), "NOTE.TXT"};
+    }
+  }
+
+  static const std::vector<std::string> addrs = {
+      "1:104/56", "104/56", "1:234", "0:1/1", "2:280/5", "$2:$68/$38", "1:-1/-1"};
+  std::vector<std::string> cmd;
+  switch (g.Below(20)) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+      break;  // the conversion
+    case 8:
+    case 9:
+      cmd = {"SEND", g.Pick(addrs),
+             g.Pick(std::vector<std::string>{"C:\\FILES\\NEWS.ZIP", "FILES\\NEWS.ZIP",
+                                             "X.ZIP", "D:X.ZIP"})};
+      break;
+    case 10:
+      cmd = {"GET", g.Pick(addrs), g.Printable(20)};
+      break;
+    case 11:
+      cmd = {"POLL", g.Pick(addrs)};
+      break;
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      d.Write(g.Chance(90) ? "BOMB.LST" : "FILES/BOMB.LST", BombList(g));
+      cmd = {"BOMB", g.Pick(std::vector<std::string>{"HUBS", "others", "NOBODY"}),
+             g.Pick(std::vector<std::string>{"C:\\FILES\\NEWS.ZIP", "X.ZIP"})};
+      break;
+    case 16:
+    case 17:
+    case 18:
+      cmd = {"CLEANUP"};
+      break;
+    default:
+      cmd = {
+          g.Pick(std::vector<std::string>{"?", "SEND", "BOMB", "POLL", "junk", "GET"})};
+  }
+  if (!cmd.empty() && g.Chance(30))
+    cmd[0] = g.MixCase(cmd[0]);
+  if (!cmd.empty() && cmd[0] != "?" && cmd.size() > 1)
+    cmd.insert(cmd.end(), with.begin(), with.end());
+  if (g.Chance(10) && !cmd.empty())
+    cmd.resize(g.Below(static_cast<uint32_t>(cmd.size())) + 1);
+  if (g.Chance(5))
+    cmd.push_back(g.Printable(12));
+  c.args = prefix;
+  c.args.insert(c.args.end(), cmd.begin(), cmd.end());
+  if (g.Chance(15))
+    c.env.push_back({"DOVRAKE_NAME_CASE", "lower"});
+
+  c.description = "args:";
+  for (const std::string& a : c.args)
+    c.description += " [" + a + "]";
+  return c;
+}
+
+std::string Printed(const std::string& bytes) {
+  std::string s;
+  for (unsigned char b : bytes) {
+    if (b >= 0x20 && b < 0x7F && b != '\\') {
+      s += static_cast<char>(b);
+    } else {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", b);
+      s += buf;
+    }
+  }
+  return s;
+}
+
+std::string DescribeDrive(const DriveSnapshot& s) {
+  std::string out;
+  for (const auto& [rel, e] : s) {
+    out += "  " + rel + " (" + e.kind + ", " + std::to_string(e.mode & 0777) + ")";
+    if (e.kind == 'f')
+      out += ": " + Printed(e.bytes.substr(0, 400));
+    out += "\n";
+  }
+  return out;
+}
+
+TEST(ProgramFuzz, EveryMutatedNodeKeepsEveryPromise) {
+  const long cases = EnvNumber("DOVRAKE_PROGRAM_FUZZ_CASES", 300);
+  const long first = EnvNumber("DOVRAKE_PROGRAM_FUZZ_FIRST", 0);
+  const long jobs =
+      EnvNumber("DOVRAKE_PROGRAM_FUZZ_JOBS",
+                std::max(1L, static_cast<long>(std::thread::hardware_concurrency())));
+  std::atomic<long> next{first};
+  std::mutex mu;
+  std::vector<std::string> failures;
+  std::map<int, int> exit_codes;
+  RunFigures total;
+
+  auto worker = [&]() {
+    for (;;) {
+      const long n = next++;
+      if (n >= first + cases)
+        return;
+      TempDrive d;
+      const Case c = MakeCase(static_cast<uint64_t>(n), d);
+      const DriveSnapshot before = TakeSnapshot(d.root());
+      RunOptions opt;
+      opt.stdin_bytes = c.stdin_bytes;
+      opt.env = c.env;
+      const RunResult r = RunDovrake(d, c.args, opt);
+      const DriveSnapshot after = TakeSnapshot(d.root());
+      RunFigures fig;
+      const std::vector<std::string> problems =
+          CheckRun(before, after, r, CheckOptions(), &fig);
+      std::lock_guard<std::mutex> lock(mu);
+      ++exit_codes[r.term_signal != 0 ? -r.term_signal : r.exit_code];
+      total.messages_created += fig.messages_created;
+      total.flow_files_erased += fig.flow_files_erased;
+      total.lines_verified += fig.lines_verified;
+      total.bundles_cut += fig.bundles_cut;
+      if (std::getenv("DOVRAKE_PROGRAM_FUZZ_SHOW_EXIT") != nullptr &&
+          r.exit_code == std::atoi(std::getenv("DOVRAKE_PROGRAM_FUZZ_SHOW_EXIT")))
+        std::printf("case %ld (%s): %s\n", n, c.description.c_str(),
+                    Printed(r.out).c_str());
+      if (!problems.empty()) {
+        std::string f = "case " + std::to_string(n) + " (" + c.description + "):\n";
+        for (const std::string& p : problems)
+          f += "  " + p + "\n";
+        if (failures.size() < 5)
+          f += "before:\n" + DescribeDrive(before) + "output:\n" + Printed(r.out) + "\n";
+        failures.push_back(f);
+      }
+    }
+  };
+  std::vector<std::thread> threads;
+  for (long i = 0; i < jobs; ++i)
+    threads.emplace_back(worker);
+  for (std::thread& t : threads)
+    t.join();
+
+  std::string codes;
+  for (const auto& [code, count] : exit_codes)
+    codes += " " + std::to_string(code) + ":" + std::to_string(count);
+  std::printf(
+      "program fuzz: cases %ld-%ld, %zu failing; messages created %d, flow files erased "
+      "%d "
+      "(lines verified %d), bundles cut %d; exit codes%s\n",
+      first, first + cases - 1, failures.size(), total.messages_created,
+      total.flow_files_erased, total.lines_verified, total.bundles_cut, codes.c_str());
+  for (std::size_t i = 0; i < failures.size() && i < 20; ++i)
+    ADD_FAILURE() << failures[i];
+}
+
+}  // namespace
