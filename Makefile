@@ -67,6 +67,20 @@ fuzz-build:
 fuzz: fuzz-build
 	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_RUNS=$(FUZZ_RUNS) sh tests/fuzz/run-fuzz.sh build-fuzz
 
+# Whole-program fuzzing of the sanitizer build on PROGRAM_FUZZ_CASES mutated
+# nodes (make test runs 300), the fault, kill and Ctrl-Break sweeps, and the
+# hostile and huge inputs with their peak memory. Figures: docs/reliability.md.
+PROGRAM_FUZZ_CASES ?= 20000
+fuzz-program: build-asan/dovrake
+	DOVRAKE_PROGRAM_FUZZ_CASES=$(PROGRAM_FUZZ_CASES) UBSAN_OPTIONS=halt_on_error=1 \
+	  build-asan/tests/dovrake_tests --gtest_filter='ProgramFuzz.*'
+
+sweep: build-asan/dovrake
+	build-asan/tests/dovrake_tests --gtest_filter='FaultSweep.*'
+
+reliability-huge: build
+	bash tests/reliability/huge-inputs.sh build/dovrake
+
 clean:
 	rm -rf build build-asan build-bench build-fuzz
 

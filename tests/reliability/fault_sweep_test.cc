@@ -139,15 +139,20 @@ struct Fault {
   std::string action;  // what strace does at its k-th call
 };
 
+// Names are given by linkat (an unnamed temporary file); link, renameat2
+// and unlink of a named temporary file serve hosts without unnamed files,
+// which an EOPNOTSUPP from openat brings about for the rest of the run.
 const std::vector<Fault> kFaults = {
-    {"write", "error=ENOSPC"},    {"writev", "error=ENOSPC"},
-    {"fsync", "error=EIO"},       {"link", "error=EACCES"},
-    {"link", "error=EPERM"},      {"renameat2", "error=EACCES"},
-    {"unlink", "error=EACCES"},   {"openat", "error=EACCES"},
-    {"ftruncate", "error=EIO"},   {"write", "signal=KILL"},
-    {"fsync", "signal=KILL"},     {"link", "signal=KILL"},
-    {"renameat2", "signal=KILL"}, {"unlink", "signal=KILL"},
-    {"openat", "signal=KILL"},    {"ftruncate", "signal=KILL"},
+    {"write", "error=ENOSPC"},      {"writev", "error=ENOSPC"},
+    {"fsync", "error=EIO"},         {"linkat", "error=EACCES"},
+    {"linkat", "error=EPERM"},      {"linkat", "error=EXDEV"},
+    {"link", "error=EACCES"},       {"renameat2", "error=EACCES"},
+    {"unlink", "error=EACCES"},     {"openat", "error=EACCES"},
+    {"openat", "error=EOPNOTSUPP"}, {"ftruncate", "error=EIO"},
+    {"write", "signal=KILL"},       {"fsync", "signal=KILL"},
+    {"linkat", "signal=KILL"},      {"link", "signal=KILL"},
+    {"renameat2", "signal=KILL"},   {"unlink", "signal=KILL"},
+    {"openat", "signal=KILL"},      {"ftruncate", "signal=KILL"},
     {"writev", "signal=KILL"},
 };
 
@@ -162,13 +167,19 @@ std::vector<std::string> StraceArgs(const std::string& log, const std::string& c
   return a;
 }
 
+// The traced calls, one a line, without strace's own lines and without the
+// working directory that -y shows after AT_FDCWD (it is the drive root, and
+// says nothing about the file a call is about).
 std::vector<std::string> LogLines(const std::string& path) {
   std::vector<std::string> lines;
   std::ifstream f(path);
   std::string l;
   while (std::getline(f, l)) {
-    if (l.rfind("+++", 0) != 0 && l.rfind("---", 0) != 0)
-      lines.push_back(l);
+    if (l.rfind("+++", 0) == 0 || l.rfind("---", 0) == 0)
+      continue;
+    for (std::size_t at; (at = l.find("AT_FDCWD<")) != std::string::npos;)
+      l.erase(at + 8, l.find('>', at) - at - 7);
+    lines.push_back(l);
   }
   return lines;
 }
@@ -314,6 +325,9 @@ void RunTask(const std::string& strace, const Task& t, SweepFigures* fig,
       fig->temp_left_by_kill += CountTemp(after);
     } else {
       fig->errors_injected++;
+      if (r.exit_code == 0 && std::getenv("DOVRAKE_SWEEP_SHOW_NORMAL") != nullptr)
+        std::printf("ended normally: %s, %s %s at call %d: %s\n", t.sc->name,
+                    t.fault.call.c_str(), t.fault.action.c_str(), t.k, hit.c_str());
       if (r.exit_code == 0)
         fig->ended_normally++;
       else
@@ -408,7 +422,10 @@ TEST(FaultSweep, AKillAtAnyCallLosesNothingAndARerunFinishesOnce) {
 // Ctrl-Break at every write leaves no message file and no temporary file,
 // and ends with exit code 255.
 TEST(FaultSweep, CtrlBreakDuringAnyWriteLeavesNoPartOfAMessage) {
-  Sweep({{"write", "signal=INT"}, {"fsync", "signal=INT"}, {"link", "signal=INT"}},
+  Sweep({{"write", "signal=INT"},
+         {"fsync", "signal=INT"},
+         {"linkat", "signal=INT"},
+         {"unlink", "signal=INT"}},
         "Ctrl-Break");
 }
 
