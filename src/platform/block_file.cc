@@ -232,8 +232,8 @@ int EraseFile(const Text& path) {
   if (!hp.exists)
     return kFileNotFound;
   std::string host = hp.Full();
-  struct stat st;
-  if (lstat(host.c_str(), &st) != 0)
+  struct stat st = hp.entry_stat;
+  if (!hp.entry_stat_known && lstat(host.c_str(), &st) != 0)
     return DosErrorFromErrno(errno);
   // A link goes, whatever it points to; a directory or a read-only file
   // stays.
@@ -348,19 +348,36 @@ int ToNamedTemp(NewFile* nf, const std::string& host_dir) {
 int NewFileBegin(const Text& dir, NewFile* nf) {
   nf->file.fd = -1;
   nf->host_temp[0] = '\0';
+  // The directory found for the last message serves for the next: the open
+  // of the unnamed file shows that it is still there, and the name it gets
+  // at the commit is looked up afresh.
   HostPath hp;
-  int rc = ResolveDosPath(dir, Resolve::kDirectory, &hp);
+  bool remembered = false;
+  int rc = ResolveDirectoryRemembered(dir, &hp, &remembered);
   if (rc != kDosOk)
     return kPathNotFound;
-  if (g_unnamed_usable) {
+  while (g_unnamed_usable) {
     int fd = open(hp.dir.c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0666);
     if (fd >= 0) {
       nf->file.fd = fd;
       return kDosOk;
     }
+    if (remembered && (errno == ENOENT || errno == ENOTDIR)) {
+      ForgetDirectory();
+      rc = ResolveDirectoryRemembered(dir, &hp, &remembered);
+      if (rc != kDosOk)
+        return kPathNotFound;
+      continue;
+    }
     if (!IsNoUnnamedFiles(errno))
       return DosErrorFromErrno(errno);
     g_unnamed_usable = false;
+  }
+  if (remembered) {
+    // A named file is looked for by searches: the directory must be current.
+    rc = ResolveDosPath(dir, Resolve::kDirectory, &hp);
+    if (rc != kDosOk)
+      return kPathNotFound;
   }
   DirChange change = BeginDirChange(hp);
   return OpenNamedTemp(hp.dir, &change, nf);
@@ -448,10 +465,17 @@ void NewFileAbandon(NewFile* nf) {
 
 int SyncDirectory(const Text& dir) {
   HostPath hp;
-  int rc = ResolveDosPath(dir, Resolve::kDirectory, &hp);
+  bool remembered = false;
+  int rc = ResolveDirectoryRemembered(dir, &hp, &remembered);
   if (rc != kDosOk)
     return kPathNotFound;
   int fd = open(hp.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 && remembered && (errno == ENOENT || errno == ENOTDIR)) {
+    ForgetDirectory();
+    if (ResolveDosPath(dir, Resolve::kDirectory, &hp) != kDosOk)
+      return kPathNotFound;
+    fd = open(hp.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  }
   if (fd < 0)
     return DosErrorFromErrno(errno);
   rc = fsync(fd) == 0 ? kDosOk : kDiskWriteError;

@@ -171,6 +171,19 @@ bool DirSearchNext(DirSearch* search, DirEntry* entry) {
 }
 
 bool FileExists(const Text& path) {
+  // A plain name is looked up as a file would be opened, which a current
+  // listing answers at once; only a name found as a dangling link needs the
+  // search, since another spelling of it may still be an entry.
+  HostPath hp;
+  int rc = ResolveDosPath(path, Resolve::kExisting, &hp);
+  if (rc == kDosOk && hp.device == Device::kNone && !HasWildcards(hp.dos_last) &&
+      hp.dos_last != "." && hp.dos_last != "..") {
+    if (!hp.exists)
+      return false;
+    struct stat st;
+    if (stat(hp.Full().c_str(), &st) == 0)
+      return true;
+  }
   DirSearch search;
   DirSearchStart(path, kAttrAnyFile, &search);
   DirEntry e;

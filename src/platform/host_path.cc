@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
 
 #include "platform/console.h"
@@ -590,9 +591,10 @@ int ResolveDosPath(const Text& path, Resolve purpose, HostPath* out) {
     return kDosOk;
 
   std::string host;
-  if (LookupEntry(dir, last, &host, &dir_st)) {
+  if (LookupEntry(dir, last, &host, &dir_st, &out->entry_stat)) {
     out->name = host;
     out->exists = true;
+    out->entry_stat_known = true;
   } else {
     out->name.assign(last);
     if (purpose == Resolve::kCreate) {
@@ -606,7 +608,55 @@ int ResolveDosPath(const Text& path, Resolve purpose, HostPath* out) {
   return kDosOk;
 }
 
+namespace {
+
+// The directories remembered (the NetMail and the outbound directory, as a
+// rule): the DOS text, the root of its drive then, and what it named.
+struct RememberedDirectory {
+  bool known = false;
+  std::string dos;
+  std::string drive_root;
+  std::string host;
+};
+RememberedDirectory g_remembered[4];
+std::size_t g_remembered_next = 0;
+
+}  // namespace
+
+int ResolveDirectoryRemembered(const Text& path, HostPath* out, bool* remembered) {
+  *remembered = false;
+  std::string_view p = path.view().substr(0, std::min(path.size(), kDosPathMax));
+  const bool absolute = p.size() >= 3 && p[1] == ':' && IsSeparator(p[2]) &&
+                        UpperChar(p[0]) >= 'A' && UpperChar(p[0]) <= 'Z';
+  if (!absolute)
+    return ResolveDosPath(path, Resolve::kDirectory, out);
+  const int drive = UpperChar(p[0]) - 'A';
+  for (const RememberedDirectory& r : g_remembered) {
+    if (r.known && r.dos == p && r.drive_root == GetDrive(drive).root) {
+      *out = HostPath();
+      out->dir = r.host;
+      *remembered = true;
+      return kDosOk;
+    }
+  }
+  int rc = ResolveDosPath(path, Resolve::kDirectory, out);
+  if (rc == kDosOk) {
+    RememberedDirectory& r = g_remembered[g_remembered_next++ % std::size(g_remembered)];
+    r.known = true;
+    r.dos.assign(p);
+    r.drive_root = GetDrive(drive).root;
+    r.host = out->dir;
+  }
+  return rc;
+}
+
+void ForgetDirectory() {
+  for (RememberedDirectory& r : g_remembered)
+    r = RememberedDirectory();
+}
+
 void ResetHostPathForTesting() {
+  ForgetDirectory();
   g_listings.clear();
   ++g_listing_generation;
   for (Drive& d : g_drives)

@@ -43,6 +43,9 @@ struct HostPath {
   // the listing need not be checked by a second look.
   bool dir_stat_known = false;
   struct stat dir_stat = {};
+  // The lstat of the entry, when it exists.
+  bool entry_stat_known = false;
+  struct stat entry_stat = {};
 
   std::string Full() const;
 };
@@ -60,6 +63,15 @@ enum class Resolve {
 // component. A relative path when the host working directory lies on no
 // drive ends the run, as CurrentDir does.
 int ResolveDosPath(const Text& path, Resolve purpose, HostPath* out);
+
+// ResolveDosPath(path, Resolve::kDirectory, out) for a directory that the
+// program writes many files into: an absolute path (drive and root) found
+// before is taken as it was found then, without a look at the directory.
+// *remembered tells which; a caller whose use of out->dir then fails calls
+// ForgetDirectory (which forgets every directory remembered) and resolves
+// afresh.
+int ResolveDirectoryRemembered(const Text& path, HostPath* out, bool* remembered);
+void ForgetDirectory();
 
 // The DOS form of an absolute host path on the drive whose root holds it
 // (longest root wins): "C:\MAIL", "C:\". False when it lies on no drive.
