@@ -30,13 +30,16 @@ test-asan: build-asan/dovrake
 
 test: test-normal test-asan
 
-# The writer benchmark in a Release build; results go in bench/README.md.
-# Release at -O2: g++ 12 at -O3 reports a false -Wrestrict inside std::string.
+# The benchmark table (bench/README.md): Dovrake against the system-call
+# floor on every workload, in a Release build. Not part of `make test`.
+# BENCH_BUILD is the build tree, BENCH_ARGS go to the runner (for instance
+# BENCH_ARGS="--dir /tmp --reps 3" for fixtures on disk).
+BENCH_BUILD ?= build-bench
+BENCH_ARGS ?=
 bench:
-	$(CMAKE) -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DDOVRAKE_BENCH=ON -DDOVRAKE_TESTS=OFF \
-	  -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG"
-	$(CMAKE) --build build-bench -j $(JOBS) --target msg_writer_bench
-	build-bench/bench/msg_writer_bench
+	$(CMAKE) -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DDOVRAKE_BENCH=ON -DDOVRAKE_TESTS=OFF
+	$(CMAKE) --build $(BENCH_BUILD) -j $(JOBS) --target dovrake dovrake_floor bench_runner
+	$(BENCH_BUILD)/bench/bench_runner $(BENCH_ARGS)
 
 demo: build
 	sh example/run-demo.sh build

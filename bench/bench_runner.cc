@@ -90,7 +90,6 @@ struct Workload {
   int bundles = 0;                // bundles in OUT
   int protected_bundles = 0;      // of them, named by an unsent stored message
   std::vector<std::string> args;  // of Dovrake
-  std::string item_word;          // what one item is, for the per-item column
 
   int Created() const { return flow_files * lines + bomb_entries; }
   // The unit of work the per-item figures divide by: the messages created,
@@ -299,46 +298,50 @@ std::vector<Workload> Workloads() {
     x.stored = stored;
     x.flow_files = flows;
     x.lines = lines;
-    x.item_word = "msg";
     w.push_back(x);
   };
   convert("convert 100x100 into 1k", 1000, 100, 100);
   convert("convert 100x100 into 10k", 10000, 100, 100);
   convert("convert 100x100 into 20k", 20000, 100, 100);
-  // Issue 4's pair is 100x100 into 10k and the same at twice the size; the
-  // directory cannot double with it (40,000 numbers pass 32767), so the
-  // outbound doubles against the same 10k.
+  // 100x100 into 10k at twice the size: the directory cannot double with the
+  // outbound (40,000 numbers would pass 32767), so the outbound doubles
+  // against the same 10k.
   convert("convert 200x100 into 10k", 10000, 200, 100);
+  // The other workloads at half and at full size, for the time per item.
+  convert("outbound 2500x1 into 1k", 1000, 2500, 1);
   convert("outbound 5000x1 into 1k", 1000, 5000, 1);
-  {
+  auto bomb = [&](const std::string& name, int stored, int entries) {
     Workload x;
-    x.name = "bomb 5000 into 10k";
+    x.name = name;
     x.mode = "bomb";
-    x.stored = 10000;
-    x.bomb_entries = 5000;
+    x.stored = stored;
+    x.bomb_entries = entries;
     x.args = {"BOMB", "HUBS", "C:\\FILES\\NEWS.ZIP"};
-    x.item_word = "msg";
     w.push_back(x);
-  }
-  {
+  };
+  bomb("bomb 2500 into 5k", 5000, 2500);
+  bomb("bomb 5000 into 10k", 10000, 5000);
+  auto cleanup = [&](const std::string& name, int stored, int bundles) {
     Workload x;
-    x.name = "cleanup 1000 bundles, 20k";
+    x.name = name;
     x.mode = "cleanup";
-    x.stored = 20000;
-    x.bundles = 1000;
-    x.protected_bundles = 500;
+    x.stored = stored;
+    x.bundles = bundles;
+    x.protected_bundles = bundles / 2;
     x.args = {"CLEANUP"};
-    x.item_word = "stored+bundle";
     w.push_back(x);
-  }
-  {
+  };
+  cleanup("cleanup 500 bundles/10k", 10000, 500);
+  cleanup("cleanup 1000 bundles/20k", 20000, 1000);
+  auto startup = [&](const std::string& name, int names) {
     Workload x;
-    x.name = "start-up on 30k names";
+    x.name = name;
     x.mode = "number";
-    x.stored = 30000;
-    x.item_word = "name";
+    x.stored = names;
     w.push_back(x);
-  }
+  };
+  startup("start-up on 15k names", 15000);
+  startup("start-up on 30k names", 30000);
   return w;
 }
 
