@@ -79,7 +79,7 @@ void CollectBundles(BundleList* list) {
     Text search_path = g_config.OutboundDir;
     search_path.Append(pattern);
     DirSearch search;
-    DirSearchStart(search_path, 0, &search);
+    DirSearchStartNames(search_path, 0, &search);
     DirEntry match;
     while (DirSearchNext(&search, &match)) {
       if (!EndsInDigit(match.Name))
@@ -106,9 +106,9 @@ void StrikeBundle(const Text& subject, BundleList* list) {
 // Reads one message's header and lets it strike its bundle. The file is
 // opened for reading and writing, as every message file is, and never
 // written.
-void CheckMessage(const Text& msg_path, BundleList* list) {
+void CheckMessage(const DirSearch& search, const Text& msg_path, BundleList* list) {
   BlockFile f;
-  if (BlockOpen(msg_path, &f) != kDosOk)
+  if (BlockOpenFound(search, msg_path, &f) != kDosOk)
     RunError(kFileNotOpen, CodeSite(0x0A44, 0x0163));
   unsigned char bytes[kMsgHeaderSize];
   std::size_t got = 0;
@@ -135,13 +135,13 @@ void StrikeWantedBundles(BundleList* list) {
   Text search_path = g_config.NetMailDir;
   search_path.Append("\\*.MSG");
   DirSearch search;
-  DirSearchStart(search_path, 0, &search);
+  DirSearchStartNames(search_path, 0, &search);
   DirEntry match;
   while (DirSearchNext(&search, &match)) {
     Text msg_path = g_config.NetMailDir;
     msg_path.Append('\\');
     msg_path.Append(match.Name);
-    CheckMessage(msg_path, list);
+    CheckMessage(search, msg_path, list);
   }
 }
 
