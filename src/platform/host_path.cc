@@ -76,17 +76,18 @@ const Drive& GetDrive(int index) {
   char var[] = "DOVRAKE_DRIVE_?";
   var[sizeof var - 2] = static_cast<char>('A' + index);
   const char* value = std::getenv(var);
-  std::string v = value ? value : "";
+  // Compared in place: every path looks its drive up.
+  std::string_view v = value != nullptr ? value : "";
   if (v.empty() && index == 'C' - 'A')
-    v.assign(1, '/');
+    v = std::string_view("/", 1);
   Drive& d = g_drives[index];
   if (d.seen && d.env_value == v)
     return d;
   d.seen = true;
-  d.env_value = v;
+  d.env_value.assign(v);
   d.exists = !v.empty();
   if (d.exists) {
-    d.root = NormalizeHost(v);
+    d.root = NormalizeHost(d.env_value);
     char real[PATH_MAX];
     d.real_root = realpath(d.root.c_str(), real) ? std::string(real) : d.root;
   }
