@@ -137,30 +137,46 @@ std::vector<Scenario> Scenarios() {
 struct Fault {
   std::string call;    // the system call
   std::string action;  // what strace does at its k-th call
+  // The host refuses unnamed files (its first O_TMPFILE open fails), so the
+  // run names its messages and flags through hidden named temporary files.
+  bool named_temp = false;
 };
 
 // Names are given by linkat (an unnamed temporary file); link, renameat2
 // and unlink of a named temporary file serve hosts without unnamed files,
 // which an EOPNOTSUPP from openat brings about for the rest of the run.
 const std::vector<Fault> kFaults = {
-    {"write", "error=ENOSPC"},      {"writev", "error=ENOSPC"},
-    {"fsync", "error=EIO"},         {"linkat", "error=EACCES"},
-    {"linkat", "error=EPERM"},      {"linkat", "error=EXDEV"},
-    {"link", "error=EACCES"},       {"renameat2", "error=EACCES"},
-    {"unlink", "error=EACCES"},     {"openat", "error=EACCES"},
-    {"openat", "error=EOPNOTSUPP"}, {"ftruncate", "error=EIO"},
-    {"write", "signal=KILL"},       {"fsync", "signal=KILL"},
-    {"linkat", "signal=KILL"},      {"link", "signal=KILL"},
-    {"renameat2", "signal=KILL"},   {"unlink", "signal=KILL"},
-    {"openat", "signal=KILL"},      {"ftruncate", "signal=KILL"},
-    {"writev", "signal=KILL"},
+    {"write", "error=ENOSPC"},        {"writev", "error=ENOSPC"},
+    {"fsync", "error=EIO"},           {"linkat", "error=EACCES"},
+    {"linkat", "error=EPERM"},        {"linkat", "error=EXDEV"},
+    {"link", "error=EACCES"},         {"renameat2", "error=EACCES"},
+    {"unlink", "error=EACCES"},       {"openat", "error=EACCES"},
+    {"openat", "error=EOPNOTSUPP"},   {"ftruncate", "error=EIO"},
+    {"write", "signal=KILL"},         {"fsync", "signal=KILL"},
+    {"linkat", "signal=KILL"},        {"link", "signal=KILL"},
+    {"renameat2", "signal=KILL"},     {"unlink", "signal=KILL"},
+    {"openat", "signal=KILL"},        {"ftruncate", "signal=KILL"},
+    {"writev", "signal=KILL"},        {"write", "error=ENOSPC", true},
+    {"fsync", "error=EIO", true},     {"link", "error=EACCES", true},
+    {"link", "error=EPERM", true},    {"renameat2", "error=EACCES", true},
+    {"unlink", "error=EACCES", true}, {"write", "signal=KILL", true},
+    {"fsync", "signal=KILL", true},   {"link", "signal=KILL", true},
+    {"unlink", "signal=KILL", true},
 };
 
+// no_unnamed_at: the number of the openat call that asks for the first
+// unnamed file, made to fail as a host without them fails it; 0 for none.
 std::vector<std::string> StraceArgs(const std::string& log, const std::string& call,
-                                    const std::string& inject, const Scenario& sc) {
-  std::vector<std::string> a = {"-qq", "-y", "-o", log, "-e", "trace=" + call};
+                                    const std::string& inject, const Scenario& sc,
+                                    int no_unnamed_at = 0) {
+  // strace tampers only with calls it traces; LogLines keeps those of call.
+  const std::string traced = call + (no_unnamed_at > 0 ? ",openat" : "");
+  std::vector<std::string> a = {"-qq", "-y", "-o", log, "-e", "trace=" + traced};
   if (!inject.empty())
     a.insert(a.end(), {"-e", "inject=" + call + ":" + inject});
+  if (no_unnamed_at > 0)
+    a.insert(a.end(), {"-e", "inject=openat:error=EOPNOTSUPP:when=" +
+                                 std::to_string(no_unnamed_at)});
   a.push_back("--");
   a.push_back(DOVRAKE_BINARY);
   a.insert(a.end(), sc.args.begin(), sc.args.end());
@@ -170,12 +186,12 @@ std::vector<std::string> StraceArgs(const std::string& log, const std::string& c
 // The traced calls, one a line, without strace's own lines and without the
 // working directory that -y shows after AT_FDCWD (it is the drive root, and
 // says nothing about the file a call is about).
-std::vector<std::string> LogLines(const std::string& path) {
+std::vector<std::string> LogLines(const std::string& path, const std::string& call) {
   std::vector<std::string> lines;
   std::ifstream f(path);
   std::string l;
   while (std::getline(f, l)) {
-    if (l.rfind("+++", 0) == 0 || l.rfind("---", 0) == 0)
+    if (l.rfind(call + "(", 0) != 0)
       continue;
     for (std::size_t at; (at = l.find("AT_FDCWD<")) != std::string::npos;)
       l.erase(at + 8, l.find('>', at) - at - 7);
@@ -197,19 +213,35 @@ RunOptions TracedRun(const std::string& strace) {
 // (a path on the drive, or the console): the loader's and the sanitizer's
 // own calls are the host's, not the program's file operations.
 std::vector<int> ProgramCalls(const std::string& strace, const Scenario& sc,
-                              const std::string& call) {
+                              const std::string& call, int no_unnamed_at) {
   TempDrive d;
   sc.setup(d);
   const std::string log = d.root() + ".count.log";
-  RunDovrake(d, StraceArgs(log, call, "", sc), TracedRun(strace));
+  RunDovrake(d, StraceArgs(log, call, "", sc, no_unnamed_at), TracedRun(strace));
   std::vector<int> ks;
-  const std::vector<std::string> lines = LogLines(log);
+  const std::vector<std::string> lines = LogLines(log, call);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].find(d.root()) != std::string::npos || call == "writev")
       ks.push_back(static_cast<int>(i + 1));
   }
   std::remove(log.c_str());
   return ks;
+}
+
+// The number of the openat call of the complete run that asks for the first
+// unnamed file; 0 when the run asks for none.
+int FirstUnnamedOpen(const std::string& strace, const Scenario& sc) {
+  TempDrive d;
+  sc.setup(d);
+  const std::string log = d.root() + ".count.log";
+  RunDovrake(d, StraceArgs(log, "openat", "", sc), TracedRun(strace));
+  const std::vector<std::string> lines = LogLines(log, "openat");
+  std::remove(log.c_str());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].find("O_TMPFILE") != std::string::npos)
+      return static_cast<int>(i + 1);
+  }
+  return 0;
 }
 
 struct SweepFigures {
@@ -275,6 +307,7 @@ struct Task {
   const Scenario* sc;
   Fault fault;
   int k;
+  int no_unnamed_at;
 };
 
 void RunTask(const std::string& strace, const Task& t, SweepFigures* fig,
@@ -285,8 +318,9 @@ void RunTask(const std::string& strace, const Task& t, SweepFigures* fig,
   const std::string log = d.root() + ".log";
   const std::string inject = t.fault.action + ":when=" + std::to_string(t.k);
   const RunResult r =
-      RunDovrake(d, StraceArgs(log, t.fault.call, inject, *t.sc), TracedRun(strace));
-  const std::vector<std::string> lines = LogLines(log);
+      RunDovrake(d, StraceArgs(log, t.fault.call, inject, *t.sc, t.no_unnamed_at),
+                 TracedRun(strace));
+  const std::vector<std::string> lines = LogLines(log, t.fault.call);
   std::remove(log.c_str());
   fig->runs++;
 
@@ -337,9 +371,10 @@ void RunTask(const std::string& strace, const Task& t, SweepFigures* fig,
   const RunResult second = RunDovrake(d, t.sc->args);
   CheckFinished(*t.sc, d, after, second, fig, &found);
   for (const std::string& p : found)
-    problems->push_back(std::string(t.sc->name) + ", " + t.fault.call + " " +
-                        t.fault.action + " at call " + std::to_string(t.k) + " (" +
-                        hit.substr(0, 160) + "): " + p);
+    problems->push_back(std::string(t.sc->name) +
+                        (t.no_unnamed_at ? " (named temporary files)" : "") + ", " +
+                        t.fault.call + " " + t.fault.action + " at call " +
+                        std::to_string(t.k) + " (" + hit.substr(0, 160) + "): " + p);
 }
 
 void Sweep(const std::vector<Fault>& faults, const char* label) {
@@ -354,12 +389,17 @@ void Sweep(const std::vector<Fault>& faults, const char* label) {
   int points = 0;
   for (const Scenario& sc : scenarios) {
     std::map<std::string, std::vector<int>> calls;
+    const int unnamed_at = FirstUnnamedOpen(strace, sc);
     for (const Fault& f : faults) {
-      if (calls.count(f.call) == 0)
-        calls[f.call] = ProgramCalls(strace, sc, f.call);
-      const std::vector<int>& ks = calls[f.call];
+      if (f.named_temp && unnamed_at == 0)
+        continue;
+      const int no_unnamed_at = f.named_temp ? unnamed_at : 0;
+      const std::string key = f.call + (f.named_temp ? "/named" : "");
+      if (calls.count(key) == 0)
+        calls[key] = ProgramCalls(strace, sc, f.call, no_unnamed_at);
+      const std::vector<int>& ks = calls[key];
       for (std::size_t i = 0; i < ks.size(); i += static_cast<std::size_t>(stride)) {
-        tasks.push_back({&sc, f, ks[i]});
+        tasks.push_back({&sc, f, ks[i], no_unnamed_at});
         ++points;
       }
     }
@@ -425,7 +465,10 @@ TEST(FaultSweep, CtrlBreakDuringAnyWriteLeavesNoPartOfAMessage) {
   Sweep({{"write", "signal=INT"},
          {"fsync", "signal=INT"},
          {"linkat", "signal=INT"},
-         {"unlink", "signal=INT"}},
+         {"unlink", "signal=INT"},
+         {"write", "signal=INT", true},
+         {"link", "signal=INT", true},
+         {"unlink", "signal=INT", true}},
         "Ctrl-Break");
 }
 

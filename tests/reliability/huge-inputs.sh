@@ -51,7 +51,7 @@ run() {
   end=$(date +%s.%N)
   kib=$(tail -1 "$work/mem" 2>/dev/null || echo '?')
   secs=$(echo "$end - $start" | bc)
-  printf '%-34s exit %3s  %7.2f s  peak %6s KiB\n' "$name" "$code" "$secs" "$kib"
+  printf '%-40s exit %3s  %7.2f s  peak %6s KiB\n' "$name" "$code" "$secs" "$kib"
   [ "$code" = 137 ] && fail "$name hung (killed after $limit s)"
   [ "$code" = "$want" ] || fail "$name: exit code $code, expected $want"
   if [ "$kib" != '?' ] && [ "$kib" -ge "$max_kib" ]; then
