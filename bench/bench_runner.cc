@@ -36,6 +36,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The directory of this run's fixtures, removed on every way out.
+fs::path g_base;
+
+void RemoveFixtures() {
+  if (!g_base.empty()) {
+    std::error_code ec;
+    fs::remove_all(g_base, ec);
+  }
+}
+
 // --- Fixtures ---
 
 constexpr int kHeaderSize = 190;
@@ -386,6 +396,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   fs::path base = fs::canonical(buf.data());
+  g_base = base;
+  std::atexit(RemoveFixtures);
   bool have_strace = access("/usr/bin/strace", X_OK) == 0;
 
   std::printf("Fixtures in %s; %d runs each, Dovrake and floor alternating.\n",
@@ -438,7 +450,6 @@ int main(int argc, char** argv) {
                 floor_calls / items, peak / 1024.0);
     std::fflush(stdout);
   }
-  fs::remove_all(base);
   std::printf(
       "items: messages created; cleanup: stored messages + bundles; start-up: names.\n"
       "excess: (Dovrake - floor) per item. calls: strace -c -f total per item.\n");
