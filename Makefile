@@ -8,7 +8,7 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 DOVRAKE_MAINTAINER ?=
 
-.PHONY: all build test test-normal test-asan demo bench install package fuzz fuzz-build clean
+.PHONY: all build test test-normal test-asan demo bench install package fuzz fuzz-build fuzz-program sweep reliability-huge clean
 
 all: build
 
