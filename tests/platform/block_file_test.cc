@@ -163,6 +163,36 @@ TEST_F(BlockFileTest, NewFileCommitAndAbandon) {
   EXPECT_EQ(d_.List("NETMAIL"), (std::vector<std::string>{"5.msg", "6.MSG", "7.msg"}));
 }
 
+// Opening what a search found opens the file that the DOS path names: the
+// exact spelling among case variants, and a read-only file not at all.
+TEST_F(BlockFileTest, OpenFoundOpensWhatThePathNames) {
+  d_.Write("D/1.msg", "one");
+  d_.Write("D/2.MSG", "two upper");
+  d_.Write("D/2.msg", "two lower");
+  d_.Write("D/3.Msg", "three");
+  chmod(d_.Host("D/3.Msg").c_str(), 0444);
+  DirSearch s;
+  DirSearchStartNames(Text("C:\\D\\*.MSG"), 0, &s);
+  std::vector<std::string> got;
+  DirEntry e;
+  while (DirSearchNext(&s, &e)) {
+    Text path("C:\\D\\");
+    path.Append(e.Name);
+    BlockFile f;
+    int rc = BlockOpenFound(s, path, &f);
+    std::string bytes(16, '\0');
+    std::size_t n = 0;
+    if (rc == 0) {
+      BlockRead(&f, bytes.data(), bytes.size(), &n);
+      BlockClose(&f);
+    }
+    got.push_back(std::string(e.Name.view()) + "=" + std::to_string(rc) + ":" +
+                  bytes.substr(0, n));
+  }
+  EXPECT_EQ(got, (std::vector<std::string>{"1.MSG=0:one", "2.MSG=0:two upper",
+                                           "2.MSG=0:two upper", "3.MSG=5:"}));
+}
+
 TEST_F(BlockFileTest, CreateExclusive) {
   d_.Write("OUT/00680038.bsy", "");
   BlockFile f;

@@ -127,6 +127,20 @@ TEST_F(DirSearchTest, MaskZeroAndSixtyThree) {
   EXPECT_TRUE(Search("C:\\D\\SUB", 0).empty());
   EXPECT_TRUE(Search("C:\\D\\DANGLING", 63).empty());
 
+  // A search for the names alone finds the same entries, read-only bit aside.
+  for (uint8_t mask : {uint8_t{0}, uint8_t{63}}) {
+    DirSearch s;
+    DirSearchStartNames(Text("C:\\D\\*.*"), mask, &s);
+    Found names;
+    DirEntry e;
+    while (DirSearchNext(&s, &e))
+      names.emplace_back(std::string(e.Name.view()), e.Attr & ~kAttrReadOnly);
+    Found full = Search("C:\\D\\*.*", mask);
+    for (auto& f : full)
+      f.second &= ~kAttrReadOnly;
+    EXPECT_EQ(names, full) << int(mask);
+  }
+
   EXPECT_EQ(Search("C:\\D\\con", 63), (Found{{"CON", kAttrDevice}}));
   EXPECT_EQ(Search("NUL", 63), (Found{{"NUL", kAttrDevice}}));
   EXPECT_TRUE(Search("CON", 0).empty());
