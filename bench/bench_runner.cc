@@ -444,10 +444,16 @@ int main(int argc, char** argv) {
 
     double items = w.Items();
     double dm = Median(dov_times), fm = Median(floor_times);
-    std::printf("%-27s %9.1f %9.1f %6.2f %9.2f %9.2f %9.2f %7.2f %7.2f %8.1f\n",
+    // Without strace (or with a report it could not read) the counts are left out.
+    auto calls = [&](long n) {
+      char buf[16];
+      std::snprintf(buf, sizeof buf, n < 0 ? "-" : "%.2f", n / items);
+      return std::string(buf);
+    };
+    std::printf("%-27s %9.1f %9.1f %6.2f %9.2f %9.2f %9.2f %7s %7s %8.1f\n",
                 w.name.c_str(), dm * 1e3, fm * 1e3, dm / fm, dm / items * 1e6,
-                fm / items * 1e6, (dm - fm) / items * 1e6, dov_calls / items,
-                floor_calls / items, peak / 1024.0);
+                fm / items * 1e6, (dm - fm) / items * 1e6, calls(dov_calls).c_str(),
+                calls(floor_calls).c_str(), peak / 1024.0);
     std::fflush(stdout);
   }
   std::printf(
