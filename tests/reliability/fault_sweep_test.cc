@@ -381,6 +381,15 @@ void Sweep(const std::vector<Fault>& faults, const char* label) {
   const std::string strace = FindStrace();
   if (strace.empty())
     GTEST_SKIP() << "strace is not installed";
+  {
+    // strace needs ptrace, which a container may forbid.
+    TempDrive d;
+    RunOptions opt = TracedRun(strace);
+    const RunResult r =
+        RunDovrake(d, {"-qq", "-o", "/dev/null", "--", DOVRAKE_BINARY, "?"}, opt);
+    if (r.exit_code != 0 || r.out.find("Usage:") == std::string::npos)
+      GTEST_SKIP() << "strace cannot trace here: " << r.err;
+  }
   const char* stride_env = std::getenv("DOVRAKE_SWEEP_STRIDE");
   const int stride = stride_env != nullptr ? std::max(1, std::atoi(stride_env)) : 1;
   static const std::vector<Scenario> scenarios = Scenarios();
@@ -437,6 +446,7 @@ void Sweep(const std::vector<Fault>& faults, const char* label) {
       fig.reported.load(), fig.ended_normally.load(), fig.kills.load(),
       fig.temp_left_by_kill.load(), fig.interrupts.load(), fig.messages_checked.load(),
       problems.size());
+  EXPECT_GT(points, 0);
   for (std::size_t i = 0; i < problems.size() && i < 30; ++i)
     ADD_FAILURE() << problems[i];
 }
