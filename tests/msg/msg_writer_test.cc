@@ -2,6 +2,7 @@
 // conversion and of POLL and GET byte for byte, the numbering, the duplicate
 // check with its reading rules, the WITH text lines, and the guarantees of
 // safe writing (no partial, no replaced and no temporary file left behind).
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -20,6 +21,41 @@ namespace {
 const std::string kTear = "\n\r--- via Dovrake v1.50\r";
 const std::string kNoNumber =
     Crlf({"", "*** ERROR:  No free NetMail message number (32767 reached).", ""});
+
+// Waits (up to a minute) until some process has the file at host_path open
+// for reading only, as the run opens its WITH text; /proc lists the
+// descriptors, and a read-only one shows no write permission.
+void WaitUntilOpenedForReading(const std::string& host_path) {
+  for (int tries = 0; tries < 60000; ++tries) {
+    DIR* procs = opendir("/proc");
+    if (procs == nullptr)
+      return;
+    bool found = false;
+    while (dirent* p = readdir(procs)) {
+      if (p->d_name[0] < '0' || p->d_name[0] > '9')
+        continue;
+      const std::string fd_dir = std::string("/proc/") + p->d_name + "/fd";
+      DIR* fds = opendir(fd_dir.c_str());
+      if (fds == nullptr)
+        continue;
+      while (dirent* f = readdir(fds)) {
+        char target[4096];
+        const std::string link = fd_dir + "/" + f->d_name;
+        const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+        struct stat st;
+        if (n > 0 && host_path == std::string(target, static_cast<std::size_t>(n)) &&
+            lstat(link.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0) {
+          found = true;
+        }
+      }
+      closedir(fds);
+    }
+    closedir(procs);
+    if (found)
+      return;
+    usleep(1000);
+  }
+}
 
 // The bytes of a stored message for the NetMail directory. subject_field is
 // the whole Subject field as far as given; the rest of it is NUL.
@@ -380,22 +416,21 @@ TEST_F(MsgWriterTest, NameTakenWhileWriting) {
     const std::string fifo = d.Host("PIPE");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
     const std::string other = StoredBytes("THEIRS", 1, 1);
+    // Held open for writing from the start, so the run's reads wait for the
+    // text instead of meeting the end of a FIFO that nobody has opened yet.
+    const int text_end = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(text_end, 0);
     std::thread other_program([&] {
-      // The open returns once the writer has opened the text for reading.
-      int fd = open(fifo.c_str(), O_WRONLY);
-      if (fd < 0)
-        return;
+      // Once the run has the text open for reading, it has chosen its
+      // number: the other program takes that name, then the text arrives.
+      WaitUntilOpenedForReading(fifo);
       d.Write("NETMAIL/" + std::to_string(c.taken) + ".MSG", other);
       const char text[] = "text\r\n";
-      (void)!write(fd, text, sizeof text - 1);
-      close(fd);
+      (void)!write(text_end, text, sizeof text - 1);
+      close(text_end);
     });
     RunResult r = RunDovrake(d, {"SEND", "104/56", "X.ZIP", "WITH", "PIPE"});
-    // Should the run never have opened the FIFO, release the thread.
-    int release = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     other_program.join();
-    if (release >= 0)
-      close(release);
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(AfterBanner(MaskElapsed(r.out)), ReadingText("DOVRAKE.CFG") + c.console);
     EXPECT_EQ(d.List("NETMAIL"), c.after);
