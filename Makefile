@@ -8,7 +8,7 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 DOVRAKE_MAINTAINER ?=
 
-.PHONY: all build test test-normal test-asan demo bench install package fuzz fuzz-build fuzz-program sweep reliability-huge clean
+.PHONY: all build test test-normal test-asan demo bench install package fuzz fuzz-build fuzz-program sweep reliability-huge clean tidy
 
 all: build
 
@@ -83,6 +83,13 @@ sweep: build-asan/dovrake
 
 reliability-huge: build
 	bash tests/reliability/huge-inputs.sh build/dovrake
+
+# clang-tidy with the checks of .clang-tidy over the program's sources; any
+# finding fails.
+tidy:
+	$(CMAKE) -S . -B build-tidy -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DDOVRAKE_TESTS=OFF
+	ls src/*/*.cc | xargs -P $(JOBS) -n 4 clang-tidy -p build-tidy --quiet \
+	  --warnings-as-errors='*'
 
 clean:
 	rm -rf build build-asan build-bench build-fuzz

@@ -8,7 +8,8 @@ namespace {
 // Position (from 1) of the first c in t, 0 when there is none.
 int FirstPos(char c, const Text& t) {
   for (std::size_t i = 0; i < t.len; ++i) {
-    if (t.ch[i] == c) return static_cast<int>(i + 1);
+    if (t.ch[i] == c)
+      return static_cast<int>(i + 1);
   }
   return 0;
 }
@@ -16,10 +17,12 @@ int FirstPos(char c, const Text& t) {
 // The characters from position i on, at most n of them: a position below 1
 // counts as 1, a negative n as 0, a position past the end gives nothing.
 Text Slice(const Text& t, int i, int n) {
-  if (i < 1) i = 1;
-  if (n <= 0 || i > static_cast<int>(t.len)) return Text();
-  return Text(t.view().substr(static_cast<std::size_t>(i - 1),
-                              static_cast<std::size_t>(n)));
+  if (i < 1)
+    i = 1;
+  if (n <= 0 || i > static_cast<int>(t.len))
+    return Text();
+  return Text(
+      t.view().substr(static_cast<std::size_t>(i - 1), static_cast<std::size_t>(n)));
 }
 
 }  // namespace
@@ -34,7 +37,8 @@ bool ParseNodeAddress(const Text& text, uint8_t default_zone, NodeAddress* out) 
   Text node_text = Slice(text, s + 1, len);
 
   out->Zone = static_cast<uint8_t>(StrToInt(zone_text));
-  if (out->Zone == 0) out->Zone = default_zone;
+  if (out->Zone == 0)
+    out->Zone = default_zone;
   out->Net = StrToInt(net_text);
   out->Node = StrToInt(node_text);
   out->Point = 0;
@@ -53,12 +57,15 @@ void DecodeFloName(const Text& base_name, NodeAddress* out) {
   uint16_t sum = 0;
   int exponent = 3;
   for (std::size_t pos = 1; pos <= 8; ++pos) {
-    const uint16_t weight = static_cast<uint16_t>(Power(16, static_cast<int16_t>(exponent)));
+    const uint16_t weight =
+        static_cast<uint16_t>(Power(16, static_cast<int16_t>(exponent)));
     --exponent;
     const char c = pos <= base_name.len ? base_name.At(pos) : '\0';
     uint16_t digit = 0;
-    if (c >= '0' && c <= '9') digit = static_cast<uint16_t>(c - '0');
-    if (c >= 'A' && c <= 'F') digit = static_cast<uint16_t>(c - 'A' + 10);
+    if (c >= '0' && c <= '9')
+      digit = static_cast<uint16_t>(c - '0');
+    if (c >= 'A' && c <= 'F')
+      digit = static_cast<uint16_t>(c - 'A' + 10);
     sum = static_cast<uint16_t>(sum + digit * weight);
     if (pos == 4) {
       out->Net = static_cast<int16_t>(sum);

@@ -51,6 +51,6 @@ enum class DirTest { kNone, kNetMail, kOutbound };
 
 // Applies one line of the file to cfg and clears the flag of its keyword.
 // Touches nothing outside its arguments, so it can be tried line by line.
-DirTest ApplyConfigLine(const Text& line, Config* cfg, MissingKeywords* missing);
+DirTest ApplyConfigLine(const Text& raw, Config* cfg, MissingKeywords* missing);
 
 #endif  // DOVRAKE_CONFIG_CONFIG_H_

@@ -19,7 +19,8 @@ Text MsgDateText(const DosTime& time, const DosDate& date) {
   // The clock never gives another month; should it, the letters are left out
   // rather than read from outside the table.
   if (date.Month >= 1 && date.Month <= 12) {
-    r.Append(std::string_view(kMonthLetters + 3 * (date.Month - 1), 3));
+    r.Append(std::string_view(kMonthLetters)
+                 .substr(3 * static_cast<std::size_t>(date.Month - 1), 3));
   }
   r.Append(' ');
   // Characters 3 and 4 of the year in decimal: 1991 gives 91, 2005 gives 05.

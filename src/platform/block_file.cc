@@ -67,9 +67,17 @@ int OpenExisting(const Text& path, bool regular_only, BlockFile* f) {
   return kDosOk;
 }
 
+// ENOTSUP and EOPNOTSUPP are one number on Linux, two on other hosts.
+bool IsNotSupported(int err) {
+#if EOPNOTSUPP != ENOTSUP
+  if (err == EOPNOTSUPP)
+    return true;
+#endif
+  return err == ENOTSUP;
+}
+
 bool IsLinkFailureToRetryByRename(int err) {
-  return err == EPERM || err == ENOTSUP || err == EOPNOTSUPP || err == EMLINK ||
-         err == EXDEV;
+  return err == EPERM || IsNotSupported(err) || err == EMLINK || err == EXDEV;
 }
 
 }  // namespace
@@ -262,7 +270,7 @@ bool g_unnamed_usable = true;
 bool g_link_by_descriptor = true;
 
 bool IsNoUnnamedFiles(int err) {
-  return err == EOPNOTSUPP || err == ENOTSUP || err == EISDIR || err == EINVAL;
+  return IsNotSupported(err) || err == EISDIR || err == EINVAL;
 }
 
 // A hidden named temporary file in host_dir, registered for removal.

@@ -99,7 +99,7 @@ std::size_t RootMatch(const std::string& root, const std::string& host) {
   if (root.empty())
     return 0;
   if (root == "/")
-    return host.size() >= 1 && host[0] == '/' ? 1 : 0;
+    return !host.empty() && host[0] == '/' ? 1 : 0;
   if (host.compare(0, root.size(), root) != 0)
     return 0;
   if (host.size() != root.size() && host[root.size()] != '/')

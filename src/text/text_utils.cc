@@ -5,13 +5,20 @@
 
 namespace {
 
-bool IsSmall(char c) { return c >= 'a' && c <= 'z'; }
-bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
+bool IsSmall(char c) {
+  return c >= 'a' && c <= 'z';
+}
+bool IsCapital(char c) {
+  return c >= 'A' && c <= 'Z';
+}
 
 int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
   return -1;
 }
 
@@ -20,7 +27,8 @@ int HexValue(char c) {
 Text UpperCase(const Text& s) {
   Text r = s;
   for (std::size_t i = 0; i < r.len; ++i) {
-    if (IsSmall(r.ch[i])) r.ch[i] = static_cast<char>(r.ch[i] - 'a' + 'A');
+    if (IsSmall(r.ch[i]))
+      r.ch[i] = static_cast<char>(r.ch[i] - 'a' + 'A');
   }
   return r;
 }
@@ -28,7 +36,8 @@ Text UpperCase(const Text& s) {
 Text LowerCase(const Text& s) {
   Text r = s;
   for (std::size_t i = 0; i < r.len; ++i) {
-    if (IsCapital(r.ch[i])) r.ch[i] = static_cast<char>(r.ch[i] - 'A' + 'a');
+    if (IsCapital(r.ch[i]))
+      r.ch[i] = static_cast<char>(r.ch[i] - 'A' + 'a');
   }
   return r;
 }
@@ -48,9 +57,11 @@ Text ProperCase(const Text& s) {
 }
 
 Text PadLeft(const Text& s, uint8_t w, char fill) {
-  if (s.len > w) return LeftStr(w, s);
+  if (s.len > w)
+    return LeftStr(w, s);
   Text r;
-  for (std::size_t i = s.len; i < w; ++i) r.Append(fill);
+  for (std::size_t i = s.len; i < w; ++i)
+    r.Append(fill);
   r.Append(s);
   return r;
 }
@@ -60,7 +71,8 @@ Text LeftStr(uint8_t n, const Text& s) {
 }
 
 Text RightStr(uint8_t n, const Text& s) {
-  if (n >= s.len) return s;
+  if (n >= s.len)
+    return s;
   return Text(s.view().substr(s.len - n));
 }
 
@@ -69,16 +81,28 @@ Text StripChar(char mode, char c, const Text& s) {
   bool left = false;
   bool right = false;
   switch (mode) {
-    case 'L': case 'l': left = true; break;
-    case 'R': case 'r': right = true; break;
-    case 'B': case 'b': left = right = true; break;
-    default: return s;
+    case 'L':
+    case 'l':
+      left = true;
+      break;
+    case 'R':
+    case 'r':
+      right = true;
+      break;
+    case 'B':
+    case 'b':
+      left = right = true;
+      break;
+    default:
+      return s;
   }
   if (left) {
-    while (!v.empty() && v.front() == c) v.remove_prefix(1);
+    while (!v.empty() && v.front() == c)
+      v.remove_prefix(1);
   }
   if (right) {
-    while (!v.empty() && v.back() == c) v.remove_suffix(1);
+    while (!v.empty() && v.back() == c)
+      v.remove_suffix(1);
   }
   return Text(v);
 }
@@ -93,15 +117,18 @@ Text IntToStr(int32_t v) {
     m /= 10;
   } while (m != 0);
   Text r;
-  if (v < 0) r.Append('-');
-  while (n > 0) r.Append(digits[--n]);
+  if (v < 0)
+    r.Append('-');
+  while (n > 0)
+    r.Append(digits[--n]);
   return r;
 }
 
 int16_t StrToInt(const Text& s) {
   std::size_t i = 0;
   const std::size_t n = s.len;
-  while (i < n && s.ch[i] == ' ') ++i;
+  while (i < n && s.ch[i] == ' ')
+    ++i;
   bool negative = false;
   if (i < n && (s.ch[i] == '+' || s.ch[i] == '-')) {
     negative = s.ch[i] == '-';
@@ -113,23 +140,28 @@ int16_t StrToInt(const Text& s) {
     ++i;
     for (; i < n && HexValue(s.ch[i]) >= 0; ++i, ++digits) {
       value = value * 16 + static_cast<uint64_t>(HexValue(s.ch[i]));
-      if (value > 0xFFFFFFFFu) return 0;  // more than 32 bits
+      if (value > 0xFFFFFFFFu)
+        return 0;  // more than 32 bits
     }
   } else {
     for (; i < n && s.ch[i] >= '0' && s.ch[i] <= '9'; ++i, ++digits) {
       value = value * 10 + static_cast<uint64_t>(s.ch[i] - '0');
-      if (value > 2147483647u) return 0;
+      if (value > 2147483647u)
+        return 0;
     }
   }
-  if (digits == 0 || i != n) return 0;
+  if (digits == 0 || i != n)
+    return 0;
   uint32_t bits = static_cast<uint32_t>(value);
-  if (negative) bits = 0u - bits;
+  if (negative)
+    bits = 0u - bits;
   return static_cast<int16_t>(static_cast<uint16_t>(bits & 0xFFFFu));
 }
 
 uint8_t LastPos(char c, const Text& s) {
   for (std::size_t pos = s.len; pos >= 1; --pos) {
-    if (s.ch[pos - 1] == c) return static_cast<uint8_t>(pos);
+    if (s.ch[pos - 1] == c)
+      return static_cast<uint8_t>(pos);
   }
   return 0;
 }
@@ -138,15 +170,15 @@ int16_t Power(int16_t b, int16_t e) {
   int count = e < 0 ? -static_cast<int>(e) : e;
   uint16_t r = 1;
   for (int i = 0; i < count; ++i) {
-    r = static_cast<uint16_t>(static_cast<uint32_t>(r) *
-                              static_cast<uint16_t>(b));
+    r = static_cast<uint16_t>(static_cast<uint32_t>(r) * static_cast<uint16_t>(b));
   }
   return static_cast<int16_t>(r);
 }
 
 void LineToBuffer(const Text& s, LineBuffer* buf) {
   std::memset(buf->bytes, 0, sizeof buf->bytes);
-  if (s.len > 0) std::memcpy(buf->bytes, s.ch, s.len);
+  if (s.len > 0)
+    std::memcpy(buf->bytes, s.ch, s.len);
   buf->bytes[s.len] = 0x0D;
   buf->count = static_cast<uint16_t>(s.len + 1);
 }
