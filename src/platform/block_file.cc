@@ -34,6 +34,23 @@ void Blocking(int fd, const struct stat& st) {
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 }
 
+// Keeps fd as the open file when it is one this layer lets be opened for
+// reading and writing: a regular file that is not read-only, or (unless
+// regular_only) a character device such as NUL. Anything else is closed.
+int AdoptOpened(int fd, bool regular_only, BlockFile* f) {
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 &&
+            (S_ISREG(st.st_mode) || (!regular_only && S_ISCHR(st.st_mode))) &&
+            !(S_ISREG(st.st_mode) && ReadOnlyMode(st));
+  if (!ok) {
+    close(fd);
+    return kAccessDenied;
+  }
+  Blocking(fd, st);
+  f->fd = fd;
+  return kDosOk;
+}
+
 // Opens an existing entry for reading and writing. A read-only file is
 // refused here, since root could open it; so is anything but a regular file
 // (or a character device, for NUL), and with no_links a link at the last
@@ -54,17 +71,7 @@ int OpenExisting(const Text& path, bool regular_only, BlockFile* f) {
   int fd = open(host.c_str(), kOpenFlags | (regular_only ? O_NOFOLLOW : 0));
   if (fd < 0)
     return errno == ELOOP ? kAccessDenied : DosErrorFromErrno(errno);
-  struct stat st;
-  bool ok = fstat(fd, &st) == 0 &&
-            (S_ISREG(st.st_mode) || (!regular_only && S_ISCHR(st.st_mode))) &&
-            !(S_ISREG(st.st_mode) && ReadOnlyMode(st));
-  if (!ok) {
-    close(fd);
-    return kAccessDenied;
-  }
-  Blocking(fd, st);
-  f->fd = fd;
-  return kDosOk;
+  return AdoptOpened(fd, regular_only, f);
 }
 
 // ENOTSUP and EOPNOTSUPP are one number on Linux, two on other hosts.
@@ -106,16 +113,7 @@ int BlockOpenFound(const DirSearch& search, const Text& path, BlockFile* f) {
   int fd = open(JoinHost(search.host_dir, host).c_str(), kOpenFlags);
   if (fd < 0)
     return DosErrorFromErrno(errno);
-  struct stat st;
-  bool ok = fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || S_ISCHR(st.st_mode)) &&
-            !(S_ISREG(st.st_mode) && ReadOnlyMode(st));
-  if (!ok) {
-    close(fd);
-    return kAccessDenied;
-  }
-  Blocking(fd, st);
-  f->fd = fd;
-  return kDosOk;
+  return AdoptOpened(fd, false, f);
 }
 
 int BlockCreate(const Text& path, BlockFile* f) {
