@@ -395,14 +395,9 @@ int NewFileCommit(NewFile* nf, const Text& path) {
   if (fsync(nf->file.fd) != 0)
     return kDiskWriteError;
   HostPath hp;
-  int rc = ResolveDosPath(path, Resolve::kCreate, &hp);
+  int rc = ResolveNewName(path, &hp);
   if (rc != kDosOk)
     return rc;
-  if (hp.device != Device::kNone || hp.name.empty())
-    return kAccessDenied;
-  // A name taken in any case is taken: 12.MSG never joins 12.msg.
-  if (hp.exists)
-    return kFileExists;
   std::string final_host = hp.Full();
 
   // The link gives the complete file its name and fails rather than replace

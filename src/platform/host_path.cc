@@ -663,3 +663,12 @@ void ResetHostPathForTesting() {
   for (Drive& d : g_drives)
     d = Drive();
 }
+
+int ResolveNewName(const Text& path, HostPath* out) {
+  int rc = ResolveDosPath(path, Resolve::kCreate, out);
+  if (rc != kDosOk)
+    return rc;
+  if (out->device != Device::kNone || out->name.empty())
+    return kAccessDenied;
+  return out->exists ? kFileExists : kDosOk;
+}

@@ -64,6 +64,11 @@ enum class Resolve {
 // drive ends the run, as CurrentDir does.
 int ResolveDosPath(const Text& path, Resolve purpose, HostPath* out);
 
+// Resolves path for a file that must be new: a device or a name that an
+// entry already holds in any case (a dangling link included) is refused,
+// with kAccessDenied or kFileExists, so 12.MSG never joins 12.msg.
+int ResolveNewName(const Text& path, HostPath* out);
+
 // ResolveDosPath(path, Resolve::kDirectory, out) for a directory that the
 // program writes many files into: an absolute path (drive and root) found
 // before is taken as it was found then, without a look at the directory.

@@ -17,14 +17,9 @@
 int BlockCreateExclusive(const Text& path, BlockFile* f) {
   f->fd = -1;
   HostPath hp;
-  int rc = ResolveDosPath(path, Resolve::kCreate, &hp);
+  int rc = ResolveNewName(path, &hp);
   if (rc != kDosOk)
     return rc;
-  if (hp.device != Device::kNone || hp.name.empty())
-    return kAccessDenied;
-  // Taken in any case is taken, a dangling link included.
-  if (hp.exists)
-    return kFileExists;
   DirChange change = BeginDirChange(hp.dir);
   int fd =
       open(hp.Full().c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
