@@ -64,21 +64,6 @@ void Node(const TempDrive& d) {
   d.Write("NOTE.TXT", Crlf({"Hello", "Bye"}));
 }
 
-std::string StoredHeader(const std::string& subject, int net, int node, unsigned attr) {
-  std::string h(190, '\0');
-  h.replace(0, 7, "ARCmail");
-  h.replace(36, 5, "SysOp");
-  h.replace(72, subject.size(), subject);
-  h.replace(144, 19, "05 Mar 91  14:07:09");
-  h[166] = static_cast<char>(node & 0xFF);
-  h[167] = static_cast<char>((node >> 8) & 0xFF);
-  h[174] = static_cast<char>(net & 0xFF);
-  h[175] = static_cast<char>((net >> 8) & 0xFF);
-  h[186] = static_cast<char>(attr & 0xFF);
-  h[187] = static_cast<char>((attr >> 8) & 0xFF);
-  return h;
-}
-
 std::vector<Scenario> Scenarios() {
   std::vector<Scenario> s;
   s.push_back({"convert",

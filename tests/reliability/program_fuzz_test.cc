@@ -143,17 +143,7 @@ std::string FlowFile(Gen& g) {
 }
 
 std::string Header(Gen& g, const std::string& subject, int net, int node, unsigned attr) {
-  std::string h(190, '\0');
-  h.replace(0, 7, "ARCmail");
-  h.replace(36, 5, "SysOp");
-  h.replace(72, std::min<std::size_t>(subject.size(), 71), subject.substr(0, 71));
-  h.replace(144, 19, "05 Mar 91  14:07:09");
-  h[166] = static_cast<char>(node & 0xFF);
-  h[167] = static_cast<char>((node >> 8) & 0xFF);
-  h[174] = static_cast<char>(net & 0xFF);
-  h[175] = static_cast<char>((net >> 8) & 0xFF);
-  h[186] = static_cast<char>(attr & 0xFF);
-  h[187] = static_cast<char>((attr >> 8) & 0xFF);
+  std::string h = StoredHeader(subject, net, node, attr);
   if (g.Chance(20))
     h += g.Bytes(300);
   return h;
