@@ -54,13 +54,6 @@ class BombTest : public ::testing::Test {
     EXPECT_EQ(r.exit_code, 0);
     return r;
   }
-  // What follows the banner and the announcement of the configuration file.
-  std::string Console(const RunResult& r, const std::string& config = "DOVRAKE.CFG") {
-    std::string head = BannerText() + ReadingText(config);
-    std::string out = MaskElapsed(r.out);
-    EXPECT_EQ(out.substr(0, head.size()), head);
-    return out.substr(std::min(head.size(), out.size()));
-  }
   // The messages 1.MSG onwards are exactly `want`, all from the sysop with
   // the same subject.
   void ExpectMessages(const std::vector<Expected>& want, const std::string& subject) {
@@ -93,9 +86,9 @@ class BombTest : public ::testing::Test {
 // and attributes of their entries; the section ends at the next label.
 TEST_F(BombTest, SendsToEveryEntryOfTheSection) {
   RunResult r = Run({"BOMB", "HUBS", "C:\\FILES\\NEWS.ZIP"});
-  EXPECT_EQ(Console(r), kReadingList + Creating("CRASH", 1, "234/56") +
-                            Creating("NORMAL", 2, "234/57") +
-                            Creating("NORMAL", 3, "500/1") + FinishText());
+  EXPECT_EQ(AfterReading(r), kReadingList + Creating("CRASH", 1, "234/56") +
+                                 Creating("NORMAL", 2, "234/57") +
+                                 Creating("NORMAL", 3, "500/1") + FinishText());
   ExpectMessages({{"Joe Smith", 234, 56, 0x0593, kTear},
                   {"SysOp", 234, 57, 0x0591, kTear},
                   {"Ann Bell", 500, 1, 0x0591, kTear}},
@@ -106,7 +99,7 @@ TEST_F(BombTest, SendsToEveryEntryOfTheSection) {
 // after the address leaves the To name empty.
 TEST_F(BombTest, OtherSectionInLowerCase) {
   RunResult r = Run({"bomb", "others", "c:\\files\\news.zip"});
-  EXPECT_EQ(Console(r), kReadingList + Creating("HOLD", 1, "100/1") + FinishText());
+  EXPECT_EQ(AfterReading(r), kReadingList + Creating("HOLD", 1, "100/1") + FinishText());
   ExpectMessages({{"", 100, 1, 0x0791, kTear}}, "c:\\files\\news.zip");
 }
 
@@ -121,7 +114,7 @@ TEST_F(BombTest, ConfigInFrontAndWithText) {
   RunResult r =
       Run({"C:\\DOVRAKE.CFG", "BOMB", "HUBS", "NEWS.ZIP", "with", "C:\\NOTE.TXT"}, opt);
   const std::string appending = Crlf({"Appending C:\\NOTE.TXT to NetMail Message.", ""});
-  EXPECT_EQ(Console(r, "C:\\DOVRAKE.CFG"),
+  EXPECT_EQ(AfterReading(r, "C:\\DOVRAKE.CFG"),
             kReadingList + Creating("CRASH", 1, "234/56") + appending +
                 Creating("NORMAL", 2, "234/57") + appending +
                 Creating("NORMAL", 3, "500/1") + appending + FinishText());
@@ -142,9 +135,9 @@ TEST_F(BombTest, WithConAsksForEveryMessage) {
       {"Appending CON to NetMail Message.", "", "",
        "Now enter your NetMail message.  End each line with a carriage return.",
        "On a line by itself, press CTRL-Z followed by <ENTER> to save message.", ""});
-  EXPECT_EQ(Console(r), kReadingList + Creating("CRASH", 1, "234/56") + prompt +
-                            Creating("NORMAL", 2, "234/57") + prompt +
-                            Creating("NORMAL", 3, "500/1") + prompt + FinishText());
+  EXPECT_EQ(AfterReading(r), kReadingList + Creating("CRASH", 1, "234/56") + prompt +
+                                 Creating("NORMAL", 2, "234/57") + prompt +
+                                 Creating("NORMAL", 3, "500/1") + prompt + FinishText());
   ExpectMessages({{"Joe Smith", 234, 56, 0x0593, "To Joe\r" + kTear},
                   {"SysOp", 234, 57, 0x0591, "To the hub\r" + kTear},
                   {"Ann Bell", 500, 1, 0x0591, "To Ann\rsecond line\r" + kTear}},
@@ -175,13 +168,13 @@ TEST_F(BombTest, EntryForms) {
                            "1:999/9",
                        }));
   RunResult r = Run({"BOMB", "EDGE", "C:\\FILES\\NEWS.ZIP"});
-  EXPECT_EQ(Console(r), kReadingList + InvalidAddress("") + InvalidAddress(";") +
-                            InvalidAddress("1:234") + Creating("NORMAL", 1, "234/56") +
-                            Creating("HOLD", 2, "234/57") +
-                            Creating("IMMEDIATE", 3, "234/58") +
-                            Crlf({"", "NetMail message already exists for (234/56)",
-                                  "with C:\\FILES\\NEWS.ZIP in the subject line.", ""}) +
-                            Creating("NORMAL", 4, "500/1") + FinishText());
+  EXPECT_EQ(AfterReading(r),
+            kReadingList + InvalidAddress("") + InvalidAddress(";") +
+                InvalidAddress("1:234") + Creating("NORMAL", 1, "234/56") +
+                Creating("HOLD", 2, "234/57") + Creating("IMMEDIATE", 3, "234/58") +
+                Crlf({"", "NetMail message already exists for (234/56)",
+                      "with C:\\FILES\\NEWS.ZIP in the subject line.", ""}) +
+                Creating("NORMAL", 4, "500/1") + FinishText());
   ExpectMessages({{"Crash Test Dummy", 234, 56, 0x0591, kTear},
                   {"", 234, 57, 0x0791, kTear},
                   {"Bob  Jones", 234, 58, 0x0591,
@@ -197,7 +190,7 @@ TEST_F(BombTest, LabelLineWithoutBlank) {
   d_.Write("BOMB.LST",
            Crlf({"bomb_tag", "1:1/1 Tag Section", "BOMB_TAG EDGE", "1:999/9"}));
   RunResult r = Run({"BOMB", "Bomb_Tag", "C:\\FILES\\NEWS.ZIP"});
-  EXPECT_EQ(Console(r), kReadingList + Creating("NORMAL", 1, "1/1") + FinishText());
+  EXPECT_EQ(AfterReading(r), kReadingList + Creating("NORMAL", 1, "1/1") + FinishText());
   ExpectMessages({{"Tag Section", 1, 1, 0x0591, kTear}}, "C:\\FILES\\NEWS.ZIP");
 }
 
@@ -268,7 +261,7 @@ TEST_F(BombTest, LongList) {
   }
   d_.Write("BOMB.LST", list);
   RunResult r = Run({"BOMB", "ALL", "C:\\FILES\\NEWS.ZIP"});
-  EXPECT_EQ(Console(r), want + FinishText());
+  EXPECT_EQ(AfterReading(r), want + FinishText());
   EXPECT_EQ(d_.List("NETMAIL").size(), 2000u);
   for (int i : {1, 2, 1999, 2000}) {
     SCOPED_TRACE(i);

@@ -38,13 +38,6 @@ class SendGetPollTest : public ::testing::Test {
     EXPECT_EQ(r.exit_code, 0);
     return r;
   }
-  // What follows the banner and the announcement of DOVRAKE.CFG.
-  std::string Console(const RunResult& r, const std::string& config = "DOVRAKE.CFG") {
-    std::string head = BannerText() + ReadingText(config);
-    std::string out = MaskElapsed(r.out);
-    EXPECT_EQ(out.substr(0, head.size()), head);
-    return out.substr(std::min(head.size(), out.size()));
-  }
   StoredMsg Msg(int number) {
     StoredMsg m;
     EXPECT_TRUE(
@@ -162,7 +155,7 @@ TEST_F(SendGetPollTest, WithConReadsStandardInput) {
   RunOptions opt;
   opt.stdin_bytes = "Dear Joe,\nhere it is.\n\x1a\nnot this\n";
   RunResult r = Run({"SEND", "1:234/56", "X.ZIP", "WITH", "con"}, opt);
-  EXPECT_EQ(Console(r),
+  EXPECT_EQ(AfterReading(r),
             Creating(1, "234/56") + Appending("CON") +
                 Crlf({"",
                       "Now enter your NetMail message.  End each line with a "
@@ -202,7 +195,7 @@ TEST_F(SendGetPollTest, StopsWriteNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.size() > 1 ? c.args[0] + " " + c.args[1] : c.args[0]);
     RunResult r = Run(c.args);
-    EXPECT_EQ(Console(r), c.console);
+    EXPECT_EQ(AfterReading(r), c.console);
     EXPECT_TRUE(d_.List("NETMAIL").empty());
   }
 }
@@ -238,7 +231,7 @@ TEST_F(SendGetPollTest, MakesTheFileAbsolute) {
     std::vector<std::string> args = c.args;
     args[args.size() - 2] = "1:234/" + std::to_string(number);
     RunResult r = Run(args, c.opt);
-    EXPECT_EQ(Console(r, c.config),
+    EXPECT_EQ(AfterReading(r, c.config),
               Creating(number, "234/" + std::to_string(number)) + FinishText());
     EXPECT_EQ(Msg(number).subject, c.subject);
   }
@@ -249,9 +242,9 @@ TEST_F(SendGetPollTest, MakesTheFileAbsolute) {
 TEST_F(SendGetPollTest, DuplicateEndsThroughTheRunSummary) {
   Run({"SEND", "1:234/56", "X.ZIP"});
   RunResult r = Run({"SEND", "3:234/56", "X.ZIP"});
-  EXPECT_EQ(Console(r), Crlf({"", "NetMail message already exists for (234/56)",
-                              "with C:\\X.ZIP in the subject line.", ""}) +
-                            FinishText());
+  EXPECT_EQ(AfterReading(r), Crlf({"", "NetMail message already exists for (234/56)",
+                                   "with C:\\X.ZIP in the subject line.", ""}) +
+                                 FinishText());
   EXPECT_EQ(d_.List("NETMAIL"), std::vector<std::string>{"1.MSG"});
 }
 

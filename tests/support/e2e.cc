@@ -370,6 +370,13 @@ std::string AfterBanner(const std::string& out) {
   return out.rfind(banner, 0) == 0 ? out.substr(banner.size()) : out;
 }
 
+std::string AfterReading(const RunResult& r, const std::string& config) {
+  const std::string head = BannerText() + ReadingText(config);
+  const std::string out = MaskElapsed(r.out);
+  EXPECT_EQ(out.substr(0, head.size()), head);
+  return out.substr(std::min(head.size(), out.size()));
+}
+
 bool ParseStoredMsg(const std::string& bytes, StoredMsg* m) {
   if (bytes.size() < 190)
     return false;

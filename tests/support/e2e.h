@@ -113,6 +113,9 @@ std::string NotAvailableText();
 std::string MaskElapsed(std::string out);
 // out without a leading BannerText() (unchanged when it does not start so).
 std::string AfterBanner(const std::string& out);
+// What a run printed after the banner and "Reading CONFIG...", with the
+// elapsed seconds masked; a run that did not begin so fails the test.
+std::string AfterReading(const RunResult& r, const std::string& config = "DOVRAKE.CFG");
 
 // A stored message file split into its header fields and its body. Text
 // fields hold the bytes before the field's first NUL (all of them when there
