@@ -6,6 +6,7 @@
 
 #include "platform/block_file.h"
 #include "platform/dos_error.h"
+#include "platform/new_file.h"
 #include "platform/process.h"
 #include "platform/run_control.h"
 #include "platform/text_file.h"

@@ -196,7 +196,7 @@ void ConvertFlowFiles() {
                  static_cast<uint16_t>(FlavourBits(g_run.FlavourLetter) | base_bits));
 
     // The messages must outlast a crash before their flow file goes.
-    int rc = SyncDirectory(Text(g_config.NetMailDir));
+    int rc = SyncWrittenMsgs();
     if (rc != kDosOk)
       RunError(rc, kSiteSyncNetMail);
     rc = EraseFile(flow_path);

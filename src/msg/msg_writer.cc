@@ -20,6 +20,7 @@
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
 #include "platform/environment.h"
+#include "platform/new_file.h"
 #include "platform/run_control.h"
 #include "platform/text_file.h"
 #include "text/text_utils.h"
@@ -78,18 +79,24 @@ Text MsgName(int16_t number) {
   return name;
 }
 
-Text InNetMailDir(const Text& name) {
-  Text path = g_config.NetMailDir;
-  path.Append('\\');
-  path.Append(name);
-  return path;
+// The NetMail directory as the writer fills it: found once per run and held
+// open, with its names as read at the start plus the messages made since.
+NewFileDir g_netmail;
+
+// The directory of g_config.NetMailDir. One that cannot be found now has no
+// names, and the writing of the message reports it.
+NewFileDir* NetMail() {
+  if (!g_netmail.open || !(g_netmail.dos == Text(g_config.NetMailDir)))
+    NewFileDirOpen(Text(g_config.NetMailDir), &g_netmail);
+  return &g_netmail;
 }
 
 // Moves *number up to the first number whose file does not exist. False when
 // that would pass 32767 (a number below 1 has already passed it).
 bool FindFreeNumber(int16_t* number) {
+  NewFileDir* dir = NetMail();
   for (int32_t n = *number; n >= 1 && n <= kHighestMsgNumber; ++n) {
-    if (!FileExists(InNetMailDir(MsgName(static_cast<int16_t>(n))))) {
+    if (!NewFileDirHas(*dir, MsgName(static_cast<int16_t>(n)))) {
       *number = static_cast<int16_t>(n);
       return true;
     }
@@ -279,7 +286,7 @@ void WriteAttachMsg(uint16_t attribute_base, const Text& subject, const Text& to
   PrintCreatingLine(number, h);
 
   NewFile nf;
-  int err = NewFileBegin(g_config.NetMailDir, &nf);
+  int err = NewFileBeginIn(NetMail(), &nf);
   if (err != kDosOk)
     Fail(&nf, err, kSiteBegin);
 
@@ -309,7 +316,7 @@ void WriteAttachMsg(uint16_t attribute_base, const Text& subject, const Text& to
   // the complete message goes to the next free number, and a new "Creating"
   // line names it.
   for (;;) {
-    err = NewFileCommit(&nf, InNetMailDir(MsgName(number)));
+    err = NewFileCommitIn(NetMail(), &nf, MsgName(number));
     if (err == kDosOk)
       break;
     if (err != kFileExists)
@@ -324,4 +331,10 @@ void WriteAttachMsg(uint16_t attribute_base, const Text& subject, const Text& to
 
   AddStoredMsg(g_config.NetMailDir, MsgName(number), h);
   g_run.NextMsgNumber = Following(number);
+}
+
+int SyncWrittenMsgs() {
+  if (!g_netmail.open || !(g_netmail.dos == Text(g_config.NetMailDir)))
+    return SyncDirectory(Text(g_config.NetMailDir));
+  return NewFileDirSync(&g_netmail);
 }

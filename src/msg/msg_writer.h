@@ -39,4 +39,8 @@ int16_t NextMsgNumber(const DirText& dir);
 // so no part of the message is left behind. Returns in every other case.
 void WriteAttachMsg(uint16_t attribute_base, const Text& subject, const Text& to_name);
 
+// Flushes the NetMail directory's entries to disk, so that the messages
+// written so far outlast a crash: a DOS error number, 0 for success.
+int SyncWrittenMsgs();
+
 #endif  // DOVRAKE_MSG_MSG_WRITER_H_

@@ -39,28 +39,4 @@ int BlockTruncate(BlockFile* f);
 int BlockClose(BlockFile* f);
 int EraseFile(const Text& path);
 
-// A new file that no search can see until it is complete.
-//
-// Calling sequence: NewFileBegin(dir) gives a hidden, empty file in dir;
-// BlockWrite fills it; NewFileCommit flushes it to disk and gives it the name
-// path in one step that never replaces an existing file, returning
-// kFileExists when the name is taken in any case (the temporary file then
-// stays open, to be committed under another name or abandoned). A successful
-// commit also closes the file: do not BlockClose it afterwards.
-// NewFileAbandon closes and removes it. On every way out of the run,
-// Ctrl-Break included, a temporary file that was not committed is removed.
-// The temporary file has no name where the host allows that (O_TMPFILE);
-// elsewhere its name begins with "." and is no 8.3 name, so no wildcard
-// search ever finds it.
-struct NewFile {
-  BlockFile file;
-  char host_temp[4096] = {};
-};
-int NewFileBegin(const Text& dir, NewFile* nf);
-int NewFileCommit(NewFile* nf, const Text& path);
-void NewFileAbandon(NewFile* nf);
-
-// Flushes a directory's entries to disk, so names made or removed in it last.
-int SyncDirectory(const Text& dir);
-
 #endif  // DOVRAKE_PLATFORM_BLOCK_FILE_H_

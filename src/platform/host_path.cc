@@ -420,6 +420,36 @@ void NoteNameRemoved(const DirChange& change, const std::string& host_name) {
   FinishDirChange(change, host_name, false, EntryKind::kUnknown);
 }
 
+bool KeptListingHolds(const std::string& dir, std::string_view name) {
+  auto it = g_listings.find(dir);
+  Listing* l = it != g_listings.end() ? &it->second : ReadListing(dir);
+  if (l == nullptr)
+    return false;
+  std::string upper = UpperName(name);
+  auto first = l->names.lower_bound(ListedName{upper, std::string()});
+  return first != l->names.end() && first->upper == upper;
+}
+
+void NoteNameAddedUnstamped(const std::string& dir, const std::string& host_name) {
+  auto it = g_listings.find(dir);
+  if (it == g_listings.end())
+    return;
+  // The stamp stays as it was: the directory has changed since, so a lookup
+  // by path reads it again, while KeptListingHolds sees the name at once.
+  it->second.names.insert(ListedName{UpperName(host_name), host_name, EntryKind::kFile});
+  ++g_listing_generation;
+}
+
+std::string NewHostName(std::string_view dos_name) {
+  std::string name(dos_name);
+  const char* nc = std::getenv("DOVRAKE_NAME_CASE");
+  if (nc != nullptr && UpperName(nc) == "LOWER") {
+    for (char& c : name)
+      c = LowerChar(c);
+  }
+  return name;
+}
+
 bool HostToDos(const std::string& host, std::string* dos) {
   std::string rest;
   int drive = DriveOf(host, &rest);
@@ -597,14 +627,7 @@ int ResolveDosPath(const Text& path, Resolve purpose, HostPath* out) {
     out->exists = true;
     out->entry_stat_known = true;
   } else {
-    out->name.assign(last);
-    if (purpose == Resolve::kCreate) {
-      const char* nc = std::getenv("DOVRAKE_NAME_CASE");
-      if (nc != nullptr && UpperName(nc) == "LOWER") {
-        for (char& c : out->name)
-          c = LowerChar(c);
-      }
-    }
+    out->name = purpose == Resolve::kCreate ? NewHostName(last) : std::string(last);
   }
   return kDosOk;
 }

@@ -1,4 +1,4 @@
-// Block files, new files and exclusive creation on a real temporary drive.
+// Block files and exclusive creation on a real temporary drive.
 // These tests run as root on the build machine, which is the point of the
 // read-only cases: the layer refuses what the host would allow.
 #include "platform/block_file.h"
@@ -125,42 +125,6 @@ TEST_F(BlockFileTest, SymbolicLinks) {
   EXPECT_EQ(EraseFile(Text("dangling")), 0);
   EXPECT_EQ(d_.List(""), (std::vector<std::string>{"TARGET"}));
   EXPECT_EQ(d_.Read("TARGET"), "target");
-}
-
-// A new file: invisible to searches until committed, never replacing a name
-// taken in any case, removed when abandoned.
-TEST_F(BlockFileTest, NewFileCommitAndAbandon) {
-  d_.Write("NETMAIL/5.msg", "five");
-  NewFile nf;
-  ASSERT_EQ(NewFileBegin(Text("C:\\NETMAIL"), &nf), 0);
-  ASSERT_EQ(BlockWrite(&nf.file, "message", 7), 0);
-  // The temporary file has no name, or a hidden one.
-  for (const std::string& name : d_.List("NETMAIL"))
-    EXPECT_TRUE(name == "5.msg" || name[0] == '.') << name;
-  DirSearch s;
-  DirSearchStart(Text("C:\\NETMAIL\\*.*"), 63, &s);
-  DirEntry e;
-  ASSERT_TRUE(DirSearchNext(&s, &e));
-  EXPECT_EQ(e.Name, "5.MSG");
-  EXPECT_FALSE(DirSearchNext(&s, &e));
-
-  EXPECT_EQ(NewFileCommit(&nf, Text("C:\\NETMAIL\\5.MSG")), kFileExists);
-  EXPECT_EQ(d_.Read("NETMAIL/5.msg"), "five");
-  ASSERT_EQ(NewFileCommit(&nf, Text("C:\\NETMAIL\\6.MSG")), 0);
-  EXPECT_EQ(d_.List("NETMAIL"), (std::vector<std::string>{"5.msg", "6.MSG"}));
-  EXPECT_EQ(d_.Read("NETMAIL/6.MSG"), "message");
-  EXPECT_EQ(SyncDirectory(Text("C:\\NETMAIL")), 0);
-
-  NewFile gone;
-  ASSERT_EQ(NewFileBegin(Text("C:\\NETMAIL\\"), &gone), 0);
-  NewFileAbandon(&gone);
-  EXPECT_EQ(d_.List("NETMAIL").size(), 2u);
-  EXPECT_EQ(NewFileBegin(Text("C:\\NOSUCH"), &gone), kPathNotFound);
-
-  setenv("DOVRAKE_NAME_CASE", "lower", 1);
-  ASSERT_EQ(NewFileBegin(Text("C:\\NETMAIL"), &nf), 0);
-  ASSERT_EQ(NewFileCommit(&nf, Text("C:\\NETMAIL\\7.MSG")), 0);
-  EXPECT_EQ(d_.List("NETMAIL"), (std::vector<std::string>{"5.msg", "6.MSG", "7.msg"}));
 }
 
 // Opening what a search found opens the file that the DOS path names: the

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/block_file.h"
 #include "platform/console.h"
 #include "platform/dos_error.h"
+#include "platform/new_file.h"
 #include "platform_fixture.h"
 
 namespace {

@@ -1,0 +1,388 @@
+// New files that appear under their name only when complete: an unnamed
+// (or hidden) temporary file, flushed, then linked under its name in one
+// step that never replaces a file; and the directories a run fills with
+// them.
+#include "platform/new_file.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/dos_error.h"
+#include "platform/exit_cleanup.h"
+#include "platform/host_error.h"
+#include "platform/host_path.h"
+
+namespace {
+
+// ENOTSUP and EOPNOTSUPP are one number on Linux, two on other hosts.
+bool IsNotSupported(int err) {
+#if EOPNOTSUPP != ENOTSUP
+  if (err == EOPNOTSUPP)
+    return true;
+#endif
+  return err == ENOTSUP;
+}
+
+bool IsLinkFailureToRetryByRename(int err) {
+  return err == EPERM || IsNotSupported(err) || err == EMLINK || err == EXDEV;
+}
+
+// An unnamed file (O_TMPFILE) is the temporary file wherever the host allows
+// one: it needs no name, so nothing is left behind by any way out, not even
+// by a killed process, and giving it its name is one system call. Where the
+// file system has no unnamed files, or cannot link one, a hidden named file
+// is used as before, for the rest of the run.
+bool g_unnamed_usable = true;
+
+// How an unnamed file is linked: by its descriptor (AT_EMPTY_PATH, which the
+// host may reserve to privileged processes) or through /proc/self/fd.
+bool g_link_by_descriptor = true;
+
+bool IsNoUnnamedFiles(int err) {
+  return IsNotSupported(err) || err == EISDIR || err == EINVAL;
+}
+
+// A hidden named temporary file in host_dir, registered for removal.
+int OpenNamedTemp(const std::string& host_dir, const DirChange* known, NewFile* nf) {
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char name[64];
+    std::snprintf(name, sizeof name, ".dovrake-%ld-%u.tmp", static_cast<long>(getpid()),
+                  counter++);
+    std::string host = JoinHost(host_dir, name);
+    if (host.size() >= sizeof nf->host_temp)
+      return kPathNotFound;
+    // Registered before it exists, so no way out can leave it behind.
+    if (!RegisterTempFile(host))
+      return kAccessDenied;
+    DirChange change =
+        known != nullptr && attempt == 0 ? *known : BeginDirChange(host_dir);
+    int fd = open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      int err = errno;
+      ForgetTempFile(host);
+      if (err == EEXIST)
+        continue;
+      return DosErrorFromErrno(err);
+    }
+    NoteNameAdded(change, name);
+    std::memcpy(nf->host_temp, host.c_str(), host.size() + 1);
+    nf->file.fd = fd;
+    return kDosOk;
+  }
+  return kAccessDenied;
+}
+
+// Gives the unnamed file fd the name name in dir_fd (or AT_FDCWD for an
+// absolute name); 0 or the errno.
+int LinkUnnamed(int fd, int dir_fd, const char* name) {
+  if (g_link_by_descriptor) {
+    if (linkat(fd, "", dir_fd, name, AT_EMPTY_PATH) == 0)
+      return 0;
+    if (errno != ENOENT && errno != EPERM)
+      return errno;
+  }
+  char proc[64];
+  std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+  if (linkat(AT_FDCWD, proc, dir_fd, name, AT_SYMLINK_FOLLOW) != 0)
+    return errno;
+  g_link_by_descriptor = false;
+  return 0;
+}
+
+// Moves the bytes of an unnamed file that cannot be linked into a named
+// temporary file beside it, flushed, and closes the unnamed one.
+int ToNamedTemp(NewFile* nf, const std::string& host_dir) {
+  g_unnamed_usable = false;
+  int unnamed = nf->file.fd;
+  nf->file.fd = -1;
+  int rc = OpenNamedTemp(host_dir, nullptr, nf);
+  if (rc == kDosOk) {
+    char buf[8192];
+    off_t at = 0;
+    for (;;) {
+      ssize_t n = pread(unnamed, buf, sizeof buf, at);
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n < 0) {
+        rc = kDiskReadError;
+        break;
+      }
+      if (n == 0)
+        break;
+      rc = BlockWrite(&nf->file, buf, static_cast<std::size_t>(n));
+      if (rc != kDosOk)
+        break;
+      at += n;
+    }
+    if (rc == kDosOk && fsync(nf->file.fd) != 0)
+      rc = kDiskWriteError;
+  }
+  close(unnamed);
+  return rc;
+}
+
+}  // namespace
+
+int NewFileBegin(const Text& dir, NewFile* nf) {
+  nf->file.fd = -1;
+  nf->host_temp[0] = '\0';
+  // The directory found for the last message serves for the next: the open
+  // of the unnamed file shows that it is still there, and the name it gets
+  // at the commit is looked up afresh.
+  HostPath hp;
+  bool remembered = false;
+  int rc = ResolveDirectoryRemembered(dir, &hp, &remembered);
+  if (rc != kDosOk)
+    return kPathNotFound;
+  while (g_unnamed_usable) {
+    int fd = open(hp.dir.c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      nf->file.fd = fd;
+      return kDosOk;
+    }
+    if (remembered && (errno == ENOENT || errno == ENOTDIR)) {
+      ForgetDirectory();
+      rc = ResolveDirectoryRemembered(dir, &hp, &remembered);
+      if (rc != kDosOk)
+        return kPathNotFound;
+      continue;
+    }
+    if (!IsNoUnnamedFiles(errno))
+      return DosErrorFromErrno(errno);
+    g_unnamed_usable = false;
+  }
+  if (remembered) {
+    // A named file is looked for by searches: the directory must be current.
+    rc = ResolveDosPath(dir, Resolve::kDirectory, &hp);
+    if (rc != kDosOk)
+      return kPathNotFound;
+  }
+  DirChange change = BeginDirChange(hp);
+  return OpenNamedTemp(hp.dir, &change, nf);
+}
+
+int NewFileCommit(NewFile* nf, const Text& path) {
+  if (nf->file.fd < 0)
+    return kFileNotOpen;
+  if (fsync(nf->file.fd) != 0)
+    return kDiskWriteError;
+  HostPath hp;
+  int rc = ResolveNewName(path, &hp);
+  if (rc != kDosOk)
+    return rc;
+  std::string final_host = hp.Full();
+
+  // The link gives the complete file its name and fails rather than replace
+  // an entry that another program made meanwhile.
+  DirChange change = BeginDirChange(hp);
+  if (nf->host_temp[0] == '\0') {
+    int err = LinkUnnamed(nf->file.fd, AT_FDCWD, final_host.c_str());
+    if (err == EEXIST)
+      return kFileExists;
+    if (err != 0 && !IsLinkFailureToRetryByRename(err))
+      return DosErrorFromErrno(err);
+    if (err == 0) {
+      NoteNameAdded(change, hp.name);
+      rc = BlockClose(&nf->file);
+      return rc == kFileNotOpen ? kDosOk : rc;
+    }
+    rc = ToNamedTemp(nf, hp.dir);
+    if (rc != kDosOk)
+      return rc;
+    change = BeginDirChange(hp.dir);
+  }
+  std::string temp = nf->host_temp;
+
+  bool renamed = false;
+  if (link(temp.c_str(), final_host.c_str()) != 0) {
+    int err = errno;
+    if (err == EEXIST)
+      return kFileExists;
+    if (!IsLinkFailureToRetryByRename(err))
+      return DosErrorFromErrno(err);
+    if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, final_host.c_str(),
+                  RENAME_NOREPLACE) != 0) {
+      return errno == EEXIST ? kFileExists : DosErrorFromErrno(errno);
+    }
+    renamed = true;
+  }
+  NoteNameAdded(change, hp.name);
+  std::string temp_dir = temp.substr(0, temp.rfind('/'));
+  if (temp_dir.empty())
+    temp_dir.assign(1, '/');
+  DirChange temp_change = BeginDirChange(temp_dir);
+  if (!renamed)
+    unlink(temp.c_str());
+  NoteNameRemoved(temp_change, temp.substr(temp.rfind('/') + 1));
+  ForgetTempFile(temp);
+  nf->host_temp[0] = '\0';
+  rc = BlockClose(&nf->file);
+  return rc == kFileNotOpen ? kDosOk : rc;
+}
+
+void NewFileAbandon(NewFile* nf) {
+  if (nf->file.fd >= 0)
+    BlockClose(&nf->file);
+  if (nf->host_temp[0] == '\0')
+    return;
+  std::string temp = nf->host_temp;
+  std::string temp_dir = temp.substr(0, temp.rfind('/'));
+  if (temp_dir.empty())
+    temp_dir.assign(1, '/');
+  DirChange change = BeginDirChange(temp_dir);
+  if (unlink(temp.c_str()) == 0)
+    NoteNameRemoved(change, temp.substr(temp.rfind('/') + 1));
+  ForgetTempFile(temp);
+  nf->host_temp[0] = '\0';
+}
+
+int SyncDirectory(const Text& dir) {
+  HostPath hp;
+  bool remembered = false;
+  int rc = ResolveDirectoryRemembered(dir, &hp, &remembered);
+  if (rc != kDosOk)
+    return kPathNotFound;
+  int fd = open(hp.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 && remembered && (errno == ENOENT || errno == ENOTDIR)) {
+    ForgetDirectory();
+    if (ResolveDosPath(dir, Resolve::kDirectory, &hp) != kDosOk)
+      return kPathNotFound;
+    fd = open(hp.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  }
+  if (fd < 0)
+    return DosErrorFromErrno(errno);
+  rc = fsync(fd) == 0 ? kDosOk : kDiskWriteError;
+  close(fd);
+  return rc;
+}
+
+int NewFileDirOpen(const Text& dir, NewFileDir* d) {
+  if (d->fd >= 0)
+    close(d->fd);
+  *d = NewFileDir();
+  d->dos = dir;
+  HostPath hp;
+  int rc = ResolveDosPath(dir, Resolve::kDirectory, &hp);
+  if (rc != kDosOk)
+    return kPathNotFound;
+  int fd = open(hp.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
+    return DosErrorFromErrno(errno);
+  d->open = true;
+  d->host = hp.dir;
+  d->fd = fd;
+  // Read now, when the look at the directory has just shown whether the
+  // listing kept is current, rather than at the first question.
+  ListDirectory(hp.dir, &hp.dir_stat);
+  return kDosOk;
+}
+
+bool NewFileDirHas(const NewFileDir& d, const Text& name) {
+  std::string upper = UpperName(name.view());
+  if (upper == "CON" || upper == "NUL")
+    return true;
+  return d.open && KeptListingHolds(d.host, name.view());
+}
+
+namespace {
+
+// The path of name in d, for the steps that go by path.
+Text PathIn(const NewFileDir& d, const Text& name) {
+  Text path = d.dos;
+  path.Append('\\');
+  path.Append(name);
+  return path;
+}
+
+// A name that the commit by descriptor can give as it stands: one component
+// that a DOS path of at most 79 characters can hold, and no device.
+bool PlainName(const NewFileDir& d, const Text& name) {
+  std::string_view n = name.view();
+  if (n.empty() || n == "." || n == ".." || d.dos.size() + 1 + n.size() > 79)
+    return false;
+  for (char c : n) {
+    if (c == '\\' || c == '/' || c == '\0')
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int NewFileBeginIn(NewFileDir* d, NewFile* nf) {
+  nf->file.fd = -1;
+  nf->host_temp[0] = '\0';
+  if (!d->open) {
+    Text dos = d->dos;
+    int rc = NewFileDirOpen(dos, d);
+    if (rc != kDosOk)
+      return rc;
+  }
+  if (!g_unnamed_usable)
+    return NewFileBegin(d->dos, nf);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    int fd = openat(d->fd, ".", O_RDWR | O_TMPFILE | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      nf->file.fd = fd;
+      return kDosOk;
+    }
+    // The directory held open is gone: find it again by its path.
+    if (attempt == 0 && (errno == ENOENT || errno == ENOTDIR)) {
+      Text dos = d->dos;
+      int rc = NewFileDirOpen(dos, d);
+      if (rc != kDosOk)
+        return rc;
+      continue;
+    }
+    if (!IsNoUnnamedFiles(errno))
+      return DosErrorFromErrno(errno);
+    g_unnamed_usable = false;
+    break;
+  }
+  return NewFileBegin(d->dos, nf);
+}
+
+int NewFileCommitIn(NewFileDir* d, NewFile* nf, const Text& name) {
+  if (!d->open)
+    return kPathNotFound;
+  if (nf->host_temp[0] != '\0' || !PlainName(*d, name))
+    return NewFileCommit(nf, PathIn(*d, name));
+  if (nf->file.fd < 0)
+    return kFileNotOpen;
+  if (fsync(nf->file.fd) != 0)
+    return kDiskWriteError;
+  if (NewFileDirHas(*d, name))
+    return kFileExists;
+  std::string host_name = NewHostName(name.view());
+  int err = LinkUnnamed(nf->file.fd, d->fd, host_name.c_str());
+  if (err == EEXIST) {
+    NoteNameAddedUnstamped(d->host, host_name);
+    return kFileExists;
+  }
+  if (err != 0 && IsLinkFailureToRetryByRename(err)) {
+    // The file system cannot link an unnamed file: by a named one, by path.
+    int rc = ToNamedTemp(nf, d->host);
+    if (rc != kDosOk)
+      return rc;
+    return NewFileCommit(nf, PathIn(*d, name));
+  }
+  if (err != 0)
+    return DosErrorFromErrno(err);
+  NoteNameAddedUnstamped(d->host, host_name);
+  int rc = BlockClose(&nf->file);
+  return rc == kFileNotOpen ? kDosOk : rc;
+}
+
+int NewFileDirSync(NewFileDir* d) {
+  if (!d->open)
+    return kPathNotFound;
+  return fsync(d->fd) == 0 ? kDosOk : kDiskWriteError;
+}
