@@ -46,10 +46,21 @@ bool SortsBefore(const DirText& a, const DirText& b) {
   return a.view() < b.view();
 }
 
+// A name that holds a key. Whether the file can be opened for reading and
+// writing (not read-only) is only asked when it is found as a duplicate, so
+// reading N headers costs no look at N files.
+struct Holder {
+  DirText name;
+  bool checked = false;
+};
+
 struct MsgIndex {
   bool built = false;
   DirText dir;
-  std::unordered_map<DupKey, DirText, DupKeyHash> first_name;
+  // The first name in directory order holding each key, and, seldom, the
+  // other names holding the same key.
+  std::unordered_map<DupKey, Holder, DupKeyHash> first;
+  std::unordered_multimap<DupKey, Holder, DupKeyHash> more;
   // The first file in directory order whose header cannot be read.
   bool has_unreadable = false;
   DirText unreadable_name;
@@ -58,10 +69,52 @@ struct MsgIndex {
 
 MsgIndex g_index;
 
-void Enter(const DirText& name, const MsgHeader& h) {
-  auto [it, inserted] = g_index.first_name.try_emplace(KeyOf(h), name);
-  if (!inserted && SortsBefore(name, it->second))
-    it->second = name;
+void Enter(const DupKey& key, const Holder& holder) {
+  auto [it, inserted] = g_index.first.try_emplace(key, holder);
+  if (inserted)
+    return;
+  if (SortsBefore(holder.name, it->second.name)) {
+    g_index.more.emplace(key, it->second);
+    it->second = holder;
+  } else {
+    g_index.more.emplace(key, holder);
+  }
+}
+
+// The first name holding key that can be opened as a stored message is in
+// use, or null. Names that cannot are dropped from the index for good.
+const Holder* FirstUsable(const DupKey& key) {
+  MsgIndex& x = g_index;
+  for (;;) {
+    auto it = x.first.find(key);
+    if (it == x.first.end())
+      return nullptr;
+    if (it->second.checked)
+      return &it->second;
+    Text path = x.dir;
+    path.Append('\\');
+    path.Append(it->second.name);
+    BlockFile f;
+    if (BlockOpen(path, &f) == kDosOk) {
+      BlockClose(&f);
+      it->second.checked = true;
+      return &it->second;
+    }
+    // Passed over as the scan passes over it: the next name in order takes
+    // its place.
+    auto [from, to] = x.more.equal_range(key);
+    auto next = from;
+    for (auto m = from; m != to; ++m) {
+      if (SortsBefore(m->second.name, next->second.name))
+        next = m;
+    }
+    if (next == to) {
+      x.first.erase(it);
+    } else {
+      it->second = next->second;
+      x.more.erase(next);
+    }
+  }
 }
 
 void NoteUnreadable(const DirText& name, int error) {
@@ -78,8 +131,10 @@ void NoteUnreadable(const DirText& name, int error) {
 // another program, gone) can make no duplicate.
 void Build(const DirText& dir) {
   MsgIndex& x = g_index;
-  x.first_name.clear();
+  x.first.clear();
+  x.more.clear();
   x.has_unreadable = false;
+  x.dir = dir;
   Text pattern = dir;
   pattern.Append("\\*.MSG");
   DirSearch search;
@@ -90,22 +145,25 @@ void Build(const DirText& dir) {
     path.Append('\\');
     path.Append(e.Name);
     BlockFile f;
-    if (BlockOpenFound(search, path, &f) != kDosOk)
+    if (BlockOpenFoundUnchecked(search, path, &f) != kDosOk)
       continue;
     unsigned char bytes[kMsgHeaderSize];
     std::size_t got = 0;
     int err = BlockRead(&f, bytes, sizeof bytes, &got);
+    // A short file ends the run only if it could have been opened at all.
+    bool usable = err == kDosOk || BlockCheckOpened(&f) == kDosOk;
     BlockClose(&f);
+    if (!usable)
+      continue;
     if (err != kDosOk) {
       NoteUnreadable(e.Name, err);
       continue;
     }
     MsgHeader h;
     MsgHeaderFromBytes(bytes, &h);
-    Enter(e.Name, h);
+    Enter(KeyOf(h), Holder{e.Name, false});
   }
   x.built = true;
-  x.dir = dir;
 }
 
 }  // namespace
@@ -113,20 +171,19 @@ void Build(const DirText& dir) {
 bool FindDuplicateMsg(const DirText& dir, const MsgHeader& h) {
   if (!g_index.built || !(g_index.dir == dir))
     Build(dir);
-  auto it = g_index.first_name.find(KeyOf(h));
-  bool match = it != g_index.first_name.end();
+  const Holder* match = FirstUsable(KeyOf(h));
   // The scan stops at the first match; an unreadable file in front of it
   // (or anywhere, when there is no match) is reached first and ends the run.
   if (g_index.has_unreadable &&
-      (!match || SortsBefore(g_index.unreadable_name, it->second))) {
+      (match == nullptr || SortsBefore(g_index.unreadable_name, match->name))) {
     RunError(g_index.unreadable_error, CodeSite(0x3200, 0x01A4));
   }
-  return match;
+  return match != nullptr;
 }
 
 void AddStoredMsg(const DirText& dir, const Text& name, const MsgHeader& h) {
   if (g_index.built && g_index.dir == dir)
-    Enter(name, h);
+    Enter(KeyOf(h), Holder{name, true});
 }
 
 void ForgetMsgIndex() {

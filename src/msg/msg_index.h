@@ -8,9 +8,11 @@
 // over, and a file whose header cannot be read (fewer than 190 bytes) ends the
 // run with that error when the scan reaches it, that is when no match sorts in
 // front of it. Instead of scanning at every check, the index reads every
-// header once, at the first check, and keeps for each key the first name that
-// holds it, together with the first unreadable name; a check then costs one
-// lookup and one name comparison.
+// header once, at the first check, and keeps for each key the names that hold
+// it, together with the first unreadable name; a check then costs one lookup
+// and one name comparison. Whether a file can be opened for reading and
+// writing (it is no read-only file) is asked only of a name found as a
+// duplicate, as the scan would have found it passed over.
 //
 // Calling sequence: FindDuplicateMsg before each message and AddStoredMsg
 // for each message written. The index relies on no other program writing

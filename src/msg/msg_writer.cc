@@ -218,6 +218,22 @@ void AppendWithText(NewFile* nf) {
     Fail(nf, err, kSiteTextClose);
 }
 
+// The date text of the second, built once for all the messages of it.
+Text DateTextOf(const DosTime& time, const DosDate& date) {
+  static DosTime last_time;
+  static DosDate last_date;
+  static Text last_text;
+  if (last_text.empty() || time.Second != last_time.Second ||
+      time.Minute != last_time.Minute || time.Hour != last_time.Hour ||
+      date.Day != last_date.Day || date.Month != last_date.Month ||
+      date.Year != last_date.Year) {
+    last_time = time;
+    last_date = date;
+    last_text = MsgDateText(time, date);
+  }
+  return last_text;
+}
+
 // Fills the fields that the caller leaves to the writer.
 void CompleteHeader(MsgHeader* h, uint16_t attribute_base, const Text& subject,
                     const Text& to_name) {
@@ -230,7 +246,7 @@ void CompleteHeader(MsgHeader* h, uint16_t attribute_base, const Text& subject,
   h->OrigNet = g_config.OwnAddress.Net;
   h->DestNode = g_run.DestAddress.Node;
   h->DestNet = g_run.DestAddress.Net;
-  StoreHeaderText(h->DateTime, sizeof h->DateTime, MsgDateText(time, date));
+  StoreHeaderText(h->DateTime, sizeof h->DateTime, DateTextOf(time, date));
   if (!g_run.FromSysop)
     StoreHeaderText(h->FromUserName, sizeof h->FromUserName, Text("ARCmail"));
   StoreHeaderText(h->ToUserName, sizeof h->ToUserName, to_name);

@@ -84,8 +84,11 @@ int BlockOpenRegular(const Text& path, BlockFile* f) {
   return OpenExisting(path, true, f);
 }
 
-int BlockOpenFound(const DirSearch& search, const Text& path, BlockFile* f) {
-  f->fd = -1;
+namespace {
+
+// The file that search has just delivered, opened by its host name where the
+// lookup could pick no other; -1 with *must_look when the lookup decides.
+int OpenFoundDirect(const DirSearch& search, const Text& path, bool* must_look) {
   // Where the name has case variants, is a device, or the path would be cut,
   // the lookup decides which file the path names.
   const std::string& host = search.resume_host;
@@ -95,12 +98,45 @@ int BlockOpenFound(const DirSearch& search, const Text& path, BlockFile* f) {
                       p.size() > upper.size() && p[p.size() - upper.size() - 1] == '\\' &&
                       p.substr(p.size() - upper.size()) == upper && upper != "CON" &&
                       upper != "NUL";
+  *must_look = !direct;
   if (!direct)
+    return -1;
+  return open(JoinHost(search.host_dir, host).c_str(), kOpenFlags);
+}
+
+}  // namespace
+
+int BlockOpenFound(const DirSearch& search, const Text& path, BlockFile* f) {
+  f->fd = -1;
+  bool must_look = false;
+  int fd = OpenFoundDirect(search, path, &must_look);
+  if (must_look)
     return BlockOpen(path, f);
-  int fd = open(JoinHost(search.host_dir, host).c_str(), kOpenFlags);
   if (fd < 0)
     return DosErrorFromErrno(errno);
   return AdoptOpened(fd, false, f);
+}
+
+int BlockOpenFoundUnchecked(const DirSearch& search, const Text& path, BlockFile* f) {
+  f->fd = -1;
+  bool must_look = false;
+  int fd = OpenFoundDirect(search, path, &must_look);
+  if (must_look)
+    return BlockOpen(path, f);
+  if (fd < 0)
+    return DosErrorFromErrno(errno);
+  f->fd = fd;
+  return kDosOk;
+}
+
+int BlockCheckOpened(BlockFile* f) {
+  if (f->fd < 0)
+    return kFileNotOpen;
+  struct stat st;
+  if (fstat(f->fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISCHR(st.st_mode)) ||
+      (S_ISREG(st.st_mode) && ReadOnlyMode(st)))
+    return kAccessDenied;
+  return kDosOk;
 }
 
 int BlockCreate(const Text& path, BlockFile* f) {

@@ -27,6 +27,14 @@ int BlockOpenRegular(const Text& path, BlockFile* f);
 // the name that DirSearchNext has just delivered, without looking the name
 // up again where the search has told which file it is.
 int BlockOpenFound(const DirSearch& search, const Text& path, BlockFile* f);
+// The same without the look at the file that its kind and the read-only
+// attribute need, for a caller that reads many files and needs that answer
+// for few of them: until BlockCheckOpened says kDosOk, the file may be one
+// that BlockOpenFound would have refused (read-only, or no ordinary file).
+int BlockOpenFoundUnchecked(const DirSearch& search, const Text& path, BlockFile* f);
+// kDosOk when the open file is one that BlockOpen keeps open, else
+// kAccessDenied.
+int BlockCheckOpened(BlockFile* f);
 // Creates the file empty, or cuts an existing one to length 0.
 int BlockCreate(const Text& path, BlockFile* f);
 // Reads up to count bytes; fewer than asked is error 100, with *got set.

@@ -58,10 +58,18 @@ std::string DosPathList(const char* host_list) {
 }
 
 void LocalNow(struct tm* tm, long* usec) {
+  // Every message asks for the time and the date; the local time of a
+  // second is worked out once.
+  static time_t last_second = -1;
+  static struct tm last_tm;
   struct timeval tv;
   gettimeofday(&tv, nullptr);
-  time_t t = tv.tv_sec;
-  localtime_r(&t, tm);
+  if (tv.tv_sec != last_second) {
+    time_t t = tv.tv_sec;
+    localtime_r(&t, &last_tm);
+    last_second = tv.tv_sec;
+  }
+  *tm = last_tm;
   *usec = tv.tv_usec;
 }
 

@@ -170,7 +170,9 @@ struct Listing {
   struct timespec mtime = {};
   NameListing names;
 };
-std::map<std::string, Listing> g_listings;
+// Never destroyed: a run ends by exit(), and tearing down listings of tens of
+// thousands of names on the way out would only cost time.
+std::map<std::string, Listing>& g_listings = *new std::map<std::string, Listing>();
 // Counts every listing read, changed or dropped, so that a search can tell
 // that the listing it walks is still the one it checked.
 uint64_t g_listing_generation = 0;
@@ -420,24 +422,9 @@ void NoteNameRemoved(const DirChange& change, const std::string& host_name) {
   FinishDirChange(change, host_name, false, EntryKind::kUnknown);
 }
 
-bool KeptListingHolds(const std::string& dir, std::string_view name) {
-  auto it = g_listings.find(dir);
-  Listing* l = it != g_listings.end() ? &it->second : ReadListing(dir);
-  if (l == nullptr)
-    return false;
-  std::string upper = UpperName(name);
-  auto first = l->names.lower_bound(ListedName{upper, std::string()});
-  return first != l->names.end() && first->upper == upper;
-}
-
-void NoteNameAddedUnstamped(const std::string& dir, const std::string& host_name) {
-  auto it = g_listings.find(dir);
-  if (it == g_listings.end())
-    return;
-  // The stamp stays as it was: the directory has changed since, so a lookup
-  // by path reads it again, while KeptListingHolds sees the name at once.
-  it->second.names.insert(ListedName{UpperName(host_name), host_name, EntryKind::kFile});
-  ++g_listing_generation;
+void ForgetListing(const std::string& dir) {
+  if (g_listings.erase(dir) > 0)
+    ++g_listing_generation;
 }
 
 std::string NewHostName(std::string_view dos_name) {

@@ -138,14 +138,10 @@ void NoteNameAdded(const DirChange& change, const std::string& host_name,
                    EntryKind kind = EntryKind::kFile);
 void NoteNameRemoved(const DirChange& change, const std::string& host_name);
 
-// For a directory that this program fills with new files (see new_file.h):
-// whether the listing kept for dir, read now if none is kept, holds name in
-// any case, without a look at the directory; and a name this program has
-// made there, added to that listing without a look either. The listing is
-// then marked as older than the directory, so every lookup by path reads the
-// directory again.
-bool KeptListingHolds(const std::string& dir, std::string_view name);
-void NoteNameAddedUnstamped(const std::string& dir, const std::string& host_name);
+// Drops the listing kept for dir, so that the next lookup there reads the
+// directory again: for a caller that changes dir without reporting each
+// change.
+void ForgetListing(const std::string& dir);
 
 // The host name of a new file named name: as given, or in lower case when
 // DOVRAKE_NAME_CASE says so.

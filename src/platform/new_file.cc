@@ -279,9 +279,14 @@ int NewFileDirOpen(const Text& dir, NewFileDir* d) {
   d->open = true;
   d->host = hp.dir;
   d->fd = fd;
-  // Read now, when the look at the directory has just shown whether the
-  // listing kept is current, rather than at the first question.
-  ListDirectory(hp.dir, &hp.dir_stat);
+  d->lower_case = NewHostName("A") == "a";
+  // The look at the directory has just shown whether the listing kept is
+  // current; its names are copied, so that each question is one hash lookup.
+  if (const NameListing* names = ListDirectory(hp.dir, &hp.dir_stat)) {
+    d->taken.reserve(names->size() + 1024);
+    for (const ListedName& n : *names)
+      d->taken.insert(n.upper);
+  }
   return kDosOk;
 }
 
@@ -289,7 +294,7 @@ bool NewFileDirHas(const NewFileDir& d, const Text& name) {
   std::string upper = UpperName(name.view());
   if (upper == "CON" || upper == "NUL")
     return true;
-  return d.open && KeptListingHolds(d.host, name.view());
+  return d.taken.count(upper) > 0;
 }
 
 namespace {
@@ -313,6 +318,15 @@ bool PlainName(const NewFileDir& d, const Text& name) {
       return false;
   }
   return true;
+}
+
+// The commit of a named temporary file, or of a name that needs the walk:
+// by path, with the name counted as taken when it is there afterwards.
+int CommitByPath(NewFileDir* d, NewFile* nf, const Text& name) {
+  int rc = NewFileCommit(nf, PathIn(*d, name));
+  if (rc == kDosOk || rc == kFileExists)
+    d->taken.insert(UpperName(name.view()));
+  return rc;
 }
 
 }  // namespace
@@ -354,17 +368,23 @@ int NewFileCommitIn(NewFileDir* d, NewFile* nf, const Text& name) {
   if (!d->open)
     return kPathNotFound;
   if (nf->host_temp[0] != '\0' || !PlainName(*d, name))
-    return NewFileCommit(nf, PathIn(*d, name));
+    return CommitByPath(d, nf, name);
   if (nf->file.fd < 0)
     return kFileNotOpen;
   if (fsync(nf->file.fd) != 0)
     return kDiskWriteError;
   if (NewFileDirHas(*d, name))
     return kFileExists;
-  std::string host_name = NewHostName(name.view());
+  std::string host_name(name.view());
+  if (d->lower_case) {
+    for (char& c : host_name)
+      c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  }
   int err = LinkUnnamed(nf->file.fd, d->fd, host_name.c_str());
   if (err == EEXIST) {
-    NoteNameAddedUnstamped(d->host, host_name);
+    // Made by another program since the names were read.
+    d->taken.insert(UpperName(host_name));
+    ForgetListing(d->host);
     return kFileExists;
   }
   if (err != 0 && IsLinkFailureToRetryByRename(err)) {
@@ -372,11 +392,13 @@ int NewFileCommitIn(NewFileDir* d, NewFile* nf, const Text& name) {
     int rc = ToNamedTemp(nf, d->host);
     if (rc != kDosOk)
       return rc;
-    return NewFileCommit(nf, PathIn(*d, name));
+    return CommitByPath(d, nf, name);
   }
   if (err != 0)
     return DosErrorFromErrno(err);
-  NoteNameAddedUnstamped(d->host, host_name);
+  d->taken.insert(UpperName(host_name));
+  // The listing that lookups by path use no longer tells what is there.
+  ForgetListing(d->host);
   int rc = BlockClose(&nf->file);
   return rc == kFileNotOpen ? kDosOk : rc;
 }

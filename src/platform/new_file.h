@@ -6,6 +6,7 @@
 #define DOVRAKE_PLATFORM_NEW_FILE_H_
 
 #include <string>
+#include <unordered_set>
 
 #include "platform/block_file.h"
 #include "text/text.h"
@@ -52,9 +53,11 @@ int SyncDirectory(const Text& dir);
 // names are read again, by the next run or the next lookup by path.)
 struct NewFileDir {
   bool open = false;
-  Text dos;          // as given to NewFileDirOpen
-  std::string host;  // the host directory found
-  int fd = -1;       // held open for the whole run
+  Text dos;                               // as given to NewFileDirOpen
+  std::string host;                       // the host directory found
+  int fd = -1;                            // held open for the whole run
+  bool lower_case = false;                // DOVRAKE_NAME_CASE=lower, read at the open
+  std::unordered_set<std::string> taken;  // every name there, upper-cased
 };
 int NewFileDirOpen(const Text& dir, NewFileDir* d);
 // True when an entry of that name, in any case, is there (or a device name).

@@ -86,6 +86,8 @@ TEST_F(NewFileTest, DirectoryFilledWithoutLooks) {
   EXPECT_TRUE(NewFileDirHas(dir, Text("7.MSG")));
 
   setenv("DOVRAKE_NAME_CASE", "lower", 1);
+  ASSERT_EQ(NewFileDirOpen(Text("C:\\NETMAIL"), &dir), 0);
+  EXPECT_TRUE(NewFileDirHas(dir, Text("6.MSG")));
   ASSERT_EQ(commit("8.MSG", "eight"), 0);
   EXPECT_EQ(NewFileDirSync(&dir), 0);
   EXPECT_EQ(d_.List("NETMAIL"),
