@@ -86,25 +86,12 @@ bool FindFlowFile(const Text& skip_through, Text* name) {
 // mark and is dropped.
 void ReadFlowLine(TextFile* f, Text* line) {
   *line = Text();
-  for (;;) {
-    char c = 0;
-    int rc = TextReadChar(f, &c);
-    if (rc != kDosOk)
-      RunError(rc, kSiteReadChar);
-    const bool kept = line->size() < Text::kCapacity;
-    line->Append(c);
-    if (c == '\n')
-      return;
-    bool at_end = false;
-    rc = TextAtPhysicalEnd(f, &at_end);
-    if (rc != kDosOk)
-      RunError(rc, kSitePhysicalEnd);
-    if (at_end) {
-      if (c == kCtrlZ && kept)
-        --line->len;
-      return;
-    }
-  }
+  TextRun run;
+  int rc = TextReadThrough(f, '\n', line, &run);
+  if (rc != kDosOk)
+    RunError(rc, run.count == 0 ? kSiteReadChar : kSitePhysicalEnd);
+  if (run.at_end && run.last == kCtrlZ && run.last_kept)
+    --line->len;
 }
 
 // One message per line of the flow file, each with a header cleared anew.

@@ -19,13 +19,20 @@ struct DupKey {
 
 struct DupKeyHash {
   std::size_t operator()(const DupKey& k) const {
-    // FNV-1a over the 76 bytes.
-    uint64_t h = 14695981039346656037ull;
-    for (unsigned char b : k.bytes) {
-      h ^= b;
-      h *= 1099511628211ull;
+    // Eight bytes at a time, each word mixed in by a multiply.
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    std::size_t i = 0;
+    for (; i + 8 <= sizeof k.bytes; i += 8) {
+      uint64_t w;
+      std::memcpy(&w, k.bytes + i, 8);
+      h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+      h ^= h >> 29;
     }
-    return static_cast<std::size_t>(h);
+    uint32_t tail;
+    static_assert(sizeof k.bytes - 8 * (sizeof k.bytes / 8) == sizeof tail);
+    std::memcpy(&tail, k.bytes + i, sizeof tail);
+    h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
+    return static_cast<std::size_t>(h ^ (h >> 32));
   }
 };
 

@@ -300,6 +300,56 @@ int TextReadChar(TextFile* f, char* c) {
   return kDosOk;
 }
 
+int TextReadThrough(TextFile* f, char stop, Text* line, TextRun* run) {
+  *run = TextRun();
+  auto take = [&](const char* bytes, std::size_t n) {
+    const std::size_t before = line->size();
+    line->Append(std::string_view(bytes, n));
+    run->count += n;
+    run->last = bytes[n - 1];
+    run->last_kept = before + n <= Text::kCapacity;
+  };
+  if (f->console || !IsOpen(f)) {
+    for (;;) {
+      char c = 0;
+      int err = TextReadChar(f, &c);
+      if (err != kDosOk)
+        return err;
+      take(&c, 1);
+      if (c == stop)
+        return kDosOk;
+      err = TextAtPhysicalEnd(f, &run->at_end);
+      if (err != kDosOk || run->at_end)
+        return err;
+    }
+  }
+  for (;;) {
+    int err = kDosOk;
+    if (!FileFill(f, &err)) {
+      if (err != kDosOk)
+        return err;
+      // Read at the physical end, a character is a Ctrl-Z.
+      if (run->count == 0) {
+        const char z = static_cast<char>(kCtrlZ);
+        take(&z, 1);
+      }
+      run->at_end = true;
+      return kDosOk;
+    }
+    const char* bytes = reinterpret_cast<const char*>(f->buf + f->pos);
+    const std::size_t n = f->end - f->pos;
+    const void* hit = std::memchr(bytes, static_cast<unsigned char>(stop), n);
+    const std::size_t count =
+        hit != nullptr
+            ? static_cast<std::size_t>(static_cast<const char*>(hit) - bytes) + 1
+            : n;
+    take(bytes, count);
+    f->pos += count;
+    if (hit != nullptr)
+      return kDosOk;
+  }
+}
+
 int TextClose(TextFile* f) {
   if (f->console) {
     f->console = false;

@@ -52,6 +52,20 @@ int TextEof(TextFile* f, bool* eof);
 int TextAtPhysicalEnd(TextFile* f, bool* at_end);
 int TextReadLine(TextFile* f, Text* line);
 int TextReadChar(TextFile* f, char* c);
+
+// What TextReadThrough read.
+struct TextRun {
+  std::size_t count = 0;   // characters read
+  char last = 0;           // the last of them
+  bool last_kept = false;  // the line holds it
+  bool at_end = false;     // the physical end follows it
+};
+// Reads characters as TextReadChar and TextAtPhysicalEnd would, one after
+// the other, up to and with the first stop or up to the physical end, but a
+// buffer at a time: as many as fit are appended to *line, the rest are
+// dropped. The caller has made sure with TextEof that a character follows.
+// On an error, run->count tells how far the reading got.
+int TextReadThrough(TextFile* f, char stop, Text* line, TextRun* run);
 int TextClose(TextFile* f);
 
 #endif  // DOVRAKE_PLATFORM_TEXT_FILE_H_

@@ -77,6 +77,61 @@ TEST_F(TextFileTest, CharactersAndPhysicalEnd) {
   TextClose(&f);
 }
 
+// Reading through to a stop character a buffer at a time gives what reading
+// character by character gives, however the host cuts the reads: the same
+// text (cut at 255), the same last character, and the same end.
+TEST_F(TextFileTest, ReadThroughAsCharacterByCharacter) {
+  const std::string inputs[] = {"a\n",
+                                "abc",
+                                "ab\r\ncd\nef",
+                                std::string(300, 'x') + "\nshort\n",
+                                "x\x1a",
+                                "a\x1a\n",
+                                "\n\n",
+                                std::string(255, 'y') + "z",
+                                std::string(254, 'w') + "\x1a"};
+  for (const std::string& input : inputs) {
+    for (std::size_t chunk : {1u, 2u, 7u, 4096u}) {
+      SCOPED_TRACE(input.substr(0, 12) + " chunk " + std::to_string(chunk));
+      const auto* bytes = reinterpret_cast<const unsigned char*>(input.data());
+      TextFile one, bulk;
+      TextOpenBuffer(bytes, input.size(), chunk, &one);
+      TextOpenBuffer(bytes, input.size(), chunk, &bulk);
+      for (int lines = 0; lines < 10; ++lines) {
+        bool eof = false;
+        ASSERT_EQ(TextEof(&bulk, &eof), 0);
+        if (eof)
+          break;
+        Text expected;
+        TextRun want;
+        for (;;) {
+          char c = 0;
+          ASSERT_EQ(TextReadChar(&one, &c), 0);
+          want.count++;
+          want.last = c;
+          want.last_kept = expected.size() < Text::kCapacity;
+          expected.Append(c);
+          if (c == '\n')
+            break;
+          ASSERT_EQ(TextAtPhysicalEnd(&one, &want.at_end), 0);
+          if (want.at_end)
+            break;
+        }
+        Text got;
+        TextRun run;
+        ASSERT_EQ(TextReadThrough(&bulk, '\n', &got, &run), 0);
+        EXPECT_EQ(got.view(), expected.view());
+        EXPECT_EQ(run.count, want.count);
+        EXPECT_EQ(run.last, want.last);
+        EXPECT_EQ(run.last_kept, want.last_kept);
+        EXPECT_EQ(run.at_end, want.at_end);
+      }
+      TextClose(&one);
+      TextClose(&bulk);
+    }
+  }
+}
+
 TEST_F(TextFileTest, OpenErrors) {
   d_.MakeDir("DIR");
   d_.Write("RO.TXT", "ro");
