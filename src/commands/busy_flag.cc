@@ -132,9 +132,8 @@ BusyFlagResult AcquireBusyFlag(const Text& flag_path) {
     // A Ctrl-Break between naming the flag and registering it would leave
     // our flag behind.
     HoldBreak();
-    rc = NewFileCommit(&nf, flag_path);
+    rc = NewFileCommitErasedOnExit(&nf, flag_path);
     if (rc == kDosOk) {
-      EraseOnExit(flag_path);
       ReleaseBreak();
       return took_over ? kBusyFlagTakenOver : kBusyFlagAcquired;
     }
@@ -170,5 +169,7 @@ void ReleaseBusyFlag(const Text& flag_path) {
   // Already gone is fine: the flag is no longer there to keep others out.
   if (rc != kDosOk && !IsGone(rc))
     RunError(rc, kSiteRelease);
-  KeepOnExit(flag_path);
+  // Erasing it has taken it off the files that the end of the run removes.
+  if (rc != kDosOk)
+    KeepOnExit(flag_path);
 }

@@ -44,13 +44,24 @@ struct LineBuilder {
   char buf[512];
   std::size_t n = 0;
   LineBuilder& Add(std::string_view s) {
-    for (char c : s) {
-      if (n < sizeof buf)
-        buf[n++] = c;
-    }
+    std::size_t count = s.size() < sizeof buf - n ? s.size() : sizeof buf - n;
+    std::memcpy(buf + n, s.data(), count);
+    n += count;
     return *this;
   }
-  LineBuilder& Add(int32_t v) { return Add(IntToStr(v).view()); }
+  // In decimal, as IntToStr writes it.
+  LineBuilder& Add(int32_t v) {
+    char digits[12];
+    std::size_t at = sizeof digits;
+    uint32_t m = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
+    do {
+      digits[--at] = static_cast<char>('0' + m % 10);
+      m /= 10;
+    } while (m != 0);
+    if (v < 0)
+      digits[--at] = '-';
+    return Add(std::string_view(digits + at, sizeof digits - at));
+  }
   std::string_view view() const { return std::string_view(buf, n); }
 };
 

@@ -169,7 +169,11 @@ int NewFileBegin(const Text& dir, NewFile* nf) {
   return OpenNamedTemp(hp.dir, &change, nf);
 }
 
-int NewFileCommit(NewFile* nf, const Text& path) {
+namespace {
+
+// NewFileCommit; with erase_on_exit the name is registered for removal as
+// soon as it is given.
+int Commit(NewFile* nf, const Text& path, bool erase_on_exit) {
   if (nf->file.fd < 0)
     return kFileNotOpen;
   if (fsync(nf->file.fd) != 0)
@@ -190,6 +194,8 @@ int NewFileCommit(NewFile* nf, const Text& path) {
     if (err != 0 && !IsLinkFailureToRetryByRename(err))
       return DosErrorFromErrno(err);
     if (err == 0) {
+      if (erase_on_exit)
+        RegisterEraseOnExit(final_host);
       NoteNameAdded(change, hp.name);
       rc = BlockClose(&nf->file);
       return rc == kFileNotOpen ? kDosOk : rc;
@@ -214,6 +220,8 @@ int NewFileCommit(NewFile* nf, const Text& path) {
     }
     renamed = true;
   }
+  if (erase_on_exit)
+    RegisterEraseOnExit(final_host);
   NoteNameAdded(change, hp.name);
   std::string temp_dir = temp.substr(0, temp.rfind('/'));
   if (temp_dir.empty())
@@ -226,6 +234,16 @@ int NewFileCommit(NewFile* nf, const Text& path) {
   nf->host_temp[0] = '\0';
   rc = BlockClose(&nf->file);
   return rc == kFileNotOpen ? kDosOk : rc;
+}
+
+}  // namespace
+
+int NewFileCommit(NewFile* nf, const Text& path) {
+  return Commit(nf, path, false);
+}
+
+int NewFileCommitErasedOnExit(NewFile* nf, const Text& path) {
+  return Commit(nf, path, true);
 }
 
 void NewFileAbandon(NewFile* nf) {

@@ -30,6 +30,11 @@ struct NewFile {
 };
 int NewFileBegin(const Text& dir, NewFile* nf);
 int NewFileCommit(NewFile* nf, const Text& path);
+// The same for a file that the run owns for a while (a busy flag): once
+// named, it is removed by every way out of the run, as EraseOnExit(path)
+// would have it, until EraseFile removes it or KeepOnExit keeps it. Hold
+// Ctrl-Break back around the call, so that no break comes between the two.
+int NewFileCommitErasedOnExit(NewFile* nf, const Text& path);
 void NewFileAbandon(NewFile* nf);
 
 // Flushes a directory's entries to disk, so names made or removed in it last.

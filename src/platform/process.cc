@@ -31,7 +31,9 @@ int BlockCreateExclusive(const Text& path, BlockFile* f) {
 }
 
 uint32_t CurrentProcessId() {
-  return static_cast<uint32_t>(getpid());
+  // The program never forks, so its id is asked once.
+  static const uint32_t pid = static_cast<uint32_t>(getpid());
+  return pid;
 }
 
 bool ProcessIsRunning(uint32_t pid) {

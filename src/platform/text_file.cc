@@ -214,7 +214,9 @@ int TextOpenRead(const Text& path, TextFile* f) {
     close(fd);
     return kAccessDenied;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // A regular file never blocks, so it is left as it is.
+  if (!S_ISREG(st.st_mode))
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   f->fd = fd;
   return kDosOk;
 }
