@@ -38,8 +38,9 @@ BENCH_BUILD ?= build-bench
 BENCH_ARGS ?=
 bench:
 	$(CMAKE) -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DDOVRAKE_BENCH=ON -DDOVRAKE_TESTS=OFF
-	$(CMAKE) --build $(BENCH_BUILD) -j $(JOBS) --target dovrake dovrake_floor bench_runner
+	$(CMAKE) --build $(BENCH_BUILD) -j $(JOBS) --target dovrake dovrake_floor bench_runner create_bench
 	$(BENCH_BUILD)/bench/bench_runner $(BENCH_ARGS)
+	$(BENCH_BUILD)/bench/create_bench
 
 demo: build
 	sh example/run-demo.sh build
