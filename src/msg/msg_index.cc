@@ -74,7 +74,9 @@ struct MsgIndex {
   int unreadable_error = 0;
 };
 
-MsgIndex g_index;
+// Never destroyed: a run ends by exit(), and tearing down the keys of tens of
+// thousands of messages on the way out would only cost time.
+MsgIndex& g_index = *new MsgIndex();
 
 void Enter(const DupKey& key, const Holder& holder) {
   auto [it, inserted] = g_index.first.try_emplace(key, holder);

@@ -92,7 +92,8 @@ Text MsgName(int16_t number) {
 
 // The NetMail directory as the writer fills it: found once per run and held
 // open, with its names as read at the start plus the messages made since.
-NewFileDir g_netmail;
+// Never destroyed, like the index: nothing needs tearing down at exit.
+NewFileDir& g_netmail = *new NewFileDir();
 
 // The directory of g_config.NetMailDir. One that cannot be found now has no
 // names, and the writing of the message reports it.
