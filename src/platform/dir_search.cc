@@ -123,19 +123,26 @@ bool DirSearchNext(DirSearch* search, DirEntry* entry) {
     // The listing may have been read again or changed since the last call;
     // the walk goes on after the last name it looked at.
     const NameListing* names = nullptr;
-    if (search->checked && search->generation == ListingGeneration())
+    const bool unchanged = search->checked && search->generation == ListingGeneration();
+    if (unchanged)
       names = KeptListing(search->host_dir);
     if (names == nullptr) {
+      search->resume_known = false;
       names = ListDirectory(search->host_dir);
       if (names == nullptr)
         break;
       search->checked = true;
       search->generation = ListingGeneration();
     }
-    auto it = names->upper_bound(ListedName{search->resume_upper, search->resume_host});
-    if (!search->literal.empty() && search->resume_host.empty()) {
-      it = names->lower_bound(ListedName{search->literal, std::string()});
+    NameListing::const_iterator it;
+    if (unchanged && search->resume_known) {
+      it = std::next(search->resume_it);
+    } else if (!search->literal.empty() && search->resume_host.empty()) {
+      it = names->lower_bound(ListedKey{search->literal, {}});
+    } else {
+      it = names->upper_bound(ListedKey{search->resume_upper, search->resume_host});
     }
+    search->resume_known = false;
     std::string host;
     uint8_t attr = 0;
     bool attr_known = false;
@@ -150,6 +157,8 @@ bool DirSearchNext(DirSearch* search, DirEntry* entry) {
       host = it->host;
       search->resume_upper = it->upper;
       search->resume_host = it->host;
+      search->resume_it = it;
+      search->resume_known = true;
       attr_known = search->names_only && ListedAttributes(*it, &attr);
       auto after = std::next(it);
       search->sole_spelling = (after == names->end() || after->upper != it->upper) &&

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/name_listing.h"
 #include "text/text.h"
 
 enum DosAttr : uint8_t {
@@ -53,6 +54,10 @@ struct DirSearch {
   std::string literal;                    // upper-cased name without wildcards, or empty
   char pattern[11] = {};                  // the wildcard pattern laid out 8 + 3
   std::string resume_upper, resume_host;  // the last name looked at
+  // Its place in the listing, good while the listing's generation is the one
+  // the search checked.
+  bool resume_known = false;
+  NameListing::const_iterator resume_it;
   bool walking = false;
   bool names_only = false;
   bool sole_spelling = false;  // no other name of the last match's case variants

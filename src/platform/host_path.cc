@@ -271,7 +271,7 @@ bool EntryExists(const std::string& dir, std::string_view name, struct stat* st)
 NameListing::const_iterator FindInListing(const NameListing& names,
                                           const std::string& upper,
                                           std::string_view name) {
-  auto first = names.lower_bound(ListedName{upper, std::string()});
+  auto first = names.lower_bound(ListedKey{upper, {}});
   if (first == names.end() || first->upper != upper)
     return names.end();
   for (auto it = first; it != names.end() && it->upper == upper; ++it) {
@@ -284,9 +284,7 @@ NameListing::const_iterator FindInListing(const NameListing& names,
 }  // namespace
 
 bool ListedNameLess(const ListedName& a, const ListedName& b) {
-  if (a.upper != b.upper)
-    return a.upper < b.upper;
-  return a.host < b.host;
+  return ListedKeyLess(a.upper, a.host, b.upper, b.host);
 }
 
 std::string HostPath::Full() const {
@@ -343,7 +341,7 @@ bool LookupEntry(const std::string& dir, std::string_view name, std::string* hos
     Listing* l = ReadListing(dir);
     if (l == nullptr)
       return false;
-    auto it = l->names.lower_bound(ListedName{upper, std::string()});
+    auto it = l->names.lower_bound(ListedKey{upper, {}});
     if (it == l->names.end() || it->upper != upper)
       return false;
     if (EntryExists(dir, it->host, entry_lstat)) {

@@ -28,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/name_listing.h"
 #include "text/text.h"
 
 enum class Device : char { kNone = 0, kCon, kNul };
@@ -93,24 +94,6 @@ std::string JoinHost(const std::string& dir, std::string_view name);
 bool LookupEntry(const std::string& dir, std::string_view name, std::string* host_name,
                  const struct stat* dir_stat = nullptr,
                  struct stat* entry_lstat = nullptr);
-
-// What the directory read told of an entry: enough to know an ordinary file
-// or a directory without a look at the entry itself.
-enum class EntryKind : char { kUnknown = 0, kFile, kDirectory, kOther };
-
-struct ListedName {
-  std::string upper;  // sort key
-  std::string host;
-  EntryKind kind = EntryKind::kUnknown;  // a link or an unknown type: kUnknown
-};
-// The order of listings: by upper-cased name, then by host name.
-bool ListedNameLess(const ListedName& a, const ListedName& b);
-struct ListedNameOrder {
-  bool operator()(const ListedName& a, const ListedName& b) const {
-    return ListedNameLess(a, b);
-  }
-};
-using NameListing = std::set<ListedName, ListedNameOrder>;
 
 // Every entry of dir but "." and "..", sorted by upper-cased name (then host
 // name). Null when dir cannot be read. Valid until the next call into this
