@@ -92,7 +92,7 @@ int OpenFoundDirect(const DirSearch& search, const Text& path, bool* must_look) 
   // Where the name has case variants, is a device, or the path would be cut,
   // the lookup decides which file the path names.
   const std::string& host = search.resume_host;
-  const std::string upper = UpperName(host);
+  const std::string& upper = search.resume_upper;  // UpperName(host)
   std::string_view p = path.view();
   const bool direct = search.sole_spelling && !host.empty() && p.size() <= 79 &&
                       p.size() > upper.size() && p[p.size() - upper.size() - 1] == '\\' &&
@@ -101,7 +101,20 @@ int OpenFoundDirect(const DirSearch& search, const Text& path, bool* must_look) 
   *must_look = !direct;
   if (!direct)
     return -1;
-  return open(JoinHost(search.host_dir, host).c_str(), kOpenFlags);
+  // The host path put together in place: this is the open of every stored
+  // message that a run reads.
+  const std::string& dir = search.host_dir;
+  char full[PATH_MAX];
+  const bool slash = dir.empty() || dir.back() != '/';
+  if (dir.size() + 1 + host.size() >= sizeof full)
+    return open(JoinHost(dir, host).c_str(), kOpenFlags);
+  std::memcpy(full, dir.data(), dir.size());
+  std::size_t n = dir.size();
+  if (slash)
+    full[n++] = '/';
+  std::memcpy(full + n, host.data(), host.size());
+  full[n + host.size()] = '\0';
+  return open(full, kOpenFlags);
 }
 
 }  // namespace

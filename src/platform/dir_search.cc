@@ -171,7 +171,7 @@ bool DirSearchNext(DirSearch* search, DirEntry* entry) {
       continue;
     if (!MaskAdmits(search->mask, attr))
       continue;
-    entry->Name = Text(UpperName(host));
+    entry->Name = Text(search->resume_upper);  // the listing's UpperName(host)
     entry->Attr = attr;
     return true;
   }
