@@ -362,7 +362,7 @@ int main(int argc, char** argv) {
   std::string dovrake = (self.parent_path() / "dovrake").string();
   std::string floor_bin = (self / "dovrake_floor").string();
   std::string dir;
-  int reps = 5;
+  int reps = 7;
   std::vector<std::string> only;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string a = argv[i], v = argv[i + 1];
