@@ -302,6 +302,24 @@ TEST_F(MsgWriterTest, StoredFilesTheScanCannotRead) {
        Crlf({CreatingLine("NORMAL", 4, "104/56")}) + FinishText(),
        0,
        2},
+      // A short file that cannot be opened either is passed over too.
+      {{{"5.MSG", short_file}},
+       "5.MSG",
+       Crlf({CreatingLine("NORMAL", 6, "104/56")}) + FinishText(),
+       0,
+       2},
+      // Passing over a read-only match goes on to the next file that holds
+      // the same key, or to the short file behind it.
+      {{{"10.MSG", match}, {"5.MSG", match}},
+       "10.MSG",
+       Duplicate("104/56", "Just POLLing around!") + FinishText(),
+       0,
+       2},
+      {{{"10.MSG", match}, {"5.MSG", short_file}},
+       "10.MSG",
+       "Runtime error 100 at 3200:01A4.\r\n",
+       100,
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.files.front().first);
