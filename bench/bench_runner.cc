@@ -36,6 +36,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A Dovrake run shorter than this (seconds) marks a short workload.
+constexpr double kShortRun = 0.1;
+
 // The directory of this run's fixtures, removed on every way out.
 fs::path g_base;
 
@@ -400,8 +403,9 @@ int main(int argc, char** argv) {
   std::atexit(RemoveFixtures);
   bool have_strace = access("/usr/bin/strace", X_OK) == 0;
 
-  std::printf("Fixtures in %s; %d runs each, Dovrake and floor alternating.\n",
-              base.c_str(), reps);
+  std::printf(
+      "Fixtures in %s; %d runs each (%d below %.0f ms), Dovrake and floor alternating.\n",
+      base.c_str(), reps, 3 * reps, kShortRun * 1e3);
   std::printf("%-27s %9s %9s %6s %9s %9s %9s %7s %7s %8s\n", "workload", "dovrake",
               "floor", "ratio", "us/item", "floor", "excess", "calls", "floor", "peak");
   std::printf("%-27s %9s %9s %6s %9s %9s %9s %7s %7s %8s\n", "", "ms", "ms", "", "",
@@ -421,7 +425,10 @@ int main(int argc, char** argv) {
 
     std::vector<double> dov_times, floor_times;
     long peak = 0;
-    for (int r = 0; r < reps; ++r) {
+    // A workload of a few milliseconds is run three times as often: its
+    // median would otherwise move with every hiccup of the machine.
+    int runs = reps;
+    for (int r = 0; r < runs; ++r) {
       CopyTree(master, run);
       RunResult d = Run(dov_argv, run);
       Check(w, run, "Dovrake");
@@ -431,6 +438,8 @@ int main(int argc, char** argv) {
       RunResult f = Run(floor_argv, run);
       Check(w, run, "floor");
       floor_times.push_back(f.seconds);
+      if (r == 0 && d.seconds < kShortRun)
+        runs = 3 * reps;
     }
     long dov_calls = -1, floor_calls = -1;
     if (have_strace) {
