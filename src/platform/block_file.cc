@@ -117,29 +117,29 @@ int OpenFoundDirect(const DirSearch& search, const Text& path, bool* must_look) 
   return open(full, kOpenFlags);
 }
 
+// BlockOpenFound, with the look at what was opened when checked.
+int OpenFound(const DirSearch& search, const Text& path, bool checked, BlockFile* f) {
+  f->fd = -1;
+  bool must_look = false;
+  int fd = OpenFoundDirect(search, path, &must_look);
+  if (must_look)
+    return BlockOpen(path, f);
+  if (fd < 0)
+    return DosErrorFromErrno(errno);
+  if (checked)
+    return AdoptOpened(fd, false, f);
+  f->fd = fd;
+  return kDosOk;
+}
+
 }  // namespace
 
 int BlockOpenFound(const DirSearch& search, const Text& path, BlockFile* f) {
-  f->fd = -1;
-  bool must_look = false;
-  int fd = OpenFoundDirect(search, path, &must_look);
-  if (must_look)
-    return BlockOpen(path, f);
-  if (fd < 0)
-    return DosErrorFromErrno(errno);
-  return AdoptOpened(fd, false, f);
+  return OpenFound(search, path, true, f);
 }
 
 int BlockOpenFoundUnchecked(const DirSearch& search, const Text& path, BlockFile* f) {
-  f->fd = -1;
-  bool must_look = false;
-  int fd = OpenFoundDirect(search, path, &must_look);
-  if (must_look)
-    return BlockOpen(path, f);
-  if (fd < 0)
-    return DosErrorFromErrno(errno);
-  f->fd = fd;
-  return kDosOk;
+  return OpenFound(search, path, false, f);
 }
 
 int BlockCheckOpened(BlockFile* f) {
