@@ -21,8 +21,9 @@
 // one step that fails when the name is taken in any case: that step is the
 // exclusive create, so of two programs that try at once exactly one gets the
 // flag, and no flag of ours is ever seen without its process id. From then
-// until ReleaseBusyFlag the flag is registered with EraseOnExit, so the
-// run-time error report, Ctrl-Break and every error stop remove it as well;
+// until ReleaseBusyFlag the flag is among the files that every end of the
+// run removes (the commit that names it registers it), so the run-time error
+// report, Ctrl-Break and every error stop remove it as well;
 // only a killed process leaves it behind, for the next run to take over.
 //
 // A flag that exists is another program's, unless it is stale: the process
