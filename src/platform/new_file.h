@@ -55,7 +55,7 @@ int SyncDirectory(const Text& dir);
 // that another program has made is never replaced, since the commit fails
 // with kFileExists and the name counts as taken from then on. (Only a name
 // made meanwhile in another letter case than ours goes unseen until the
-// names are read again, by the next run or the next lookup by path.)
+// names are read again: by NewFileDirOpen, that is by the next run.)
 struct NewFileDir {
   bool open = false;
   Text dos;                               // as given to NewFileDirOpen
