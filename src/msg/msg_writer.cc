@@ -98,7 +98,7 @@ NewFileDir& g_netmail = *new NewFileDir();
 // The directory of g_config.NetMailDir. One that cannot be found now has no
 // names, and the writing of the message reports it.
 NewFileDir* NetMail() {
-  if (!g_netmail.open || g_netmail.dos.view() != g_config.NetMailDir.view())
+  if (g_netmail.fd < 0 || g_netmail.dos.view() != g_config.NetMailDir.view())
     NewFileDirOpen(Text(g_config.NetMailDir), &g_netmail);
   return &g_netmail;
 }
@@ -362,7 +362,7 @@ void WriteAttachMsg(uint16_t attribute_base, const Text& subject, const Text& to
 }
 
 int SyncWrittenMsgs() {
-  if (!g_netmail.open || g_netmail.dos.view() != g_config.NetMailDir.view())
+  if (g_netmail.fd < 0 || g_netmail.dos.view() != g_config.NetMailDir.view())
     return SyncDirectory(Text(g_config.NetMailDir));
   return NewFileDirSync(&g_netmail);
 }

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/dos_error.h"
 #include "platform/exit_cleanup.h"
@@ -47,6 +48,25 @@ bool g_link_by_descriptor = true;
 
 bool IsNoUnnamedFiles(int err) {
   return IsNotSupported(err) || err == EISDIR || err == EINVAL;
+}
+
+// What asking for an unnamed file in a directory came to.
+enum class Unnamed { kOpened, kDirectoryGone, kNoneOnHost, kFailed };
+
+// An unnamed file in the directory path, relative to dir_fd (AT_FDCWD for an
+// absolute path): *fd on kOpened, else *err is the DOS error. A host that has
+// no unnamed files is remembered, so the rest of the run asks no more.
+Unnamed OpenUnnamed(int dir_fd, const char* path, int* fd, int* err) {
+  *fd = openat(dir_fd, path, O_RDWR | O_TMPFILE | O_CLOEXEC, 0666);
+  if (*fd >= 0)
+    return Unnamed::kOpened;
+  *err = DosErrorFromErrno(errno);
+  if (errno == ENOENT || errno == ENOTDIR)
+    return Unnamed::kDirectoryGone;
+  if (!IsNoUnnamedFiles(errno))
+    return Unnamed::kFailed;
+  g_unnamed_usable = false;
+  return Unnamed::kNoneOnHost;
 }
 
 // A hidden named temporary file in host_dir, registered for removal.
@@ -143,21 +163,19 @@ int NewFileBegin(const Text& dir, NewFile* nf) {
   if (rc != kDosOk)
     return kPathNotFound;
   while (g_unnamed_usable) {
-    int fd = open(hp.dir.c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      nf->file.fd = fd;
+    int err = kDosOk;
+    Unnamed u = OpenUnnamed(AT_FDCWD, hp.dir.c_str(), &nf->file.fd, &err);
+    if (u == Unnamed::kOpened)
       return kDosOk;
-    }
-    if (remembered && (errno == ENOENT || errno == ENOTDIR)) {
+    if (u == Unnamed::kDirectoryGone && remembered) {
       ForgetDirectory();
       rc = ResolveDirectoryRemembered(dir, &hp, &remembered);
       if (rc != kDosOk)
         return kPathNotFound;
       continue;
     }
-    if (!IsNoUnnamedFiles(errno))
-      return DosErrorFromErrno(errno);
-    g_unnamed_usable = false;
+    if (u != Unnamed::kNoneOnHost)
+      return err;
   }
   if (remembered) {
     // A named file is looked for by searches: the directory must be current.
@@ -294,7 +312,6 @@ int NewFileDirOpen(const Text& dir, NewFileDir* d) {
   int fd = open(hp.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0)
     return DosErrorFromErrno(errno);
-  d->open = true;
   d->host = hp.dir;
   d->fd = fd;
   d->lower_case = NewHostName("A") == "a";
@@ -308,11 +325,17 @@ int NewFileDirOpen(const Text& dir, NewFileDir* d) {
   return kDosOk;
 }
 
+namespace {
+
+// NewFileDirHas for a name already upper-cased.
+bool TakenUpper(const NewFileDir& d, const std::string& upper) {
+  return upper == "CON" || upper == "NUL" || d.taken.count(upper) > 0;
+}
+
+}  // namespace
+
 bool NewFileDirHas(const NewFileDir& d, const Text& name) {
-  std::string upper = UpperName(name.view());
-  if (upper == "CON" || upper == "NUL")
-    return true;
-  return d.taken.count(upper) > 0;
+  return TakenUpper(d, UpperName(name.view()));
 }
 
 namespace {
@@ -352,7 +375,7 @@ int CommitByPath(NewFileDir* d, NewFile* nf, const Text& name) {
 int NewFileBeginIn(NewFileDir* d, NewFile* nf) {
   nf->file.fd = -1;
   nf->host_temp[0] = '\0';
-  if (!d->open) {
+  if (d->fd < 0) {
     Text dos = d->dos;
     int rc = NewFileDirOpen(dos, d);
     if (rc != kDosOk)
@@ -361,29 +384,27 @@ int NewFileBeginIn(NewFileDir* d, NewFile* nf) {
   if (!g_unnamed_usable)
     return NewFileBegin(d->dos, nf);
   for (int attempt = 0; attempt < 2; ++attempt) {
-    int fd = openat(d->fd, ".", O_RDWR | O_TMPFILE | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      nf->file.fd = fd;
+    int err = kDosOk;
+    Unnamed u = OpenUnnamed(d->fd, ".", &nf->file.fd, &err);
+    if (u == Unnamed::kOpened)
       return kDosOk;
-    }
+    if (u == Unnamed::kFailed)
+      return err;
+    if (u == Unnamed::kNoneOnHost)
+      break;
     // The directory held open is gone: find it again by its path.
-    if (attempt == 0 && (errno == ENOENT || errno == ENOTDIR)) {
-      Text dos = d->dos;
-      int rc = NewFileDirOpen(dos, d);
-      if (rc != kDosOk)
-        return rc;
-      continue;
-    }
-    if (!IsNoUnnamedFiles(errno))
-      return DosErrorFromErrno(errno);
-    g_unnamed_usable = false;
-    break;
+    if (attempt > 0)
+      return err;
+    Text dos = d->dos;
+    int rc = NewFileDirOpen(dos, d);
+    if (rc != kDosOk)
+      return rc;
   }
   return NewFileBegin(d->dos, nf);
 }
 
 int NewFileCommitIn(NewFileDir* d, NewFile* nf, const Text& name) {
-  if (!d->open)
+  if (d->fd < 0)
     return kPathNotFound;
   if (nf->host_temp[0] != '\0' || !PlainName(*d, name))
     return CommitByPath(d, nf, name);
@@ -391,7 +412,8 @@ int NewFileCommitIn(NewFileDir* d, NewFile* nf, const Text& name) {
     return kFileNotOpen;
   if (fsync(nf->file.fd) != 0)
     return kDiskWriteError;
-  if (NewFileDirHas(*d, name))
+  std::string upper = UpperName(name.view());
+  if (TakenUpper(*d, upper))
     return kFileExists;
   std::string host_name(name.view());
   if (d->lower_case) {
@@ -401,7 +423,7 @@ int NewFileCommitIn(NewFileDir* d, NewFile* nf, const Text& name) {
   int err = LinkUnnamed(nf->file.fd, d->fd, host_name.c_str());
   if (err == EEXIST) {
     // Made by another program since the names were read.
-    d->taken.insert(UpperName(host_name));
+    d->taken.insert(upper);
     ForgetListing(d->host);
     return kFileExists;
   }
@@ -414,7 +436,7 @@ int NewFileCommitIn(NewFileDir* d, NewFile* nf, const Text& name) {
   }
   if (err != 0)
     return DosErrorFromErrno(err);
-  d->taken.insert(UpperName(host_name));
+  d->taken.insert(std::move(upper));
   // The listing that lookups by path use no longer tells what is there.
   ForgetListing(d->host);
   int rc = BlockClose(&nf->file);
@@ -422,7 +444,7 @@ int NewFileCommitIn(NewFileDir* d, NewFile* nf, const Text& name) {
 }
 
 int NewFileDirSync(NewFileDir* d) {
-  if (!d->open)
+  if (d->fd < 0)
     return kPathNotFound;
   return fsync(d->fd) == 0 ? kDosOk : kDiskWriteError;
 }

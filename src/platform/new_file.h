@@ -57,10 +57,9 @@ int SyncDirectory(const Text& dir);
 // made meanwhile in another letter case than ours goes unseen until the
 // names are read again: by NewFileDirOpen, that is by the next run.)
 struct NewFileDir {
-  bool open = false;
   Text dos;                               // as given to NewFileDirOpen
   std::string host;                       // the host directory found
-  int fd = -1;                            // held open for the whole run
+  int fd = -1;                            // held open for the whole run; -1: not found
   bool lower_case = false;                // DOVRAKE_NAME_CASE=lower, read at the open
   std::unordered_set<std::string> taken;  // every name there, upper-cased
 };
