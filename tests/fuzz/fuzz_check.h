@@ -22,11 +22,13 @@
   } while (0)
 
 // The lines of data as ReadConfig and the BOMB.LST reader take them: TextEof
-// before each line, then TextReadLine.
-inline std::vector<Text> TextLinesOf(const uint8_t* data, std::size_t size) {
+// before each line, then TextReadLine; the host delivers chunk bytes at a
+// time (0: 4096).
+inline std::vector<Text> TextLinesOf(const uint8_t* data, std::size_t size,
+                                     std::size_t chunk = 0) {
   std::vector<Text> lines;
   TextFile f;
-  TextOpenBuffer(data, size, 0, &f);
+  TextOpenBuffer(data, size, chunk, &f);
   for (;;) {
     bool eof = false;
     FUZZ_CHECK(TextEof(&f, &eof) == 0);

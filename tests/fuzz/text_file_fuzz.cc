@@ -19,19 +19,8 @@ constexpr uint8_t kCr = 0x0D, kLf = 0x0A, kCtrlZ = 0x1A;
 std::vector<std::string> ReadLines(const uint8_t* data, std::size_t size,
                                    std::size_t chunk) {
   std::vector<std::string> lines;
-  TextFile f;
-  TextOpenBuffer(data, size, chunk, &f);
-  for (;;) {
-    bool eof = false;
-    FUZZ_CHECK(TextEof(&f, &eof) == 0);
-    if (eof)
-      break;
-    Text line;
-    FUZZ_CHECK(TextReadLine(&f, &line) == 0);
+  for (const Text& line : TextLinesOf(data, size, chunk))
     lines.emplace_back(line.view());
-    FUZZ_CHECK(lines.size() <= size);
-  }
-  FUZZ_CHECK(TextClose(&f) == 0);
   return lines;
 }
 
