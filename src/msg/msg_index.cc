@@ -170,6 +170,10 @@ void Build(const DirText& dir) {
     }
     MsgHeader h;
     MsgHeaderFromBytes(bytes, &h);
+    // A message the mailer has sent asks for nothing more: a new line for
+    // the same file (bundle names come round every week) is sent again.
+    if ((h.Attribute & kMsgSent) != 0)
+      continue;
     Enter(KeyOf(h), Holder{e.Name, false});
   }
   x.built = true;

@@ -2,7 +2,8 @@
 // them, read once per run.
 //
 // A duplicate is a stored message whose Subject (all 72 bytes), DestNet and
-// DestNode equal those of the message about to be written. The check behaves
+// DestNode equal those of the message about to be written, and whose Sent
+// bit is clear: a message already sent wants nothing more. The check behaves
 // as a scan of dir\*.MSG in directory order that opens each file, reads its
 // header and stops at the first match: a file that cannot be opened is passed
 // over, and a file whose header cannot be read (fewer than 190 bytes) ends the

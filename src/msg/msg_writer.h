@@ -20,9 +20,9 @@ int16_t NextMsgNumber(const DirText& dir);
 //     g_config.OwnAddress, destination from g_run.DestAddress, FromUserName
 //     "ARCmail" unless g_run.FromSysop (then the caller has stored the sysop's
 //     name), and the attribute base plus Private, KillSent and Local.
-//  2. When a stored message has the same Subject (all 72 bytes), DestNet and
-//     DestNode, prints the four duplicate lines and returns: no file, no
-//     number used.
+//  2. When a stored message not yet sent (Sent bit clear) has the same
+//     Subject (all 72 bytes), DestNet and DestNode, prints the four duplicate
+//     lines and returns: no file, no number used.
 //  3. Takes g_run.NextMsgNumber, or the first free number after it when the
 //     name is taken. When none is left at or below 32767, prints the stop
 //     lines and ends the run with exit code 0.

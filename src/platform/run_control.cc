@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/console.h"
@@ -20,9 +21,23 @@ namespace {
 std::vector<Text> g_params;
 sigset_t g_mask_before_hold;
 
-extern "C" void OnBreak(int) {
+// Every signal that would end the process by default ends the run as
+// Ctrl-Break does, so a hang-up, a quit key, a timer or a user signal from a
+// mailer's script never leaves a temporary file or a busy flag behind.
+constexpr int kBreakSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT,
+                                 SIGUSR1, SIGUSR2, SIGALRM};
+
+// DOVRAKE_EXIT_STATUS=strict: 128 + the signal, as a shell reports it.
+volatile sig_atomic_t g_strict_exit_status = 0;
+
+void AddBreakSignals(sigset_t* set) {
+  for (int sig : kBreakSignals)
+    sigaddset(set, sig);
+}
+
+extern "C" void OnBreak(int sig) {
   RunExitCleanup();
-  _exit(255);
+  _exit(g_strict_exit_status ? 128 + sig : 255);
 }
 
 }  // namespace
@@ -50,13 +65,15 @@ void InitPlatform(int argc, char** argv) {
     i = j;
   }
 
+  const char* exit_status = std::getenv("DOVRAKE_EXIT_STATUS");
+  g_strict_exit_status =
+      exit_status != nullptr && std::string_view(exit_status) == "strict";
   struct sigaction sa = {};
   sa.sa_handler = OnBreak;
   sigemptyset(&sa.sa_mask);
-  sigaddset(&sa.sa_mask, SIGINT);
-  sigaddset(&sa.sa_mask, SIGTERM);
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
+  AddBreakSignals(&sa.sa_mask);
+  for (int sig : kBreakSignals)
+    sigaction(sig, &sa, nullptr);
   // A closed output pipe and a file size limit give errors to report, not
   // signals that end the run without one.
   signal(SIGPIPE, SIG_IGN);
@@ -96,8 +113,7 @@ void KeepOnExit(const Text& path) {
 void HoldBreak() {
   sigset_t breaks;
   sigemptyset(&breaks);
-  sigaddset(&breaks, SIGINT);
-  sigaddset(&breaks, SIGTERM);
+  AddBreakSignals(&breaks);
   sigprocmask(SIG_BLOCK, &breaks, &g_mask_before_hold);
 }
 

@@ -4,7 +4,10 @@
 // Every end of the run goes through EndRun (or RunError, or Ctrl-Break, which
 // ends with exit code 255); all of them first remove the files registered with
 // EraseOnExit, so no temporary file or busy flag outlives the run, and restore
-// the console.
+// the console. Ctrl-Break is SIGINT, and every other signal that ends a
+// process by default and can be caught (SIGTERM, SIGHUP, SIGQUIT, SIGUSR1,
+// SIGUSR2, SIGALRM) counts as one; with DOVRAKE_EXIT_STATUS=strict the exit
+// code is 128 + the signal instead of 255.
 #ifndef DOVRAKE_PLATFORM_RUN_CONTROL_H_
 #define DOVRAKE_PLATFORM_RUN_CONTROL_H_
 

@@ -38,7 +38,8 @@ void Put16(std::string* bytes, std::size_t at, int value) {
 }
 
 // A stored attach message as an earlier run would have left it.
-std::string StoredMsgBytes(std::string_view subject, int net, int node) {
+std::string StoredMsgBytes(std::string_view subject, int net, int node,
+                           int attribute = 0x0591) {
   std::string m(190, '\0');
   m.replace(0, 7, "ARCmail");
   m.replace(36, 5, "SysOp");
@@ -46,7 +47,7 @@ std::string StoredMsgBytes(std::string_view subject, int net, int node) {
   m.replace(144, 19, "01 Jan 24  00:00:00");
   Put16(&m, 166, node);
   Put16(&m, 174, net);
-  Put16(&m, 186, 0x0591);
+  Put16(&m, 186, attribute);
   return m;
 }
 
@@ -244,6 +245,28 @@ TEST_F(ConvertFlowFilesTest, LongLineReachesTheWriterAs255Characters) {
   EXPECT_EQ(Console(r),
             kSearching + Duplicate("104/56", line.substr(0, 255)) + FinishText());
   EXPECT_EQ(Messages().size(), 1u);
+}
+
+// A bundle name comes round every week: a stored message for it that the
+// mailer has sent (Sent bit set) is no duplicate, so the new line is sent
+// again and the nightly CLEANUP keeps the bundle; an unsent one still is.
+TEST_F(ConvertFlowFilesTest, SentMessageIsNoDuplicate) {
+  d_.Write("NETMAIL/1.MSG", StoredMsgBytes("C:\\OUT\\00680038.SU0", 104, 56, 0x0599));
+  d_.Write("NETMAIL/2.MSG", StoredMsgBytes("C:\\OUT\\00680038.MO0", 104, 56));
+  d_.Write("OUT/00680038.SU0", "this week's bundle");
+  d_.Write("OUT/00680038.MO0", "monday's bundle");
+  d_.Write("OUT/00680038.CLO",
+           Crlf({"#C:\\OUT\\00680038.SU0", "#C:\\OUT\\00680038.MO0"}));
+  RunResult r = Run();
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(Console(r), kSearching + Creating("CRASH", 3, "104/56") +
+                            Duplicate("104/56", "C:\\OUT\\00680038.MO0") + FinishText());
+  EXPECT_EQ(Messages()[3].subject, "C:\\OUT\\00680038.SU0");
+
+  r = RunDovrake(d_, {"CLEANUP"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(d_.Read("OUT/00680038.SU0"), "this week's bundle");
+  EXPECT_EQ(d_.Read("OUT/00680038.MO0"), "monday's bundle");
 }
 
 // The letter after the "." selects the attribute and the printed word.
@@ -494,9 +517,10 @@ pid_t RunStopped(const TempDrive& d, int creating, int sig, int* status) {
   return pid;
 }
 
-// Killed (or broken off with Ctrl-Break) at several points and run again,
-// the conversion ends with exactly one message per line and no flow file or
-// busy flag left.
+// Killed (or broken off with Ctrl-Break, or with any other signal that ends
+// a process) at several points and run again, the conversion ends with
+// exactly one message per line and no flow file or busy flag left; only
+// SIGKILL leaves the run's busy flag.
 TEST_F(ConvertFlowFilesTest, KilledRunsLoseAndDoubleNothing) {
   const char* names[] = {"00010001.CLO", "00010002.FLO", "00010003.HLO"};
   for (int f = 0; f < 3; ++f) {
@@ -510,7 +534,8 @@ TEST_F(ConvertFlowFilesTest, KilledRunsLoseAndDoubleNothing) {
   const struct {
     int creating, sig;
   } stops[] = {{0, SIGKILL},  {1, SIGKILL},   {60, SIGKILL}, {20, SIGINT},
-               {40, SIGKILL}, {100, SIGKILL}, {3, SIGTERM}};
+               {40, SIGKILL}, {100, SIGKILL}, {3, SIGTERM},  {5, SIGHUP},
+               {7, SIGQUIT},  {9, SIGUSR1},   {11, SIGUSR2}, {13, SIGALRM}};
   for (const auto& stop : stops) {
     SCOPED_TRACE(stop.creating);
     int status = 0;

@@ -81,8 +81,8 @@ TEST_F(RunControlTest, CommandTail) {
     EXPECT_EQ(got, c.params);
     EXPECT_EQ(ParamStr(ParamCount() + 1), "");
   }
-  signal(SIGINT, SIG_DFL);
-  signal(SIGTERM, SIG_DFL);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM})
+    signal(sig, SIG_DFL);
 }
 
 TEST_F(RunControlTest, RuntimeErrorReport) {
@@ -110,7 +110,11 @@ TEST_F(RunControlTest, EndsRemoveRegisteredFiles) {
   struct Case {
     const char* how;
     int exit_code;
-  } cases[] = {{"EndRun", 0}, {"RunError", 5}, {"SIGTERM", 255}, {"SIGINT", 255}};
+    int sig;
+  } cases[] = {
+      {"EndRun", 0, 0},          {"RunError", 5, 0},        {"SIGTERM", 255, SIGTERM},
+      {"SIGINT", 255, SIGINT},   {"SIGHUP", 255, SIGHUP},   {"SIGQUIT", 255, SIGQUIT},
+      {"SIGUSR1", 255, SIGUSR1}, {"SIGUSR2", 255, SIGUSR2}, {"SIGALRM", 255, SIGALRM}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
     d_.Write("OUT/1.BSY", "");
@@ -128,9 +132,26 @@ TEST_F(RunControlTest, EndsRemoveRegisteredFiles) {
         EndRun(0);
       if (how == "RunError")
         RunError(5, 0);
-      raise(how == "SIGTERM" ? SIGTERM : SIGINT);
+      raise(c.sig);
     });
     EXPECT_EQ(e.exit_code, c.exit_code);
     EXPECT_EQ(d_.List("OUT"), std::vector<std::string>{"KEPT.BSY"});
   }
+}
+
+// Under DOVRAKE_EXIT_STATUS=strict a signal's end says which signal it was,
+// and still removes what the run owned.
+TEST_F(RunControlTest, StrictExitStatusNamesTheSignal) {
+  setenv("DOVRAKE_EXIT_STATUS", "strict", 1);
+  for (int sig : {SIGINT, SIGHUP, SIGALRM}) {
+    SCOPED_TRACE(sig);
+    d_.Write("OUT/1.BSY", "");
+    Ended e = RunChild([&] {
+      EraseOnExit(Text("C:\\OUT\\1.BSY"));
+      raise(sig);
+    });
+    EXPECT_EQ(e.exit_code, 128 + sig);
+    EXPECT_TRUE(d_.List("OUT").empty());
+  }
+  unsetenv("DOVRAKE_EXIT_STATUS");
 }
