@@ -6,6 +6,7 @@
 #include "commands/commands.h"
 #include "config/config.h"
 #include "driver/finish_run.h"
+#include "driver/netmail_lock.h"
 #include "driver/run_state.h"
 #include "msg/msg_writer.h"
 #include "platform/console.h"
@@ -151,6 +152,7 @@ void RunProgram() {
   WriteEmptyLine();
   ReadConfig();
 
+  LockNetMail();
   g_run.NextMsgNumber = NextMsgNumber(g_config.NetMailDir);
   Dispatch();
 }
