@@ -15,6 +15,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/case_twin.h"
 #include "platform/dos_error.h"
 #include "platform/exit_cleanup.h"
 #include "platform/host_error.h"
@@ -201,6 +202,9 @@ int Commit(NewFile* nf, const Text& path, bool erase_on_exit) {
   if (rc != kDosOk)
     return rc;
   std::string final_host = hp.Full();
+  // A name in another case that the listing has not seen yet counts too.
+  if (CaseTwinExists(-1, hp.dir, hp.name))
+    return kFileExists;
 
   // The link gives the complete file its name and fails rather than replace
   // an entry that another program made meanwhile.
@@ -420,7 +424,11 @@ int NewFileCommitIn(NewFileDir* d, NewFile* nf, const Text& name) {
     for (char& c : host_name)
       c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   }
-  int err = LinkUnnamed(nf->file.fd, d->fd, host_name.c_str());
+  // The names were read at the open: one that another program has made
+  // since in another case is asked of the directory itself.
+  int err = CaseTwinExists(d->fd, d->host, host_name)
+                ? EEXIST
+                : LinkUnnamed(nf->file.fd, d->fd, host_name.c_str());
   if (err == EEXIST) {
     // Made by another program since the names were read.
     d->taken.insert(upper);

@@ -53,9 +53,9 @@ int SyncDirectory(const Text& dir);
 // look at the directory whatever its size. The run assumes that no other
 // program adds messages meanwhile, but never relies on it for safety: a name
 // that another program has made is never replaced, since the commit fails
-// with kFileExists and the name counts as taken from then on. (Only a name
-// made meanwhile in another letter case than ours goes unseen until the
-// names are read again: by NewFileDirOpen, that is by the next run.)
+// with kFileExists and the name counts as taken from then on. A name made
+// meanwhile in another letter case than ours (643.msg for 643.MSG) is asked
+// of the directory itself at each commit, so it counts as taken as well.
 struct NewFileDir {
   Text dos;                               // as given to NewFileDirOpen
   std::string host;                       // the host directory found
