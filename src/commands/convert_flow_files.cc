@@ -7,27 +7,23 @@
 //     match is taken; when there is none, the run ends through FinishRun.
 //  2. The match's base name gives the destination net and node, the letter
 //     after its "." the flavour.
-//  3. The node's busy flag NNNNMMMM.BSY is taken beside the flow file. When a
-//     live program holds it, the flow file is left for a later run with one
-//     line saying so, and the search goes on after it (step 7).
-//  4. Each line of the flow file is read up to its LF and becomes one call of
-//     WriteAttachMsg: a leading "#" asks the mailer to truncate the file after
-//     sending (flag TFS), a leading "^" to delete it (KFS). The writer refuses
-//     a line already stored for the node, so converting a flow file twice
-//     creates nothing twice.
-//  5. Only when every line is a complete message on disk (the writer flushes
-//     each one, and the NetMail directory is flushed here) is the flow file
-//     erased. A run that stops before that leaves the flow file in place, and
-//     the next run converts the rest.
-//  6. The busy flag is given back.
-//  7. The search starts again from the beginning, so each time the first flow
-//     file still there is taken. Once a flow file has been found busy, only
+//  3. The node's busy flag NNNNMMMM.BSY is taken beside the flow file, in
+//     the flow file's letter case. When a live program holds it, the flow
+//     file is left for a later run with one line saying so, and the search
+//     goes on after it (step 6).
+//  4. The flow file is converted and then erased (flow_file_guard.h): one
+//     message per line, only once every message is on disk, and only while
+//     the name still holds the file read with nothing added. A flow file
+//     that vanished meanwhile, or is no regular file, is passed over.
+//  5. The busy flag is given back.
+//  6. The search starts again from the beginning, so each time the first flow
+//     file still there is taken. Once a flow file has been passed over, only
 //     names after it are taken: every name before it has been converted or
-//     found busy in this run (one that a tosser writes there meanwhile waits
+//     passed over in this run (one that a tosser writes there meanwhile waits
 //     for the next run), so the loop ends even when a flag is never released.
 //
-// A flow file that cannot be opened, read, closed or erased ends the run with
-// the run-time error report; messages made so far stay, and so does the flow
+// A flow file that cannot be read, erased or replaced ends the run with the
+// run-time error report; messages made so far stay, and so does the flow
 // file.
 #include <cstdint>
 #include <string_view>
@@ -35,31 +31,18 @@
 #include "address/node_address.h"
 #include "commands/busy_flag.h"
 #include "commands/commands.h"
-#include "commands/flow_line.h"
+#include "commands/flow_file_guard.h"
 #include "config/config.h"
 #include "driver/finish_run.h"
 #include "driver/run_state.h"
 #include "msg/msg_header.h"
-#include "msg/msg_writer.h"
-#include "platform/block_file.h"
 #include "platform/console.h"
 #include "platform/dir_search.h"
-#include "platform/dos_error.h"
-#include "platform/text_file.h"
+#include "platform/flag_file.h"
 #include "text/text.h"
 #include "text/text_utils.h"
 
 namespace {
-
-constexpr uint32_t kSiteOpen = CodeSite(0x4100, 0x00B6);
-constexpr uint32_t kSiteEof = CodeSite(0x4100, 0x00D2);
-constexpr uint32_t kSiteReadChar = CodeSite(0x4100, 0x0114);
-constexpr uint32_t kSitePhysicalEnd = CodeSite(0x4100, 0x0131);
-constexpr uint32_t kSiteClose = CodeSite(0x4100, 0x01C8);
-constexpr uint32_t kSiteSyncNetMail = CodeSite(0x4100, 0x01DA);
-constexpr uint32_t kSiteErase = CodeSite(0x4100, 0x01E9);
-
-constexpr char kCtrlZ = 0x1A;
 
 // The first flow file of the outbound that sorts after skip_through (all of
 // them when it is empty). The search is scoped here so that its storage is
@@ -79,47 +62,6 @@ bool FindFlowFile(const Text& skip_through, Text* name) {
   return false;
 }
 
-// Reads one line up to and with its LF, or up to the physical end of the
-// file; the caller has made sure that a character follows. Characters from
-// the 256th on are read and dropped. A Ctrl-Z is a character of the line,
-// except as the very last byte of the file, where it is the DOS end-of-file
-// mark and is dropped.
-void ReadFlowLine(TextFile* f, Text* line) {
-  *line = Text();
-  TextRun run;
-  int rc = TextReadThrough(f, '\n', line, &run);
-  if (rc != kDosOk)
-    RunError(rc, run.count == 0 ? kSiteReadChar : kSitePhysicalEnd);
-  if (run.at_end && run.last == kCtrlZ && run.last_kept)
-    --line->len;
-}
-
-// One message per line of the flow file, each with a header cleared anew.
-void ConvertLines(const Text& flow_path, uint16_t attribute_base) {
-  static const Text kToName("SysOp");
-  TextFile f;
-  int rc = TextOpenRead(flow_path, &f);
-  if (rc != kDosOk)
-    RunError(rc, kSiteOpen);
-  for (;;) {
-    bool eof = false;
-    rc = TextEof(&f, &eof);
-    if (rc != kDosOk)
-      RunError(rc, kSiteEof);
-    if (eof)
-      break;
-    ClearMsgHeader(&g_msg_header);
-    Text line;
-    ReadFlowLine(&f, &line);
-    Text subject;
-    SplitFlowLine(line, &g_run.FlagsKludge, &subject);
-    WriteAttachMsg(attribute_base, subject, kToName);
-  }
-  rc = TextClose(&f);
-  if (rc != kDosOk)
-    RunError(rc, kSiteClose);
-}
-
 uint16_t FlavourBits(char flavour) {
   if (flavour == 'H')
     return kMsgHoldForPickup;
@@ -135,6 +77,17 @@ Text InOutbound(std::string_view name) {
   return path;
 }
 
+// "Node 104/56" and why its flow file is left alone.
+void PassOver(const Text& name, std::string_view why) {
+  Text line("Node ");
+  line.Append(IntToStr(g_run.DestAddress.Net));
+  line.Append('/');
+  line.Append(IntToStr(g_run.DestAddress.Node));
+  line.Append(why);
+  line.Append(name);
+  WriteLine(line.view());
+}
+
 }  // namespace
 
 void ConvertFlowFiles() {
@@ -145,8 +98,9 @@ void ConvertFlowFiles() {
   WriteLine(searching.view());
   WriteEmptyLine();
 
-  // The last flow file passed over because its node was busy; the search
-  // takes only names after it, so no flow file is looked at twice for that.
+  // The last flow file passed over (its node busy, or the file gone or no
+  // regular file); the search takes only names after it, so no flow file is
+  // looked at twice for that.
   Text skip_through;
   Text name;
   while (FindFlowFile(skip_through, &name)) {
@@ -156,18 +110,13 @@ void ConvertFlowFiles() {
     const char letter = dot + 1 < name.size() ? name.view()[dot + 1] : '\0';
     g_run.FlavourLetter = UpperCase(Text(std::string_view(&letter, 1))).At(1);
 
+    const Text flow_path = InOutbound(name.view());
     Text flag_name(base);
     flag_name.Append(".BSY");
-    const Text flag_path = InOutbound(flag_name.view());
+    const Text flag_path = InOutbound(NameInCaseOf(flow_path, flag_name).view());
     const BusyFlagResult flag = AcquireBusyFlag(flag_path);
     if (flag == kBusyFlagHeld) {
-      Text busy("Node ");
-      busy.Append(IntToStr(g_run.DestAddress.Net));
-      busy.Append('/');
-      busy.Append(IntToStr(g_run.DestAddress.Node));
-      busy.Append(" is busy, skipping ");
-      busy.Append(name);
-      WriteLine(busy.view());
+      PassOver(name, " is busy, skipping ");
       skip_through = name;
       continue;
     }
@@ -177,19 +126,17 @@ void ConvertFlowFiles() {
       WriteLine(taking.view());
     }
 
-    const Text flow_path = InOutbound(name.view());
     const uint16_t base_bits = static_cast<uint16_t>(kMsgFileAttached | kMsgBit10);
-    ConvertLines(flow_path,
-                 static_cast<uint16_t>(FlavourBits(g_run.FlavourLetter) | base_bits));
-
-    // The messages must outlast a crash before their flow file goes.
-    int rc = SyncWrittenMsgs();
-    if (rc != kDosOk)
-      RunError(rc, kSiteSyncNetMail);
-    rc = EraseFile(flow_path);
-    if (rc != kDosOk)
-      RunError(rc, kSiteErase);
+    const FlowOutcome outcome = ConvertFlowFile(
+        flow_path, static_cast<uint16_t>(FlavourBits(g_run.FlavourLetter) | base_bits));
     ReleaseBusyFlag(flag_path);
+    if (outcome != kFlowErased) {
+      // Still there with lines that cannot be converted, gone since the
+      // search, or no file to read: the search goes on after it.
+      if (outcome == kFlowNotRegular)
+        PassOver(name, ": no regular file, skipping ");
+      skip_through = name;
+    }
   }
   FinishRun();
 }

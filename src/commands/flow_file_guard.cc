@@ -1,0 +1,169 @@
+// Converting one flow file, and erasing it only when it is the file read,
+// with nothing more in it.
+#include "commands/flow_file_guard.h"
+
+#include <vector>
+
+#include "commands/flow_line.h"
+#include "commands/flow_reader.h"
+#include "commands/subject_limit.h"
+#include "driver/run_state.h"
+#include "msg/msg_header.h"
+#include "msg/msg_writer.h"
+#include "platform/block_file.h"
+#include "platform/console.h"
+#include "platform/dos_error.h"
+#include "platform/file_replace.h"
+#include "platform/shared_file.h"
+#include "text/text_utils.h"
+
+namespace {
+
+constexpr uint32_t kSiteOpen = CodeSite(0x4100, 0x00B6);
+constexpr uint32_t kSiteClose = CodeSite(0x4100, 0x01C8);
+constexpr uint32_t kSiteSyncNetMail = CodeSite(0x4100, 0x01DA);
+constexpr uint32_t kSiteErase = CodeSite(0x4100, 0x01E9);
+constexpr uint32_t kSiteCheck = CodeSite(0x4100, 0x01F4);
+constexpr uint32_t kSiteKeep = CodeSite(0x4100, 0x0203);
+
+// How much of a kept line the warning shows.
+constexpr std::size_t kShownChars = 32;
+
+struct Extent {
+  int64_t start, end;
+};
+
+bool IsGone(int rc) {
+  return rc == kFileNotFound || rc == kPathNotFound;
+}
+
+void WarnKept(const Text& flow_path, const Text& line) {
+  Text shown = StripChar('R', '\n', line);
+  shown = StripChar('R', '\r', shown);
+  Text warning("*** WARNING:  Line too long for a subject, kept in ");
+  warning.Append(flow_path);
+  warning.Append(": ");
+  warning.Append(LeftStr(static_cast<uint8_t>(kShownChars), shown));
+  warning.Append("...");
+  WriteLine(warning.view());
+}
+
+// Step 2: every line from where the reader stands to the physical end.
+void ConvertLines(const Text& flow_path, uint16_t attribute_base, FlowReader* reader,
+                  std::vector<Extent>* kept) {
+  static const Text kToName("SysOp");
+  FlowLine line;
+  while (FlowReaderNext(reader, &line)) {
+    ClearMsgHeader(&g_msg_header);
+    Text subject;
+    SplitFlowLine(line.line, &g_run.FlagsKludge, &subject);
+    if (!SubjectFits(subject)) {
+      WarnKept(flow_path, line.line);
+      kept->push_back({line.start, line.end});
+      continue;
+    }
+    WriteAttachMsg(attribute_base, subject, kToName);
+  }
+}
+
+void Close(FlowReader* reader) {
+  int rc = TextClose(&reader->file);
+  if (rc != kDosOk)
+    RunError(rc, kSiteClose);
+}
+
+// Step 5 for a file with kept lines: only they stay, in one step.
+void KeepOnly(const Text& flow_path, FlowReader* reader, const std::vector<Extent>& kept,
+              int64_t size) {
+  int64_t covered = 0;
+  for (const Extent& e : kept)
+    covered += e.end - e.start;
+  if (kept.front().start == 0 && covered == size) {
+    bool contiguous = true;
+    for (std::size_t i = 1; i < kept.size(); ++i)
+      contiguous = contiguous && kept[i].start == kept[i - 1].end;
+    if (contiguous)
+      return;  // nothing but kept lines
+  }
+  ReplaceFile r;
+  int rc = ReplaceBegin(flow_path, &r);
+  for (std::size_t i = 0; rc == kDosOk && i < kept.size(); ++i)
+    rc = TextCopyRange(&reader->file, kept[i].start, kept[i].end, &r.file);
+  if (rc == kDosOk)
+    rc = ReplaceCommit(&r);
+  if (rc != kDosOk) {
+    ReplaceAbandon(&r);
+    RunError(rc, kSiteKeep);
+  }
+}
+
+}  // namespace
+
+FlowOutcome ConvertFlowFile(const Text& flow_path, uint16_t attribute_base) {
+  // 1. A regular file only.
+  FlowReader reader;
+  int rc = FlowReaderOpen(flow_path, &reader);
+  if (IsGone(rc))
+    return kFlowGone;
+  if (rc == kAccessDenied)
+    return kFlowNotRegular;
+  if (rc != kDosOk)
+    RunError(rc, kSiteOpen);
+
+  std::vector<Extent> kept;
+  FileId opened;
+  for (;;) {
+    // 2. The lines, to the physical end.
+    ConvertLines(flow_path, attribute_base, &reader, &kept);
+
+    // 3. The messages must outlast a crash before their flow file goes.
+    rc = SyncWrittenMsgs();
+    if (rc != kDosOk)
+      RunError(rc, kSiteSyncNetMail);
+
+    // 4. Still the file read, and no byte more?
+    rc = TextOpenedId(&reader.file, &opened);
+    if (rc != kDosOk)
+      RunError(rc, kSiteCheck);
+    FileId named;
+    rc = NamedFileId(flow_path, &named);
+    if (IsGone(rc)) {
+      // Another program has taken the file away: nothing is left to erase.
+      Close(&reader);
+      return kFlowErased;
+    }
+    if (rc != kDosOk && rc != kAccessDenied)
+      RunError(rc, kSiteCheck);
+    const bool same = rc == kDosOk && SameFile(opened, named);
+    if (same && named.size == opened.consumed)
+      break;
+    if (same && named.size > opened.consumed) {
+      TextReadOn(&reader.file);  // lines were appended
+      continue;
+    }
+    // Replaced, or rewritten in place: the file under the name from its
+    // start. What it holds anew is converted, what it still holds is found
+    // as a duplicate.
+    Close(&reader);
+    kept.clear();
+    rc = FlowReaderOpen(flow_path, &reader);
+    if (IsGone(rc))
+      return kFlowErased;
+    if (rc == kAccessDenied)
+      return kFlowNotRegular;
+    if (rc != kDosOk)
+      RunError(rc, kSiteOpen);
+  }
+
+  // 5. Erased, or left with only the lines that cannot be converted.
+  if (kept.empty()) {
+    Close(&reader);
+    rc = EraseFile(flow_path);
+    if (rc != kDosOk && !IsGone(rc))
+      RunError(rc, kSiteErase);
+    return kFlowErased;
+  }
+  KeepOnly(flow_path, &reader, kept, opened.size);
+  Close(&reader);
+  return kFlowKept;
+}
