@@ -2,6 +2,7 @@
 // attach_params.h.
 #include "commands/attach_params.h"
 
+#include "commands/subject_limit.h"
 #include "driver/run_state.h"
 #include "platform/dir_search.h"
 #include "platform/run_control.h"
@@ -28,4 +29,11 @@ void ApplyWithRule(int p) {
     return;
   g_run.WithText = true;
   g_run.WithTextPath = ParamStr(p + 4);
+}
+
+std::string PathTooLongLine(const Text& path) {
+  if (SubjectFits(path))
+    return std::string();
+  return "*** ERROR:  Path too long for a subject (71 characters at most): " +
+         std::string(path.view());
 }

@@ -8,6 +8,8 @@
 #ifndef DOVRAKE_COMMANDS_ATTACH_PARAMS_H_
 #define DOVRAKE_COMMANDS_ATTACH_PARAMS_H_
 
+#include <string>
+
 #include "text/text.h"
 
 // A file that begins with a drive letter and a colon is kept as typed, even
@@ -23,5 +25,10 @@ Text MakeAbsolute(const Text& file);
 // when the command line ends there) in g_run.WithTextPath. Any other word at
 // p + 3, and everything after p + 4, is ignored.
 void ApplyWithRule(int p);
+
+// The stop line of SEND and BOMB for a file whose absolute path would not fit
+// a message's subject whole: "*** ERROR:  Path too long for a subject (71
+// characters at most): " and the path. Empty when the path fits.
+std::string PathTooLongLine(const Text& path);
 
 #endif  // DOVRAKE_COMMANDS_ATTACH_PARAMS_H_

@@ -88,6 +88,11 @@ void SettleAttachment(int p) {
     TextClose(&g_list);
     Stop(message.view());
   }
+  const std::string too_long = PathTooLongLine(g_run.AttachPath);
+  if (!too_long.empty()) {
+    TextClose(&g_list);
+    Stop(too_long);
+  }
   ApplyWithRule(p);
   g_run.FromSysop = true;
 }

@@ -7,6 +7,8 @@
 // and the run ends here: through FinishRun once the message is written (or
 // found to exist already), or at once, with exit code 0 and no run summary,
 // when the parameters cannot make a message.
+#include <string>
+
 #include "address/node_address.h"
 #include "commands/attach_params.h"
 #include "commands/commands.h"
@@ -86,6 +88,13 @@ void RunSendGetPoll() {
       if (!FileExists(g_run.AttachPath)) {
         WriteEmptyLine();
         WriteLine("*** ERROR:  File not found");
+        EndRun(0);
+      }
+      if (const std::string too_long = PathTooLongLine(g_run.AttachPath);
+          !too_long.empty()) {
+        WriteEmptyLine();
+        WriteLine(too_long);
+        WriteEmptyLine();
         EndRun(0);
       }
       ApplyWithRule(p);
