@@ -14,11 +14,11 @@
 namespace {
 
 constexpr uint32_t kSiteCreateSemaphore = CodeSite(0x1300, 0x0041);
-constexpr uint32_t kSiteCloseSemaphore = CodeSite(0x1300, 0x0057);
 constexpr int32_t kSecondsPerDay = 86400;
 
 // D'Bridge rescans its mail when it finds DBRIDGE.RSN in its directory. The
-// file carries no data: an existing one is cut back to zero bytes.
+// file carries no data: an existing one is cut back to zero bytes, unless it
+// has a second name, which then keeps its contents.
 void LeaveRescanSemaphore() {
   if (!FileExists(g_config.DBridgeDir)) {
     // Not a stop: the mail is made, only D'Bridge will not notice it at once.
@@ -32,13 +32,9 @@ void LeaveRescanSemaphore() {
   WriteEmptyLine();
   Text path = g_config.DBridgeDir;
   path.Append("\\DBRIDGE.RSN");
-  BlockFile f;
-  int err = BlockCreate(path, &f);
+  const int err = BlockLeaveEmpty(path);
   if (err != kDosOk)
     RunError(err, kSiteCreateSemaphore);
-  err = BlockClose(&f);
-  if (err != kDosOk)
-    RunError(err, kSiteCloseSemaphore);
 }
 
 }  // namespace

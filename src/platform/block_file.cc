@@ -36,12 +36,16 @@ void Blocking(int fd, const struct stat& st) {
 
 // Keeps fd as the open file when it is one this layer lets be opened for
 // reading and writing: a regular file that is not read-only, or (unless
-// regular_only) a character device such as NUL. Anything else is closed.
+// regular_only) a character device such as NUL. With regular_only the file
+// must have no second name either: a hard link planted beside it would make
+// a change through this name a change of a file elsewhere. Anything else is
+// closed.
 int AdoptOpened(int fd, bool regular_only, BlockFile* f) {
   struct stat st;
   bool ok = fstat(fd, &st) == 0 &&
             (S_ISREG(st.st_mode) || (!regular_only && S_ISCHR(st.st_mode))) &&
-            !(S_ISREG(st.st_mode) && ReadOnlyMode(st));
+            !(S_ISREG(st.st_mode) && ReadOnlyMode(st)) &&
+            !(regular_only && st.st_nlink > 1);
   if (!ok) {
     close(fd);
     return kAccessDenied;
@@ -152,8 +156,13 @@ int BlockCheckOpened(BlockFile* f) {
   return kDosOk;
 }
 
-int BlockCreate(const Text& path, BlockFile* f) {
+namespace {
+
+// BlockCreate; with keep_shared, an existing file with a second name is
+// left as it is (*kept set, no file open).
+int Create(const Text& path, BlockFile* f, bool keep_shared, bool* kept) {
   f->fd = -1;
+  *kept = false;
   HostPath hp;
   int rc = ResolveDosPath(path, Resolve::kCreate, &hp);
   if (rc != kDosOk)
@@ -191,6 +200,11 @@ int BlockCreate(const Text& path, BlockFile* f) {
     close(fd);
     return kAccessDenied;
   }
+  if (keep_shared && st.st_nlink > 1) {
+    close(fd);
+    *kept = true;
+    return kDosOk;
+  }
   if (ftruncate(fd, 0) != 0) {
     int err = errno;
     close(fd);
@@ -198,6 +212,22 @@ int BlockCreate(const Text& path, BlockFile* f) {
   }
   f->fd = fd;
   return kDosOk;
+}
+
+}  // namespace
+
+int BlockCreate(const Text& path, BlockFile* f) {
+  bool kept = false;
+  return Create(path, f, false, &kept);
+}
+
+int BlockLeaveEmpty(const Text& path) {
+  BlockFile f;
+  bool kept = false;
+  int rc = Create(path, &f, true, &kept);
+  if (rc != kDosOk || kept)
+    return rc;
+  return BlockClose(&f);
 }
 
 int BlockRead(BlockFile* f, void* buf, std::size_t count, std::size_t* got) {

@@ -70,8 +70,11 @@ void DirSearchStart(const Text& pattern, uint8_t mask, DirSearch* search) {
   *search = DirSearch();
   search->mask = mask;
   HostPath hp;
-  if (ResolveDosPath(pattern, Resolve::kSearch, &hp) != kDosOk)
+  const int rc = ResolveDosPath(pattern, Resolve::kSearch, &hp);
+  if (rc != kDosOk) {
+    search->failed = rc;
     return;
+  }
   const std::string& last = hp.dos_last;
   if (last.empty())
     return;
@@ -129,8 +132,10 @@ bool DirSearchNext(DirSearch* search, DirEntry* entry) {
     if (names == nullptr) {
       search->resume_known = false;
       names = ListDirectory(search->host_dir);
-      if (names == nullptr)
+      if (names == nullptr) {
+        search->failed = kAccessDenied;
         break;
+      }
       search->checked = true;
       search->generation = ListingGeneration();
     }

@@ -242,6 +242,8 @@ RunResult RunDovrake(const TempDrive& d, const std::vector<std::string>& args,
   close(in[0]);
   close(out[1]);
   close(err[1]);
+  if (opt.started)
+    opt.started(pid);
 
   // Feed standard input and collect both outputs until the child closes them.
   int in_fd = in[1];

@@ -23,6 +23,9 @@
 #ifndef DOVRAKE_TESTS_SUPPORT_E2E_H_
 #define DOVRAKE_TESTS_SUPPORT_E2E_H_
 
+#include <sys/types.h>
+
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -52,6 +55,9 @@ struct RunOptions {
   std::vector<std::pair<std::string, std::string>> env;
   // Program to run; empty means the program built with these tests.
   std::string binary;
+  // Called in the test process with the child's pid as soon as it is
+  // started, while its output is being collected.
+  std::function<void(pid_t)> started;
 };
 
 // A child still running after this long is killed (RunResult::timed_out).
