@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -246,12 +247,22 @@ Listing* ReadListing(const std::string& dir, const struct stat* known = nullptr)
     return nullptr;
   Listing fresh;
   Stamp(&fresh, st);
+  // A read that fails part way gives no listing at all: a partial one would
+  // pass for the whole directory.
+  errno = 0;
   while (struct dirent* e = readdir(d)) {
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
       continue;
     fresh.names.insert(ListedName{UpperName(e->d_name), e->d_name, KindOf(e->d_type)});
+    errno = 0;
   }
+  const bool failed = errno != 0;
   closedir(d);
+  if (failed) {
+    g_listings.erase(dir);
+    ++g_listing_generation;
+    return nullptr;
+  }
   if (g_listings.size() >= kMaxListings && g_listings.find(dir) == g_listings.end()) {
     g_listings.clear();
   }
