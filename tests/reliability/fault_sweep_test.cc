@@ -249,6 +249,7 @@ void CheckFinished(const Scenario& sc, const TempDrive& d, const DriveSnapshot& 
                    std::vector<std::string>* problems) {
   const DriveSnapshot after = TakeSnapshot(d.root());
   CheckOptions opt;
+  opt.standard_dirs = true;
   for (const std::string& p : CheckRun(before, after, r, opt))
     problems->push_back("second run: " + p);
   if (r.exit_code != 0)
@@ -321,6 +322,7 @@ void RunTask(const std::string& strace, const Task& t, SweepFigures* fig,
   const bool killed = t.fault.action == "signal=KILL";
   const bool interrupted = t.fault.action == "signal=INT";
   CheckOptions copt;
+  copt.standard_dirs = true;
   copt.killed = killed;
   copt.fault = true;
   // A temporary file whose removal failed after its message was named stays
