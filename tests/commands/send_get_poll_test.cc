@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -296,6 +298,32 @@ TEST_F(SendGetPollTest, RoutesToZonesAndPoints) {
   EXPECT_EQ(AfterReading(r), Crlf({"", "NetMail message already exists for (280/5)",
                                    "with C:\\X.ZIP in the subject line.", ""}) +
                                  FinishText());
+}
+
+// A point as the own address: the header carries its boss node, FMPT the
+// point. The opt-in keywords: INTL on every message, a MSGID with a serial of
+// its own for each message, and the numbering from 2 so that 1.MSG is left.
+TEST_F(SendGetPollTest, OwnPointAndOptInKeywords) {
+  TempDrive d;
+  MakeNode(d, Crlf({"ADDRESS 2:280/1.5", "intl_always", "MSGID", "Keep_Msg_1"}));
+  std::set<std::string> serials;
+  for (int number : {2, 3}) {
+    SCOPED_TRACE(number);
+    const std::string node = std::to_string(number);
+    RunResult r = RunDovrake(d, {"POLL", "104/" + node});
+    EXPECT_EQ(AfterReading(r), Creating(number, "104/" + node) + FinishText());
+    StoredMsg m;
+    ASSERT_TRUE(ParseStoredMsg(d.Read("NETMAIL/" + node + ".MSG"), &m));
+    EXPECT_EQ(m.orig_net, 280);
+    EXPECT_EQ(m.orig_node, 1);
+    std::smatch serial;
+    const std::regex form("\x01INTL 2:104/" + node +
+                          " 2:280/1\r\x01" "FMPT 5\r\x01MSGID: 2:280/1.5 ([0-9a-f]{8})\r");
+    EXPECT_TRUE(std::regex_match(m.body, serial, form)) << m.body;
+    serials.insert(serial.str(1));
+  }
+  EXPECT_EQ(serials.size(), 2u);
+  EXPECT_FALSE(d.Exists("NETMAIL/1.MSG"));
 }
 
 // The sysop's name is cut to fit the sender field with its closing NUL.
