@@ -228,7 +228,9 @@ TEST_F(BombTest, StopsAndWarnings) {
        kReadingList + Crlf({"*** Warning:  NOBODY label not found in BOMB.LST..."}) +
            FinishText()},
       {{"BOMB", "HUBS", "X.ZIP"},
-       kReadingList + InvalidAddress("1:0/5") + InvalidAddress("HUB") + FinishText(),
+       kReadingList + InvalidAddress("1:0/5") + InvalidAddress("HUB") +
+           InvalidAddress("2:234/56X") + InvalidAddress("1:65537/56") +
+           InvalidAddress("2:280/1.") + FinishText(),
        List::kBadEntriesOnly},
       {{"BOMB", "HUBS", "NOSUCH.ZIP"},
        kReadingList + Crlf({"", "*** ERROR:  File not found...C:\\NOSUCH.ZIP", ""})},
@@ -250,7 +252,8 @@ TEST_F(BombTest, StopsAndWarnings) {
         d.MakeDir("BOMB.LST");
         break;
       case List::kBadEntriesOnly:
-        d.Write("BOMB.LST", Crlf({"BOMB_TAG HUBS", "1:0/5 Nobody", "hub"}));
+        d.Write("BOMB.LST", Crlf({"BOMB_TAG HUBS", "1:0/5 Nobody", "hub", "2:234/56x Joe",
+                                  "1:65537/56 crash", "2:280/1. Point"}));
         break;
     }
     RunResult r = RunDovrake(d, c.args);
