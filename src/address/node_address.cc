@@ -66,7 +66,8 @@ bool ParseNodeAddress(const Text& text, uint16_t default_zone, NodeAddress* out)
   AddressParts parts;
   if (!SplitAddress(text.view(), &parts))
     return false;
-  const uint16_t zone = parts.zone != 0 ? static_cast<uint16_t>(parts.zone) : default_zone;
+  const uint16_t zone =
+      parts.zone != 0 ? static_cast<uint16_t>(parts.zone) : default_zone;
   if (zone == 0 || zone > kHighestZone)
     return false;
   out->Zone = zone;

@@ -157,7 +157,8 @@ ConfigProblem OwnAddressProblem(const Config& cfg) {
     p.lines[p.count++] = explain;
   };
   if (cfg.PrimaryZone == 0)
-    add("Invalid PRIMARY_ZONE value ", cfg.PrimaryZoneValue, "Expected a zone from 1 to 32767");
+    add("Invalid PRIMARY_ZONE value ", cfg.PrimaryZoneValue,
+        "Expected a zone from 1 to 32767");
   if (!cfg.AddressValid) {
     add("Invalid ADDRESS value ", cfg.AddressValue,
         "Expected net/node or zone:net/node, either with .point");

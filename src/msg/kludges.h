@@ -23,12 +23,12 @@
 #include "text/text.h"
 
 struct KludgeParams {
-  NodeAddress dest;         // zone, net, node and point of the destination
-  NodeAddress orig;         // the own address
+  NodeAddress dest;  // zone, net, node and point of the destination
+  NodeAddress orig;  // the own address
   bool intl_always = false;
   bool msgid = false;
   uint32_t msgid_serial = 0;
-  Text flags;               // what follows "FLAGS "; empty for none
+  Text flags;  // what follows "FLAGS "; empty for none
 };
 
 struct KludgeLines {

@@ -3,8 +3,8 @@
 //
 // A duplicate is a stored message whose Subject (up to its first NUL), DestNet
 // and DestNode equal those of the message about to be written, and whose
-// destination zone and point (msg_place.h) are those of the new message too. The check behaves
-// as a scan of dir\*.MSG in directory order that opens each file, reads its
+// destination zone and point (msg_place.h) are those of the new message too. The check
+// behaves as a scan of dir\*.MSG in directory order that opens each file, reads its
 // header and stops at the first match: a file that cannot be opened is passed
 // over, and a file whose header cannot be read (fewer than 190 bytes) ends the
 // run with that error when the scan reaches it, that is when no match sorts in
@@ -12,8 +12,8 @@
 // header once, at the first check, and keeps for each key the names that hold
 // it, together with the first unreadable name; a check then costs one lookup
 // and one name comparison. The zone and point of a stored message are read
-// from its text only when the rest of its key matches. Whether a file can be opened for reading and
-// writing (it is no read-only file) is asked only of a name found as a
+// from its text only when the rest of its key matches. Whether a file can be opened for
+// reading and writing (it is no read-only file) is asked only of a name found as a
 // duplicate, as the scan would have found it passed over.
 //
 // Calling sequence: FindDuplicateMsg before each message and AddStoredMsg

@@ -91,16 +91,11 @@ TEST(NodeAddressTest, ParseOwnAddress) {
     uint16_t zone_given;
     int16_t net, node, point;
   } cases[] = {
-      {"280/1", true, 0, 280, 1, 0},
-      {"2:280/1", true, 2, 280, 1, 0},
-      {"280/1.5", true, 0, 280, 1, 5},
-      {"2:280/1.5@FIDONET", true, 2, 280, 1, 5},
-      {"GARBAGE", false, 0, 0, 0, 0},
-      {"1234", false, 0, 0, 0, 0},
-      {"0:280/1", false, 0, 0, 0, 0},
-      {"280/X", false, 0, 0, 0, 0},
-      {"0/5", false, 0, 0, 0, 0},
-      {"", false, 0, 0, 0, 0},
+      {"280/1", true, 0, 280, 1, 0},   {"2:280/1", true, 2, 280, 1, 0},
+      {"280/1.5", true, 0, 280, 1, 5}, {"2:280/1.5@FIDONET", true, 2, 280, 1, 5},
+      {"GARBAGE", false, 0, 0, 0, 0},  {"1234", false, 0, 0, 0, 0},
+      {"0:280/1", false, 0, 0, 0, 0},  {"280/X", false, 0, 0, 0, 0},
+      {"0/5", false, 0, 0, 0, 0},      {"", false, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -116,8 +111,8 @@ TEST(NodeAddressTest, ParseOwnAddress) {
 }
 
 TEST(NodeAddressTest, ParseZone) {
-  const std::pair<const char*, uint16_t> valid[] = {{"1", 1}, {"2", 2}, {"618", 618},
-                                                    {"300", 300}, {"32767", 32767}};
+  const std::pair<const char*, uint16_t> valid[] = {
+      {"1", 1}, {"2", 2}, {"618", 618}, {"300", 300}, {"32767", 32767}};
   for (const auto& [text, zone] : valid) {
     uint16_t z = 0;
     EXPECT_TRUE(ParseZone(Text(text), &z)) << text;

@@ -64,7 +64,12 @@ TEST_F(SendGetPollTest, WritesOneMessagePerCommand) {
     std::string console;  // between the "Creating" line and the run summary
   };
   const Case cases[] = {
-      {{"SEND", "1:234/56", "X.ZIP"}, "C:\\X.ZIP", "Joe  Sysop", 0x0591, kIntl + kTear, ""},
+      {{"SEND", "1:234/56", "X.ZIP"},
+       "C:\\X.ZIP",
+       "Joe  Sysop",
+       0x0591,
+       kIntl + kTear,
+       ""},
       // The words in any case; the zone from PRIMARY_ZONE; the file as typed.
       {{"send", "234/56", "x.zip"}, "C:\\x.zip", "Joe  Sysop", 0x0591, kTear, ""},
       {{"GET", "1:234/56", "FILES*.ZIP"},
@@ -318,7 +323,8 @@ TEST_F(SendGetPollTest, OwnPointAndOptInKeywords) {
     EXPECT_EQ(m.orig_node, 1);
     std::smatch serial;
     const std::regex form("\x01INTL 2:104/" + node +
-                          " 2:280/1\r\x01" "FMPT 5\r\x01MSGID: 2:280/1.5 ([0-9a-f]{8})\r");
+                          " 2:280/1\r\x01"
+                          "FMPT 5\r\x01MSGID: 2:280/1.5 ([0-9a-f]{8})\r");
     EXPECT_TRUE(std::regex_match(m.body, serial, form)) << m.body;
     serials.insert(serial.str(1));
   }

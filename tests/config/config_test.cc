@@ -155,7 +155,8 @@ const std::string kComplete =
 
 // The stop for an own address that is no address: framed like the other
 // configuration stops, each fault with the form it should have.
-std::string BadOwnAddress(std::initializer_list<std::pair<std::string, std::string>> faults) {
+std::string BadOwnAddress(
+    std::initializer_list<std::pair<std::string, std::string>> faults) {
   std::string s = "\r\n";
   for (const auto& [fault, form] : faults)
     s += Crlf({"*** ERROR in ConfigFile:  " + fault, std::string(26, ' ') + form});
@@ -236,7 +237,8 @@ TEST(ReadConfig, StopsAndCompleteFilesByteForByte) {
              "OUTBOUND C:\\OUT"}),
        kComplete},
       {"no zone",
-       Crlf({"PRIMARY_ZONE 0", "ADDRESS 280/1", "NETMAIL C:\\NETMAIL", "OUTBOUND C:\\OUT"}),
+       Crlf({"PRIMARY_ZONE 0", "ADDRESS 280/1", "NETMAIL C:\\NETMAIL",
+             "OUTBOUND C:\\OUT"}),
        BadOwnAddress({{"Invalid PRIMARY_ZONE value 0", kZoneForm}})},
       {"no address",
        Crlf({"PRIMARY_ZONE 2", "ADDRESS garbage", "NETMAIL C:\\NETMAIL",

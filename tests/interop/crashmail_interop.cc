@@ -73,7 +73,9 @@ RunResult Dovrake(const TempDrive& d, const std::vector<std::string>& args) {
   return r;
 }
 
-int Hex(const std::string& s) { return static_cast<int>(std::stoul(s, nullptr, 16)); }
+int Hex(const std::string& s) {
+  return static_cast<int>(std::stoul(s, nullptr, 16));
+}
 
 // Every file in crashmail's flow files, as "zone:net/node.point flavour path"
 // (the path with crashmail's "/" for "\"), and every netmail packet, as
@@ -146,8 +148,10 @@ class CrashmailInterop : public ::testing::Test {
 // hold. Stored messages know no direct or immediate flavour: those go as
 // normal mail.
 TEST_F(CrashmailInterop, FlowFilesReachTheirNodes) {
-  d_.Write("OUT/00ea0038.CLO", Crlf({"#C:\\OUT\\A.SU0", "^C:\\OUT\\A.PKT", "C:\\OUT\\A.ZIP"}));
-  d_.Write("OUT/00ea0039.HLO", Crlf({"#C:\\OUT\\B.SU0", "^C:\\OUT\\B.PKT", "C:\\OUT\\B.ZIP"}));
+  d_.Write("OUT/00ea0038.CLO",
+           Crlf({"#C:\\OUT\\A.SU0", "^C:\\OUT\\A.PKT", "C:\\OUT\\A.ZIP"}));
+  d_.Write("OUT/00ea0039.HLO",
+           Crlf({"#C:\\OUT\\B.SU0", "^C:\\OUT\\B.PKT", "C:\\OUT\\B.ZIP"}));
   d_.Write("OUT/00ea003a.FLO", Crlf({"#C:\\OUT\\C.SU0", "^C:\\OUT\\C.PKT"}));
   d_.Write("OUT/00ea003b.DLO", Crlf({"#C:\\OUT\\D.SU0"}));
   d_.Write("OUT/00ea003c.ILO", Crlf({"^C:\\OUT\\E.PKT"}));
@@ -155,10 +159,11 @@ TEST_F(CrashmailInterop, FlowFilesReachTheirNodes) {
   EXPECT_EQ(d_.List("NETMAIL").size(), 10u);
   Crashmail(d_, {"SCAN"});
   const std::multiset<std::string> want = {
-      "2:234/56.0 c C:/OUT/A.SU0", "2:234/56.0 c C:/OUT/A.PKT", "2:234/56.0 c C:/OUT/A.ZIP",
-      "2:234/57.0 h C:/OUT/B.SU0", "2:234/57.0 h C:/OUT/B.PKT", "2:234/57.0 h C:/OUT/B.ZIP",
-      "2:234/58.0 f C:/OUT/C.SU0", "2:234/58.0 f C:/OUT/C.PKT", "2:234/59.0 f C:/OUT/D.SU0",
-      "2:234/60.0 f C:/OUT/E.PKT",
+      "2:234/56.0 c C:/OUT/A.SU0", "2:234/56.0 c C:/OUT/A.PKT",
+      "2:234/56.0 c C:/OUT/A.ZIP", "2:234/57.0 h C:/OUT/B.SU0",
+      "2:234/57.0 h C:/OUT/B.PKT", "2:234/57.0 h C:/OUT/B.ZIP",
+      "2:234/58.0 f C:/OUT/C.SU0", "2:234/58.0 f C:/OUT/C.PKT",
+      "2:234/59.0 f C:/OUT/D.SU0", "2:234/60.0 f C:/OUT/E.PKT",
       // The messages themselves, in packets of their flavour.
       "2:234/56.0 c packet", "2:234/57.0 h packet", "2:234/58.0 o packet",
       "2:234/59.0 o packet", "2:234/60.0 o packet"};
@@ -179,23 +184,33 @@ TEST_F(CrashmailInterop, CommandsReachTheirZonesAndPoints) {
   Dovrake(d_, {"GET", "1:100/1", "FILES"});
   Dovrake(d_, {"POLL", "3:100/2"});
   Dovrake(d_, {"POLL", "2:280/5.9"});
-  d_.Write("BOMB.LST", Crlf({"BOMB_TAG ALL", "1:500/1 Joe CRASH", "2:500/2 Ann HOLD",
-                             "2:500/3.4 Bob", "3:500/4.5 Sue HOLD", "2:500/6.7 Cat crash"}));
+  d_.Write("BOMB.LST",
+           Crlf({"BOMB_TAG ALL", "1:500/1 Joe CRASH", "2:500/2 Ann HOLD", "2:500/3.4 Bob",
+                 "3:500/4.5 Sue HOLD", "2:500/6.7 Cat crash"}));
   Dovrake(d_, {"BOMB", "ALL", "C:\\FILES\\NEWS.ZIP"});
   EXPECT_EQ(d_.List("NETMAIL").size(), 12u);
   Crashmail(d_, {"SCAN"});
-  const std::multiset<std::string> want = {
-      "2:234/56.0 f C:/FILES/NEWS.ZIP", "2:234/56.0 o packet",
-      "1:234/56.0 f C:/FILES/NEWS.ZIP", "1:234/56.0 o packet",
-      "2:280/5.7 f C:/FILES/NEWS.ZIP",  "2:280/5.7 o packet",
-      "618:1/2.0 f C:/FILES/NEWS.ZIP",  "618:1/2.0 o packet",
-      "1:100/1.0 o packet",             "3:100/2.0 o packet",
-      "2:280/5.9 o packet",             "1:500/1.0 c C:/FILES/NEWS.ZIP",
-      "1:500/1.0 c packet",             "2:500/2.0 h C:/FILES/NEWS.ZIP",
-      "2:500/2.0 h packet",             "2:500/3.4 f C:/FILES/NEWS.ZIP",
-      "2:500/3.4 o packet",             "3:500/4.5 h C:/FILES/NEWS.ZIP",
-      "3:500/4.5 h packet",             "2:500/6.0 c C:/FILES/NEWS.ZIP",
-      "2:500/6.0 c packet"};
+  const std::multiset<std::string> want = {"2:234/56.0 f C:/FILES/NEWS.ZIP",
+                                           "2:234/56.0 o packet",
+                                           "1:234/56.0 f C:/FILES/NEWS.ZIP",
+                                           "1:234/56.0 o packet",
+                                           "2:280/5.7 f C:/FILES/NEWS.ZIP",
+                                           "2:280/5.7 o packet",
+                                           "618:1/2.0 f C:/FILES/NEWS.ZIP",
+                                           "618:1/2.0 o packet",
+                                           "1:100/1.0 o packet",
+                                           "3:100/2.0 o packet",
+                                           "2:280/5.9 o packet",
+                                           "1:500/1.0 c C:/FILES/NEWS.ZIP",
+                                           "1:500/1.0 c packet",
+                                           "2:500/2.0 h C:/FILES/NEWS.ZIP",
+                                           "2:500/2.0 h packet",
+                                           "2:500/3.4 f C:/FILES/NEWS.ZIP",
+                                           "2:500/3.4 o packet",
+                                           "3:500/4.5 h C:/FILES/NEWS.ZIP",
+                                           "3:500/4.5 h packet",
+                                           "2:500/6.0 c C:/FILES/NEWS.ZIP",
+                                           "2:500/6.0 c packet"};
   EXPECT_EQ(Outbound(d_), want);
 }
 
@@ -209,12 +224,12 @@ TEST_F(CrashmailInterop, DovrakeReadsWhatCrashmailWrites) {
        {"C:\\FILES\\NEWS.ZIP", "C:\\OUT\\00EA0039.SU1", "C:\\OUT\\00EA0039.SU2"}) {
     RunOptions opt;
     opt.binary = kCrashwrite;
-    RunResult w = RunDovrake(d_,
-                             {"DIR", d_.Host("CM/inb"), "FROMNAME", "Joe", "FROMADDR",
-                              "2:280/9", "TONAME", "SysOp", "TOADDR", "1:234/56",
-                              "SUBJECT", subject, "TEXT", d_.Host("CM/text.txt"),
-                              "FILEATTACH", "PKTTOADDR", "2:280/1"},
-                             opt);
+    RunResult w =
+        RunDovrake(d_,
+                   {"DIR", d_.Host("CM/inb"), "FROMNAME", "Joe", "FROMADDR", "2:280/9",
+                    "TONAME", "SysOp", "TOADDR", "1:234/56", "SUBJECT", subject, "TEXT",
+                    d_.Host("CM/text.txt"), "FILEATTACH", "PKTTOADDR", "2:280/1"},
+                   opt);
     ASSERT_EQ(w.exit_code, 0) << w.out;
   }
   Crashmail(d_, {"TOSS", "NOSECURITY"});
