@@ -88,7 +88,8 @@ void BuildKludgeLines(const KludgeParams& k, KludgeLines* out) {
 
 uint32_t MsgIdSerial(const DosTime& time, const DosDate& date, int16_t number) {
   const int64_t seconds = DaysSince1970(date.Year, date.Month, date.Day) * 86400 +
-                          time.Hour * 3600 + time.Minute * 60 + time.Second;
+                          int64_t{time.Hour} * 3600 + int64_t{time.Minute} * 60 +
+                          time.Second;
   const uint32_t cycle = static_cast<uint32_t>(seconds) & 0x1FFFF;
   return (cycle << 15) | (static_cast<uint32_t>(static_cast<uint16_t>(number)) & 0x7FFF);
 }
