@@ -16,7 +16,8 @@
 //        conversion passed over, its node busy): a line that names a bundle,
 //        after the same mark stripping as the conversion, strikes it too. An
 //        outbound whose flow files cannot be listed, or a flow file that
-//        cannot be read, stops the run here.
+//        cannot be read (a link or a device under its name included), stops
+//        the run here.
 //  3. Cut every bundle left that is not empty already, with a line for each.
 //     A bundle with a second name (a hard link) is never cut: the file under
 //     that other name, perhaps outside the outbound, would be emptied too.
@@ -159,12 +160,13 @@ void StrikeWantedBundles(BundleList* list) {
 }
 
 // Lets every line of one flow file strike the bundle it names. A flow file
-// that vanished since the search has been converted or sent; one that is no
-// regular file cannot be read and is passed over.
+// that vanished since the search has been converted or sent. One that cannot
+// be read (refused, or no regular file that could be read safely) may list
+// bundles a mailer still sends: the run stops before anything is cut.
 void CheckFlowFile(const Text& flow_path, BundleList* list) {
   FlowReader reader;
   int rc = FlowReaderOpen(flow_path, &reader);
-  if (rc == kFileNotFound || rc == kPathNotFound || rc == kAccessDenied)
+  if (rc == kFileNotFound || rc == kPathNotFound)
     return;
   if (rc != kDosOk)
     RunError(rc, CodeSite(0x0A44, 0x0110));

@@ -3,6 +3,7 @@
 #include "platform/file_replace.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,7 +58,7 @@ int ReplaceCommit(ReplaceFile* r) {
   if (fsync(r->file.fd) != 0)
     return kDiskWriteError;
   const std::string dir = r->target.substr(0, r->target.rfind('/'));
-  if (rename(r->temp.c_str(), r->target.c_str()) != 0)
+  if (renameat2(AT_FDCWD, r->temp.c_str(), AT_FDCWD, r->target.c_str(), 0) != 0)
     return DosErrorFromErrno(errno);
   ForgetTempFile(r->temp);
   r->temp.clear();

@@ -238,6 +238,22 @@ TEST(CleanupTest, BundlesThatAFlowFileListsAreKept) {
     EXPECT_EQ(d.Read(std::string("OUT/") + kept), kData) << kept;
 }
 
+// A flow file that cannot be read safely (here a link under its name) may
+// list bundles that a mailer still sends: nothing is cut, and the run stops.
+TEST(CleanupTest, UnreadableFlowFileStopsTheRunBeforeAnythingIsCut) {
+  TempDrive d;
+  MakeNode(d);
+  d.Write("OUT/00680038.SU0", kData);
+  d.Write("KEEP/LIST.FLO", "C:\\OUT\\00680038.SU0\r\n");
+  std::filesystem::create_symlink(d.Host("KEEP/LIST.FLO"), d.Host("OUT/00680038.FLO"));
+  RunResult r = RunCleanup(d);
+  EXPECT_EQ(r.exit_code, 5);
+  const std::string start = Crlf({"", "Searching C:\\OUT for sent mail packets...", ""}) +
+                            "Runtime error 005 at ";
+  EXPECT_EQ(AfterReading(r).substr(0, start.size()), start);
+  EXPECT_EQ(d.Read("OUT/00680038.SU0"), kData);
+}
+
 // One name in two letter cases: which of the two the message attaches no
 // search can tell, so neither is cut in its place.
 TEST(CleanupTest, NamesakesInAnotherCaseAreBothKept) {
