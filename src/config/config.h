@@ -27,6 +27,7 @@ struct Config {
   DirText OutboundDir;
   DirText DBridgeDir;
   bool DBridgeEnabled = false;
+  Text LogFile;  // LOG_FILE: the run log, a DOS or a host path; empty for none
 };
 
 extern Config g_config;

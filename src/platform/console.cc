@@ -9,8 +9,10 @@
 
 #include "platform/dos_error.h"
 #include "platform/run_control.h"
+#include "platform/run_log.h"
 
 void WriteLine(std::string_view line) {
+  RunLogWrite('+', line);
   static const char kEnd[2] = {'\r', '\n'};
   struct iovec iov[2];
   iov[0].iov_base = const_cast<char*>(line.data());
