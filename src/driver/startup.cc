@@ -161,7 +161,7 @@ void LocateConfig() {
 void RunProgram() {
   SetStartValues();
   if (IsVersionRequest()) {
-    WriteLine(kVersionLine);
+    WriteUnixLine(kVersionLine);
     EndRun(0);
   }
   PrintBanner();
