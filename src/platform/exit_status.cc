@@ -3,7 +3,9 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <string>
 
+#include "platform/diagnostic.h"
 #include "platform/run_control.h"
 
 namespace {
@@ -58,6 +60,32 @@ int BreakExitStatus(int signal, bool strict) {
   return strict ? 128 + signal : 255;
 }
 
+const char* StopKindText(StopKind kind) {
+  switch (kind) {
+    case StopKind::kUsage:
+      return "parameters missing";
+    case StopKind::kInvalidAddress:
+      return "an invalid address";
+    case StopKind::kFileNotFound:
+      return "a file not found";
+    case StopKind::kMissingDirectory:
+      return "a directory that does not exist";
+    case StopKind::kNoFreeNumber:
+      return "no free message number";
+    case StopKind::kConfig:
+      return "keywords missing in the configuration file";
+  }
+  return "a stop";
+}
+
 void EndStop(StopKind kind) {
-  EndRun(StrictExitStatus() ? StrictStopStatus(kind) : 0);
+  // The console lines may go nowhere (cron, a unit); this one says on
+  // standard error that the run did not complete, and why.
+  std::string line = "the run stopped: ";
+  line += StopKindText(kind);
+  const int status = StrictExitStatus() ? StrictStopStatus(kind) : 0;
+  if (status != 0)
+    line += ", exit status " + std::to_string(status);
+  WriteDiagnostic(line);
+  EndRun(status);
 }

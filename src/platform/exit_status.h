@@ -21,6 +21,8 @@ enum class StopKind {
 
 // The status of kind under the strict setting.
 int StrictStopStatus(StopKind kind);
+// What kind of stop it was, for the line on standard error.
+const char* StopKindText(StopKind kind);
 
 // Whether the value of DOVRAKE_EXIT_STATUS asks for strict statuses.
 bool IsStrictSetting(std::string_view value);
@@ -31,8 +33,9 @@ bool StrictExitStatus();
 // The status of a run ended by signal: 255, or 128 + signal when strict.
 int BreakExitStatus(int signal, bool strict);
 
-// Ends the run after a stop's lines: EndRun with 0, or with the kind's
-// status when strict.
+// Ends the run after a stop's lines: "the run stopped: KIND" on standard
+// error (with the status when strict), then EndRun with 0, or with the
+// kind's status when strict.
 [[noreturn]] void EndStop(StopKind kind);
 
 #endif  // DOVRAKE_PLATFORM_EXIT_STATUS_H_

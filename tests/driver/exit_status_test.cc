@@ -122,6 +122,14 @@ TEST(ExitStatus, EachStopHasItsStatusWhenStrictAndTheConsoleStaysTheSame) {
     EXPECT_EQ(plain.exit_code, c.plain_status);
     EXPECT_EQ(strict.exit_code, c.strict_status);
     EXPECT_EQ(MaskElapsed(strict.out), MaskElapsed(plain.out));
+    // Every stop says so on standard error, for cron's mail and the journal.
+    const bool stop = c.strict_status != 0 && c.strict_status != c.plain_status;
+    EXPECT_EQ(strict.err.find("dovrake: the run stopped: ") != std::string::npos, stop);
+    if (stop) {
+      EXPECT_NE(strict.err.find(", exit status " + std::to_string(c.strict_status) + "\n"),
+                std::string::npos)
+          << strict.err;
+    }
     if (!c.err.empty()) {
       const std::string want = "dovrake: " + WithRoot(c.err, strict_drive.root());
       EXPECT_NE(strict.err.find(want), std::string::npos) << strict.err;
