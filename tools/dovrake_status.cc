@@ -53,7 +53,7 @@ struct Message {
   std::vector<std::string> attributes;
   bool sent = false;
   std::string subject;
-  std::string flags;  // the FLAGS kludge, "" for none
+  std::string flags;     // the FLAGS kludge, "" for none
   int file_exists = -1;  // -1: no file attach
   bool complete = true;  // false: shorter than a header
 };
@@ -79,12 +79,22 @@ constexpr struct {
   unsigned bit;
   const char* name;
 } kAttrNames[] = {
-    {0x0001, "Private"},  {0x0002, "Crash"},        {0x0004, "Received"},
-    {0x0008, "Sent"},     {0x0010, "FileAttached"}, {0x0020, "InTransit"},
-    {0x0040, "Orphan"},   {0x0080, "KillSent"},     {0x0100, "Local"},
-    {0x0200, "Hold"},     {0x0400, "Bit10"},        {0x0800, "FileRequest"},
-    {0x1000, "ReturnReceiptRequest"},                {0x2000, "IsReturnReceipt"},
-    {0x4000, "AuditRequest"},                        {0x8000, "FileUpdateRequest"},
+    {0x0001, "Private"},
+    {0x0002, "Crash"},
+    {0x0004, "Received"},
+    {0x0008, "Sent"},
+    {0x0010, "FileAttached"},
+    {0x0020, "InTransit"},
+    {0x0040, "Orphan"},
+    {0x0080, "KillSent"},
+    {0x0100, "Local"},
+    {0x0200, "Hold"},
+    {0x0400, "Bit10"},
+    {0x0800, "FileRequest"},
+    {0x1000, "ReturnReceiptRequest"},
+    {0x2000, "IsReturnReceipt"},
+    {0x4000, "AuditRequest"},
+    {0x8000, "FileUpdateRequest"},
 };
 
 [[noreturn]] void Fail(int status, const std::string& line) {
@@ -235,8 +245,8 @@ Config ReadConfigOnly(const Text& path) {
 Place Locate(const DirText& dir, const char* what) {
   HostPath hp;
   if (!FileExists(dir) || ResolveDosPath(dir, Resolve::kDirectory, &hp) != kDosOk)
-    Fail(72, std::string(what) + " directory " + std::string(dir.view()) +
-                 " does not exist");
+    Fail(72,
+         std::string(what) + " directory " + std::string(dir.view()) + " does not exist");
   return Place{std::string(dir.view()), hp.Full()};
 }
 

@@ -55,7 +55,7 @@ void CloseConfig(TextFile* f, uint32_t site) {
 // A required directory that does not exist ends the run before anything is
 // written into it.
 [[noreturn]] void StopForMissingDir(TextFile* f, std::string_view warning,
-                                   std::string_view what, const Text& dir) {
+                                    std::string_view what, const Text& dir) {
   RunLogStart(g_config.LogFile);
   WriteEmptyLine();
   WriteLine(warning);

@@ -9,8 +9,8 @@
 #include "driver/run_state.h"
 #include "msg/msg_writer.h"
 #include "platform/console.h"
-#include "platform/dir_search.h"
 #include "platform/diagnostic.h"
+#include "platform/dir_search.h"
 #include "platform/environment.h"
 #include "platform/exit_status.h"
 #include "platform/run_control.h"
@@ -129,8 +129,9 @@ bool IsHelpRequest() {
     return true;
   // The Unix spellings count only alone, so that a configuration file of
   // such a name can still be given with a command after it.
-  return ParamCount() == 1 && (p1 == std::string_view("--help") ||
-                               p1 == std::string_view("-h") || p1 == std::string_view("/?"));
+  return ParamCount() == 1 &&
+         (p1 == std::string_view("--help") || p1 == std::string_view("-h") ||
+          p1 == std::string_view("/?"));
 }
 
 bool IsVersionRequest() {

@@ -16,8 +16,8 @@
 
 #include "platform/dos_error.h"
 #include "platform/exit_cleanup.h"
-#include "platform/host_failure.h"
 #include "platform/host_error.h"
+#include "platform/host_failure.h"
 #include "platform/host_path.h"
 
 namespace {

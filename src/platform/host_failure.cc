@@ -132,8 +132,8 @@ std::string HostFailureLine(const HostFailure& f) {
     line += f.dos_path;
   }
   if (!f.host_path.empty())
-    line += (f.dos_path.empty() ? " " : " (") + f.host_path +
-            (f.dos_path.empty() ? "" : ")");
+    line +=
+        (f.dos_path.empty() ? " " : " (") + f.host_path + (f.dos_path.empty() ? "" : ")");
   line += ": ";
   line += f.reason;
   return line;

@@ -114,8 +114,8 @@ void RunLogStart(const Text& path) {
     Give(err);
     return;
   }
-  g_log.fd = open(g_log.host.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY,
-                  0640);
+  g_log.fd = open(g_log.host.c_str(),
+                  O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0640);
   if (g_log.fd < 0) {
     Give(errno);
     return;

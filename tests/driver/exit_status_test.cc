@@ -46,16 +46,26 @@ std::string WithRoot(std::string s, const std::string& root) {
 
 TEST(ExitStatus, EachStopHasItsStatusWhenStrictAndTheConsoleStaysTheSame) {
   const std::vector<StopCase> cases = {
-      {"no configuration file", [](const TempDrive&) {}, {}, 66, 0,
+      {"no configuration file",
+       [](const TempDrive&) {},
+       {},
+       66,
+       0,
        "configuration file WK.CFG: looked for ROOT/WK.CFG: not found"},
-      {"the named configuration file is missing", Node, {"MY.CFG"}, 66, 0,
+      {"the named configuration file is missing",
+       Node,
+       {"MY.CFG"},
+       66,
+       0,
        "configuration file MY.CFG: looked for ROOT/MY.CFG: not found"},
       {"NetMail directory missing",
        [](const TempDrive& d) {
          d.MakeDir("OUT");
          d.Write("DOVRAKE.CFG", Crlf({"NETMAIL C:\\MAIL\\NET"}));
        },
-       {}, 72, 0,
+       {},
+       72,
+       0,
        "NetMail directory C:\\MAIL\\NET: looked for ROOT/MAIL/NET: No such file or "
        "directory"},
       {"OutBound directory missing",
@@ -63,43 +73,67 @@ TEST(ExitStatus, EachStopHasItsStatusWhenStrictAndTheConsoleStaysTheSame) {
          d.MakeDir("NETMAIL");
          d.Write("DOVRAKE.CFG", Crlf({"NETMAIL C:\\NETMAIL", "OUTBOUND C:\\OUT"}));
        },
-       {}, 72, 0, "OutBound directory C:\\OUT: looked for ROOT/OUT: "},
+       {},
+       72,
+       0,
+       "OutBound directory C:\\OUT: looked for ROOT/OUT: "},
       {"missing keywords",
        [](const TempDrive& d) { d.Write("DOVRAKE.CFG", Crlf({"PRIMARY_ZONE 2"})); },
-       {}, 78, 0, ""},
+       {},
+       78,
+       0,
+       ""},
       {"SEND without parameters", Node, {"SEND"}, 64, 0, ""},
       {"an invalid address", Node, {"SEND", "2:234", "X.ZIP"}, 65, 0, ""},
-      {"the file to send is missing", Node, {"SEND", "2:280/2", "C:\\NONE.ZIP"}, 66, 0,
+      {"the file to send is missing",
+       Node,
+       {"SEND", "2:280/2", "C:\\NONE.ZIP"},
+       66,
+       0,
        "file to send C:\\NONE.ZIP: looked for ROOT/NONE.ZIP: No such file or directory"},
       {"BOMB with too few parameters", Node, {"BOMB", "HUBS"}, 64, 0, ""},
-      {"no BOMB.LST", Node, {"BOMB", "HUBS", "X.ZIP"}, 66, 0,
+      {"no BOMB.LST",
+       Node,
+       {"BOMB", "HUBS", "X.ZIP"},
+       66,
+       0,
        "list BOMB.LST: looked for ROOT/BOMB.LST: not found"},
       {"BOMB.LST cannot be read",
        [](const TempDrive& d) {
          Node(d);
          d.MakeDir("BOMB.LST");
        },
-       {"BOMB", "HUBS", "X.ZIP"}, 66, 0, "open BOMB.LST (ROOT/BOMB.LST): Is a directory"},
+       {"BOMB", "HUBS", "X.ZIP"},
+       66,
+       0,
+       "open BOMB.LST (ROOT/BOMB.LST): Is a directory"},
       {"the file to bomb is missing",
        [](const TempDrive& d) {
          Node(d);
          d.Write("BOMB.LST", Crlf({"BOMB_TAG HUBS", "2:280/2"}));
        },
-       {"BOMB", "HUBS", "C:\\NONE.ZIP"}, 66, 0,
+       {"BOMB", "HUBS", "C:\\NONE.ZIP"},
+       66,
+       0,
        "file to send C:\\NONE.ZIP: looked for ROOT/NONE.ZIP"},
       {"no free message number",
        [](const TempDrive& d) {
          Node(d);
          d.Write("NETMAIL/32767.MSG", kEmptyMsg);
        },
-       {"SEND", "2:280/2", "X.ZIP"}, 73, 0, ""},
+       {"SEND", "2:280/2", "X.ZIP"},
+       73,
+       0,
+       ""},
       {"a completed run", Node, {"SEND", "2:280/2", "X.ZIP"}, 0, 0, ""},
       {"a run-time error keeps its number",
        [](const TempDrive& d) {
          Node(d);
          d.Write("NETMAIL/1.MSG", "short");
        },
-       {"SEND", "2:280/2", "X.ZIP"}, 100, 100,
+       {"SEND", "2:280/2", "X.ZIP"},
+       100,
+       100,
        "read C:\\NETMAIL\\1.MSG (ROOT/NETMAIL/1.MSG): fewer bytes read than asked"},
       {"a read-only message that CLEANUP must open",
        [](const TempDrive& d) {
@@ -107,7 +141,9 @@ TEST(ExitStatus, EachStopHasItsStatusWhenStrictAndTheConsoleStaysTheSame) {
          d.Write("NETMAIL/1.MSG", kEmptyMsg);
          ASSERT_EQ(chmod(d.Host("NETMAIL/1.MSG").c_str(), 0444), 0);
        },
-       {"CLEANUP"}, 103, 103,
+       {"CLEANUP"},
+       103,
+       103,
        "open C:\\NETMAIL\\1.MSG (ROOT/NETMAIL/1.MSG): read-only (the owner has no "
        "write permission)"},
   };
@@ -126,8 +162,9 @@ TEST(ExitStatus, EachStopHasItsStatusWhenStrictAndTheConsoleStaysTheSame) {
     const bool stop = c.strict_status != 0 && c.strict_status != c.plain_status;
     EXPECT_EQ(strict.err.find("dovrake: the run stopped: ") != std::string::npos, stop);
     if (stop) {
-      EXPECT_NE(strict.err.find(", exit status " + std::to_string(c.strict_status) + "\n"),
-                std::string::npos)
+      EXPECT_NE(
+          strict.err.find(", exit status " + std::to_string(c.strict_status) + "\n"),
+          std::string::npos)
           << strict.err;
     }
     if (!c.err.empty()) {

@@ -37,7 +37,9 @@ std::string Msg(int net, int node, unsigned attribute, const std::string& subjec
 void SetUpNode(const TempDrive& d) {
   MakeNode(d);
   d.Write("FILES/A.ZIP", "a");
-  d.Write("NETMAIL/2.MSG", Msg(104, 56, 0x0593, "C:\\FILES\\A.ZIP", "\x01" "FLAGS TFS"));
+  d.Write("NETMAIL/2.MSG", Msg(104, 56, 0x0593, "C:\\FILES\\A.ZIP",
+                               "\x01"
+                               "FLAGS TFS"));
   d.Write("NETMAIL/3.MSG", Msg(104, 57, 0x0599, "C:\\FILES\\GONE.ZIP"));
   d.Write("NETMAIL/4.MSG", "short");
   d.Write("OUT/0068003a.hlo", "^C:\\FILES\\A.ZIP\r\nC:\\FILES\\NONE.ZIP\r\n");
@@ -51,7 +53,8 @@ TEST(DovrakeStatus, ListsMessagesAndFlowFilesAsText) {
   const std::vector<std::string> want = {
       "NetMail C:\\NETMAIL (" + d.Host("NETMAIL") + "): 3 message(s)\n",
       "  2.MSG     104/56      CRASH     no     there  0x0593  TFS   C:\\FILES\\A.ZIP\n",
-      "  3.MSG     104/57      NORMAL    sent   GONE   0x0599  -     C:\\FILES\\GONE.ZIP\n",
+      "  3.MSG     104/57      NORMAL    sent   GONE   0x0599  -     "
+      "C:\\FILES\\GONE.ZIP\n",
       "  4.MSG     (shorter than a message header)\n",
       "Outbound C:\\OUT (" + d.Host("OUT") + "): 1 flow file(s)\n",
       "  0068003A.HLO  104/58  HOLD\n",
@@ -85,10 +88,11 @@ TEST(DovrakeStatus, JsonForScripts) {
                        "ZIP\",\"file_exists\":true}"),
            std::string("\"sent\":true"),
            std::string("{\"number\":4,\"complete\":false}"),
-           std::string("\"flow_files\":[{\"name\":\"0068003A.HLO\",\"to\":\"104/58\","
-                       "\"flavour\":\"HOLD\",\"lines\":[{\"line\":\"^C:\\\\FILES\\\\A."
-                       "ZIP\",\"file_exists\":true},{\"line\":\"C:\\\\FILES\\\\NONE.ZIP\","
-                       "\"file_exists\":false}]}]}}\n"),
+           std::string(
+               "\"flow_files\":[{\"name\":\"0068003A.HLO\",\"to\":\"104/58\","
+               "\"flavour\":\"HOLD\",\"lines\":[{\"line\":\"^C:\\\\FILES\\\\A."
+               "ZIP\",\"file_exists\":true},{\"line\":\"C:\\\\FILES\\\\NONE.ZIP\","
+               "\"file_exists\":false}]}]}}\n"),
        }) {
     EXPECT_NE(r.out.find(part), std::string::npos) << part << "\nin\n" << r.out;
   }
