@@ -73,7 +73,7 @@ const char* StopKindText(StopKind kind) {
     case StopKind::kNoFreeNumber:
       return "no free message number";
     case StopKind::kConfig:
-      return "keywords missing in the configuration file";
+      return "an incomplete or invalid configuration file";
   }
   return "a stop";
 }

@@ -16,7 +16,7 @@ enum class StopKind {
   kFileNotFound,      // configuration file, file to send, list   66
   kMissingDirectory,  // the NetMail or OutBound directory        72
   kNoFreeNumber,      // no message number left                   73
-  kConfig,            // required keywords missing                78
+  kConfig,            // keywords missing, own address unusable   78
 };
 
 // The status of kind under the strict setting.
