@@ -7,7 +7,8 @@
 // DOVRAKE.CFG, else WK.CFG, in the current directory and then along PATH) and
 // its NETMAIL and OUTBOUND directories are seen through the same drives
 // (DOVRAKE_DRIVE_C ...). It lists every stored message N.MSG of the NetMail
-// directory (from number N on, with --from) with its destination, flavour,
+// directory (from number N on, with --from) with its destination (with the
+// zone and point of its INTL and TOPT kludges where it has them), flavour,
 // attributes, whether it is sent, its subject and, for a file attach, whether
 // the attached file exists; then every flow file *.?LO still in the outbound
 // with its lines. --json gives the same as one JSON object.
@@ -145,13 +146,36 @@ std::string Field(const char* field, std::size_t width) {
   return std::string(field, n);
 }
 
-std::string FlagsOf(const std::string& body) {
-  static const std::string kKludge = std::string("\x01") + "FLAGS ";
-  if (body.compare(0, kKludge.size(), kKludge) != 0)
-    return std::string();
-  std::string flags = body.substr(kKludge.size());
-  flags.resize(std::min(flags.size(), flags.find_first_of("\r\n")));
-  return flags;
+// The value of the kludge line "\x01NAME value" among the kludge lines at
+// the start of the body (each ended by CR, LF or both), or "".
+std::string KludgeValue(const std::string& body, std::string_view name) {
+  std::size_t at = 0;
+  while (at < body.size() && body[at] == '\x01') {
+    std::size_t end = body.find_first_of("\r\n", at);
+    if (end == std::string::npos)
+      end = body.size();
+    const std::string_view line(body.data() + at + 1, end - at - 1);
+    if (line.substr(0, name.size()) == name)
+      return std::string(line.substr(name.size()));
+    at = end;
+    while (at < body.size() && (body[at] == '\r' || body[at] == '\n'))
+      ++at;
+  }
+  return std::string();
+}
+
+// net/node from the header, with the zone of an INTL line and the point of
+// a TOPT line where the message has them: 2:104/56.3.
+std::string Destination(const MsgHeader& h, const std::string& body) {
+  std::string to = std::to_string(h.DestNet) + "/" + std::to_string(h.DestNode);
+  const std::string intl = KludgeValue(body, "INTL ");
+  const std::size_t colon = intl.find(':');
+  if (colon != std::string::npos && colon < intl.find(' '))
+    to = intl.substr(0, colon) + ":" + to;
+  const std::string topt = KludgeValue(body, "TOPT ");
+  if (!topt.empty() && topt != "0")
+    to += "." + topt;
+  return to;
 }
 
 const char* FlavourOfLetter(char c) {
@@ -274,7 +298,8 @@ std::vector<Message> ReadMessages(const Place& netmail, long from) {
     }
     MsgHeader h;
     MsgHeaderFromBytes(reinterpret_cast<const unsigned char*>(bytes.data()), &h);
-    m.to = std::to_string(h.DestNet) + "/" + std::to_string(h.DestNode);
+    const std::string body = bytes.substr(kMsgHeaderSize);
+    m.to = Destination(h, body);
     m.attribute = h.Attribute;
     for (const auto& a : kAttrNames) {
       if (h.Attribute & a.bit)
@@ -282,7 +307,7 @@ std::vector<Message> ReadMessages(const Place& netmail, long from) {
     }
     m.sent = (h.Attribute & kMsgSent) != 0;
     m.subject = Field(h.Subject, sizeof h.Subject);
-    m.flags = FlagsOf(bytes.substr(kMsgHeaderSize));
+    m.flags = KludgeValue(body, "FLAGS ");
     m.flavour = FlavourOfMessage(h.Attribute, m.flags);
     if (h.Attribute & kMsgFileAttached)
       m.file_exists = ExistsDos(m.subject) ? 1 : 0;

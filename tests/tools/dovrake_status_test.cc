@@ -40,7 +40,8 @@ void SetUpNode(const TempDrive& d) {
   d.Write("NETMAIL/2.MSG", Msg(104, 56, 0x0593, "C:\\FILES\\A.ZIP",
                                "\x01"
                                "FLAGS TFS"));
-  d.Write("NETMAIL/3.MSG", Msg(104, 57, 0x0599, "C:\\FILES\\GONE.ZIP"));
+  d.Write("NETMAIL/3.MSG", Msg(104, 57, 0x0599, "C:\\FILES\\GONE.ZIP",
+                               "\x01INTL 1:104/57 2:280/1\r\x01TOPT 3\r"));
   d.Write("NETMAIL/4.MSG", "short");
   d.Write("OUT/0068003a.hlo", "^C:\\FILES\\A.ZIP\r\nC:\\FILES\\NONE.ZIP\r\n");
 }
@@ -53,7 +54,7 @@ TEST(DovrakeStatus, ListsMessagesAndFlowFilesAsText) {
   const std::vector<std::string> want = {
       "NetMail C:\\NETMAIL (" + d.Host("NETMAIL") + "): 3 message(s)\n",
       "  2.MSG     104/56      CRASH     no     there  0x0593  TFS   C:\\FILES\\A.ZIP\n",
-      "  3.MSG     104/57      NORMAL    sent   GONE   0x0599  -     "
+      "  3.MSG     1:104/57.3  NORMAL    sent   GONE   0x0599  -     "
       "C:\\FILES\\GONE.ZIP\n",
       "  4.MSG     (shorter than a message header)\n",
       "Outbound C:\\OUT (" + d.Host("OUT") + "): 1 flow file(s)\n",
