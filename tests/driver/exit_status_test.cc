@@ -86,10 +86,13 @@ TEST(ExitStatus, EachStopHasItsStatusWhenStrictAndTheConsoleStaysTheSame) {
       {"an own address that is no address",
        [](const TempDrive& d) {
          MakeNode(d);
-         d.Write("DOVRAKE.CFG", Crlf({"PRIMARY_ZONE 2", "ADDRESS abc", "NETMAIL C:\\NETMAIL",
-                                      "OUTBOUND C:\\OUT"}));
+         d.Write("DOVRAKE.CFG", Crlf({"PRIMARY_ZONE 2", "ADDRESS abc",
+                                      "NETMAIL C:\\NETMAIL", "OUTBOUND C:\\OUT"}));
        },
-       {}, 78, 0, ""},
+       {},
+       78,
+       0,
+       ""},
       {"SEND without parameters", Node, {"SEND"}, 64, 0, ""},
       {"an invalid address", Node, {"SEND", "2:234", "X.ZIP"}, 65, 0, ""},
       {"the file to send is missing",
