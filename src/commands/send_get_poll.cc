@@ -18,7 +18,9 @@
 #include "msg/msg_header.h"
 #include "msg/msg_writer.h"
 #include "platform/console.h"
+#include "platform/diagnostic.h"
 #include "platform/dir_search.h"
+#include "platform/exit_status.h"
 #include "platform/run_control.h"
 #include "text/text_utils.h"
 
@@ -67,14 +69,14 @@ void RunSendGetPoll() {
   if (command == Command::kNone) {
     WriteEmptyLine();
     WriteLine("*** ERROR:  Missing parameters.");
-    EndRun(0);
+    EndStop(StopKind::kUsage);
   }
 
   if (!ParseNodeAddress(ParamStr(p + 1), g_config.PrimaryZone, &g_run.DestAddress)) {
     WriteEmptyLine();
     WriteLine("*** ERROR:  Invalid Address **");
     WriteEmptyLine();
-    EndRun(0);
+    EndStop(StopKind::kInvalidAddress);
   }
 
   // "F" is no letter the writer names, so all three are reported as NORMAL.
@@ -88,14 +90,15 @@ void RunSendGetPoll() {
       if (!FileExists(g_run.AttachPath)) {
         WriteEmptyLine();
         WriteLine("*** ERROR:  File not found");
-        EndRun(0);
+        ReportLookedFor("file to send", g_run.AttachPath);
+        EndStop(StopKind::kFileNotFound);
       }
       if (const std::string too_long = PathTooLongLine(g_run.AttachPath);
           !too_long.empty()) {
         WriteEmptyLine();
         WriteLine(too_long);
         WriteEmptyLine();
-        EndRun(0);
+        EndStop(StopKind::kUsage);
       }
       ApplyWithRule(p);
       SetSysopSender();

@@ -7,9 +7,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <iterator>
 
 #include "platform/dos_error.h"
+#include "platform/host_failure.h"
 #include "platform/host_path.h"
 #include "platform/wildcard.h"
 
@@ -131,9 +134,16 @@ bool DirSearchNext(DirSearch* search, DirEntry* entry) {
       names = KeptListing(search->host_dir);
     if (names == nullptr) {
       search->resume_known = false;
+      errno = 0;
       names = ListDirectory(search->host_dir);
       if (names == nullptr) {
         search->failed = kAccessDenied;
+        HostFailure failure;
+        failure.code = kAccessDenied;
+        failure.op = "list";
+        failure.host_path = search->host_dir;
+        failure.reason = errno != 0 ? std::strerror(errno) : "cannot be read";
+        NoteHostFailure(failure);
         break;
       }
       search->checked = true;

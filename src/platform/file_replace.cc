@@ -13,9 +13,12 @@
 #include "platform/dos_error.h"
 #include "platform/exit_cleanup.h"
 #include "platform/host_error.h"
+#include "platform/host_failure.h"
 #include "platform/host_path.h"
 
-int ReplaceBegin(const Text& path, ReplaceFile* r) {
+namespace {
+
+int Begin(const Text& path, ReplaceFile* r) {
   r->file.fd = -1;
   r->temp.clear();
   HostPath hp;
@@ -52,14 +55,23 @@ int ReplaceBegin(const Text& path, ReplaceFile* r) {
   return kAccessDenied;
 }
 
+}  // namespace
+
+int ReplaceBegin(const Text& path, ReplaceFile* r) {
+  errno = 0;
+  const int rc = Begin(path, r);
+  return NotePathFailure("create", path, rc, errno);
+}
+
 int ReplaceCommit(ReplaceFile* r) {
   if (r->file.fd < 0)
     return kFileNotOpen;
+  errno = 0;
   if (fsync(r->file.fd) != 0)
-    return kDiskWriteError;
+    return NoteFileFailure("flush", r->file.fd, kDiskWriteError, errno);
   const std::string dir = r->target.substr(0, r->target.rfind('/'));
   if (renameat2(AT_FDCWD, r->temp.c_str(), AT_FDCWD, r->target.c_str(), 0) != 0)
-    return DosErrorFromErrno(errno);
+    return NoteFileFailure("rename", r->file.fd, DosErrorFromErrno(errno), errno);
   ForgetTempFile(r->temp);
   r->temp.clear();
   ForgetListing(dir.empty() ? std::string("/") : dir);
@@ -69,8 +81,10 @@ int ReplaceCommit(ReplaceFile* r) {
   const int dir_fd =
       open(dir.empty() ? "/" : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir_fd < 0)
-    return DosErrorFromErrno(errno);
+    return NoteFileFailure("open", -1, DosErrorFromErrno(errno), errno);
   rc = fsync(dir_fd) == 0 ? kDosOk : kDiskWriteError;
+  if (rc != kDosOk)
+    NoteFileFailure("flush", dir_fd, rc, errno);
   close(dir_fd);
   return rc;
 }

@@ -14,6 +14,8 @@
 #include "platform/console.h"
 #include "platform/dos_error.h"
 #include "platform/exit_cleanup.h"
+#include "platform/exit_status.h"
+#include "platform/host_failure.h"
 #include "platform/host_path.h"
 
 namespace {
@@ -27,9 +29,6 @@ sigset_t g_mask_before_hold;
 constexpr int kBreakSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT,
                                  SIGUSR1, SIGUSR2, SIGALRM};
 
-// DOVRAKE_EXIT_STATUS=strict: 128 + the signal, as a shell reports it.
-volatile sig_atomic_t g_strict_exit_status = 0;
-
 void AddBreakSignals(sigset_t* set) {
   for (int sig : kBreakSignals)
     sigaddset(set, sig);
@@ -37,7 +36,7 @@ void AddBreakSignals(sigset_t* set) {
 
 extern "C" void OnBreak(int sig) {
   RunExitCleanup();
-  _exit(g_strict_exit_status ? 128 + sig : 255);
+  _exit(BreakExitStatus(sig, StrictExitStatus()));
 }
 
 }  // namespace
@@ -52,6 +51,7 @@ void InitPlatform(int argc, char** argv) {
       tail += ' ';
     tail += argv[i];
   }
+  ReadExitStatusSetting();
   g_params.clear();
   std::size_t i = 0;
   while (i < tail.size()) {
@@ -65,9 +65,6 @@ void InitPlatform(int argc, char** argv) {
     i = j;
   }
 
-  const char* exit_status = std::getenv("DOVRAKE_EXIT_STATUS");
-  g_strict_exit_status =
-      exit_status != nullptr && std::string_view(exit_status) == "strict";
   struct sigaction sa = {};
   sa.sa_handler = OnBreak;
   sigemptyset(&sa.sa_mask);
@@ -126,5 +123,6 @@ void RunError(int code, uint32_t site) {
   std::snprintf(line, sizeof line, "Runtime error %03d at %04X:%04X.", code % 1000,
                 static_cast<unsigned>(site >> 16), static_cast<unsigned>(site & 0xFFFF));
   WriteLine(line);
+  ReportHostFailure(code);
   EndRun(code);
 }
