@@ -66,8 +66,7 @@ bool StraceUsable() {
   if (StracePath().empty())
     return false;
   TempDrive d;
-  RunOptions opt;
-  opt.binary = StracePath();
+  const RunOptions opt = Traced(RunOptions());
   const RunResult r =
       RunDovrake(d, {"-qq", "-o", "/dev/null", "--", DOVRAKE_BINARY, "?"}, opt);
   return r.exit_code == 0 && r.out.find("Usage:") != std::string::npos;
