@@ -121,7 +121,16 @@ void StoppedRun::Continue() {
 }
 
 RunResult StoppedRun::Finish() {
+  // A SIGCONT that comes while strace is still taking the stop in hand can
+  // be lost, so it is sent again until the run has ended.
+  const pid_t t = tracer_;
+  const pid_t tracee = tracee_ > 0 ? tracee_ : (t > 0 ? ChildOf(t) : 0);
   Continue();
+  while (!done_ && tracee > 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!done_)
+      kill(tracee, SIGCONT);
+  }
   if (runner_.joinable())
     runner_.join();
   std::remove(log_.c_str());
