@@ -448,3 +448,9 @@ int NewFileDirSync(NewFileDir* d) {
     return kPathNotFound;
   return fsync(d->fd) == 0 ? kDosOk : kDiskWriteError;
 }
+
+void NewFileDirClose(NewFileDir* d) {
+  if (d->fd >= 0)
+    close(d->fd);
+  *d = NewFileDir();
+}
