@@ -2,7 +2,6 @@
 // attach_params.h.
 #include "commands/attach_params.h"
 
-#include "driver/run_state.h"
 #include "platform/dir_search.h"
 #include "platform/run_control.h"
 #include "text/text_utils.h"
@@ -21,11 +20,11 @@ Text MakeAbsolute(const Text& file) {
   return path;
 }
 
-void ApplyWithRule(int p) {
+void ApplyWithRule(int p, OutgoingMsg* msg) {
   if (ParamCount() < p + 3)
     return;
   if (!(UpperCase(ParamStr(p + 3)) == "WITH"))
     return;
-  g_run.WithText = true;
-  g_run.WithTextPath = ParamStr(p + 4);
+  msg->WithText = true;
+  msg->WithTextPath = ParamStr(p + 4);
 }

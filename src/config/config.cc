@@ -22,9 +22,6 @@
 #include "platform/text_file.h"
 #include "text/text_utils.h"
 
-Config g_config;
-MissingKeywords g_missing_keywords;
-
 namespace {
 
 constexpr uint32_t kSiteOpen = CodeSite(0x1200, 0x0023);
@@ -60,8 +57,7 @@ void CloseConfig(TextFile* f, uint32_t site) {
 }
 
 // Lists every required keyword still missing, always in the same order.
-void CheckComplete() {
-  const MissingKeywords& m = g_missing_keywords;
+void CheckComplete(const MissingKeywords& m) {
   if (!m.Address && !m.PrimaryZone && !m.Outbound && !m.NetMail)
     return;
   WriteEmptyLine();
@@ -122,9 +118,10 @@ DirTest ApplyConfigLine(const Text& raw, Config* cfg, MissingKeywords* missing) 
   return DirTest::kNone;
 }
 
-void ReadConfig() {
+void ReadConfig(Config* cfg) {
+  MissingKeywords missing;
   TextFile f;
-  int err = TextOpenRead(g_config.ConfigPath, &f);
+  int err = TextOpenRead(cfg->ConfigPath, &f);
   if (err != kDosOk)
     RunError(err, kSiteOpen);
   for (;;) {
@@ -139,14 +136,14 @@ void ReadConfig() {
     if (err != kDosOk)
       RunError(err, kSiteReadLine);
 
-    switch (ApplyConfigLine(line, &g_config, &g_missing_keywords)) {
+    switch (ApplyConfigLine(line, cfg, &missing)) {
       case DirTest::kNetMail:
-        if (!FileExists(g_config.NetMailDir)) {
+        if (!FileExists(cfg->NetMailDir)) {
           StopForMissingDir(&f, "*** WARNING:  NetMail directory does not exist.");
         }
         break;
       case DirTest::kOutbound:
-        if (!FileExists(g_config.OutboundDir)) {
+        if (!FileExists(cfg->OutboundDir)) {
           StopForMissingDir(&f, "*** WARNING:  OutBound directory does not exist.");
         }
         break;
@@ -155,5 +152,5 @@ void ReadConfig() {
     }
   }
   CloseConfig(&f, kSiteClose);
-  CheckComplete();
+  CheckComplete(missing);
 }

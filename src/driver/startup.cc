@@ -1,12 +1,11 @@
 // The program's one thread of control: start values, banner, help text, the
-// configuration file, the next message number, and the hand-over to exactly
-// one command. No command comes back; each ends the run itself.
+// configuration file, the message writer, exactly one command, and the end
+// of the run through FinishRun once the command has returned.
 #include "driver/startup.h"
 
 #include "commands/commands.h"
 #include "config/config.h"
 #include "driver/finish_run.h"
-#include "driver/run_state.h"
 #include "msg/msg_writer.h"
 #include "platform/console.h"
 #include "platform/dir_search.h"
@@ -16,10 +15,6 @@
 
 namespace {
 
-// Set when the configuration file's name came from parameter 1. Such a name
-// is the user's explicit choice, so it has no WK.CFG fallback.
-bool g_config_given = false;
-
 bool IsCommandWord(const Text& upper) {
   for (std::string_view w : {"SEND", "GET", "POLL", "BOMB", "CLEANUP"}) {
     if (upper == w)
@@ -28,20 +23,12 @@ bool IsCommandWord(const Text& upper) {
   return false;
 }
 
-void SetStartValues() {
-  DosTime now;
-  GetTime(&now);
-  g_run = RunState();
-  g_run.StartSeconds = SecondsOfDay(now);
-  g_run.NextMsgNumber = 1;
-  g_run.FlavourLetter = '\0';
-  g_run.FromSysop = false;
-  g_run.WithText = false;
-  g_config = Config();
-  g_config.SysopName = Text("SysOp");
-  g_config.DBridgeEnabled = false;
-  g_missing_keywords = MissingKeywords();
-  g_config_given = false;
+// The settings before the configuration file is read.
+Config StartConfig() {
+  Config cfg;
+  cfg.SysopName = Text("SysOp");
+  cfg.DBridgeEnabled = false;
+  return cfg;
 }
 
 void PrintBanner() {
@@ -79,15 +66,15 @@ void PrintHelp() {
 }
 
 // Looks for name as it stands (relative to the current directory), then
-// along PATH. Stores what was found, cut to the field's 40 characters, and
-// reports whether anything was.
-bool FindConfig(const Text& name) {
+// along PATH. Stores what was found, cut to the field's 40 characters, in
+// *config_path and reports whether anything was.
+bool FindConfig(const Text& name, DirText* config_path) {
   if (FileExists(name)) {
-    g_config.ConfigPath = name;
+    *config_path = name;
     return true;
   }
-  g_config.ConfigPath = PathSearch(name, GetEnvVar(Text("PATH")));
-  return !g_config.ConfigPath.empty();
+  *config_path = PathSearch(name, GetEnvVar(Text("PATH")));
+  return !config_path->empty();
 }
 
 [[noreturn]] void StopNoConfig() {
@@ -97,60 +84,73 @@ bool FindConfig(const Text& name) {
   EndRun(0);
 }
 
-// Parameters 1 and 2 are tested in a fixed order and the first test that
-// holds selects the command: CLEANUP in either parameter wins over BOMB, BOMB
-// over SEND, POLL and GET. Parameter 3 and later belong to the commands.
-[[noreturn]] void Dispatch() {
-  Text p1 = UpperCase(ParamStr(1));
-  Text p2 = UpperCase(ParamStr(2));
-  auto is = [](const Text& p, std::string_view w) { return p == w; };
-  if (is(p1, "CLEANUP") || is(p2, "CLEANUP"))
-    CleanupSentBundles();
-  if (is(p1, "BOMB") || is(p2, "BOMB"))
-    RunBomb();
-  if (is(p1, "SEND") || is(p1, "POLL") || is(p2, "SEND") || is(p2, "POLL") ||
-      is(p1, "GET") || is(p2, "GET")) {
-    RunSendGetPoll();
-  }
-  ConvertFlowFiles();
-}
-
-}  // namespace
-
-void LocateConfig() {
+// Chooses the configuration file's name and finds it; on return
+// *config_path names an existing file. A name from parameter 1 is the user's
+// explicit choice, so it has no WK.CFG fallback.
+void LocateConfig(DirText* config_path) {
   Text name("DOVRAKE.CFG");
+  bool given = false;
   if (ParamCount() > 0 && !IsCommandWord(UpperCase(ParamStr(1)))) {
     name = ParamStr(1);
-    g_config_given = true;
+    given = true;
   }
   // The stored name is what is searched for, so a name over 40 characters is
   // cut first and the cut name is the one looked up and opened.
-  g_config.ConfigPath = name;
-  if (FindConfig(g_config.ConfigPath))
+  *config_path = name;
+  if (FindConfig(Text(*config_path), config_path))
     return;
-  if (g_config_given)
+  if (given)
     StopNoConfig();
-  if (FindConfig(Text("WK.CFG")))
+  if (FindConfig(Text("WK.CFG"), config_path))
     return;
   StopNoConfig();
 }
 
+// Parameters 1 and 2 are tested in a fixed order and the first test that
+// holds selects the command: CLEANUP in either parameter wins over BOMB, BOMB
+// over SEND, POLL and GET. Parameter 3 and later belong to the commands.
+void RunCommand(const Config& cfg, MsgWriter* writer) {
+  Text p1 = UpperCase(ParamStr(1));
+  Text p2 = UpperCase(ParamStr(2));
+  auto is = [](const Text& p, std::string_view w) { return p == w; };
+  if (is(p1, "CLEANUP") || is(p2, "CLEANUP")) {
+    CleanupSentBundles(cfg);
+  } else if (is(p1, "BOMB") || is(p2, "BOMB")) {
+    RunBomb(cfg, writer);
+  } else if (is(p1, "SEND") || is(p1, "POLL") || is(p2, "SEND") || is(p2, "POLL") ||
+             is(p1, "GET") || is(p2, "GET")) {
+    RunSendGetPoll(cfg, writer);
+  } else {
+    ConvertFlowFiles(cfg, writer);
+  }
+}
+
+}  // namespace
+
 void RunProgram() {
-  SetStartValues();
+  DosTime now;
+  GetTime(&now);
+  const int32_t start_seconds = SecondsOfDay(now);
   PrintBanner();
   if (ParamStr(1) == std::string_view("?")) {
     PrintHelp();
     EndRun(0);
   }
 
-  LocateConfig();
+  Config cfg = StartConfig();
+  LocateConfig(&cfg.ConfigPath);
   Text announce("Reading ");
-  announce.Append(UpperCase(g_config.ConfigPath));
+  announce.Append(UpperCase(cfg.ConfigPath));
   announce.Append("...");
   WriteLine(announce.view());
   WriteEmptyLine();
-  ReadConfig();
+  ReadConfig(&cfg);
 
-  g_run.NextMsgNumber = NextMsgNumber(g_config.NetMailDir);
-  Dispatch();
+  // The run's writer is never closed: the run ends by exit, and tearing down
+  // the index of tens of thousands of stored messages on the way out would
+  // only cost time.
+  MsgWriter writer;
+  MsgWriterOpen(cfg.NetMailDir, cfg.OwnAddress, &writer);
+  RunCommand(cfg, &writer);
+  FinishRun(cfg, start_seconds);
 }

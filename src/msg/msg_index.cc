@@ -5,36 +5,31 @@
 #include <unordered_map>
 
 #include "platform/block_file.h"
+#include "platform/dir_search.h"
 #include "platform/dos_error.h"
 
+bool DupKey::operator==(const DupKey& o) const {
+  return std::memcmp(bytes, o.bytes, sizeof bytes) == 0;
+}
+
+std::size_t DupKeyHash::operator()(const DupKey& k) const {
+  // Eight bytes at a time, each word mixed in by a multiply.
+  uint64_t h = 0x9E3779B97F4A7C15ull;
+  std::size_t i = 0;
+  for (; i + 8 <= sizeof k.bytes; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, k.bytes + i, 8);
+    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 29;
+  }
+  uint32_t tail;
+  static_assert(sizeof k.bytes - 8 * (sizeof k.bytes / 8) == sizeof tail);
+  std::memcpy(&tail, k.bytes + i, sizeof tail);
+  h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
+  return static_cast<std::size_t>(h ^ (h >> 32));
+}
+
 namespace {
-
-// What decides a duplicate: Subject, then DestNet and DestNode low byte first.
-struct DupKey {
-  unsigned char bytes[72 + 2 + 2];
-  bool operator==(const DupKey& o) const {
-    return std::memcmp(bytes, o.bytes, sizeof bytes) == 0;
-  }
-};
-
-struct DupKeyHash {
-  std::size_t operator()(const DupKey& k) const {
-    // Eight bytes at a time, each word mixed in by a multiply.
-    uint64_t h = 0x9E3779B97F4A7C15ull;
-    std::size_t i = 0;
-    for (; i + 8 <= sizeof k.bytes; i += 8) {
-      uint64_t w;
-      std::memcpy(&w, k.bytes + i, 8);
-      h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-      h ^= h >> 29;
-    }
-    uint32_t tail;
-    static_assert(sizeof k.bytes - 8 * (sizeof k.bytes / 8) == sizeof tail);
-    std::memcpy(&tail, k.bytes + i, sizeof tail);
-    h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
-    return static_cast<std::size_t>(h ^ (h >> 32));
-  }
-};
 
 DupKey KeyOf(const MsgHeader& h) {
   DupKey k;
@@ -53,47 +48,26 @@ bool SortsBefore(const DirText& a, const DirText& b) {
   return a.view() < b.view();
 }
 
-// A name that holds a key. Whether the file can be opened for reading and
-// writing (not read-only) is only asked when it is found as a duplicate, so
-// reading N headers costs no look at N files.
-struct Holder {
-  DirText name;
-  bool checked = false;
-};
-
-struct MsgIndex {
-  bool built = false;
-  DirText dir;
-  // The first name in directory order holding each key, and, seldom, the
-  // other names holding the same key.
-  std::unordered_map<DupKey, Holder, DupKeyHash> first;
-  std::unordered_multimap<DupKey, Holder, DupKeyHash> more;
-  // The first file in directory order whose header cannot be read.
-  bool has_unreadable = false;
-  DirText unreadable_name;
-  int unreadable_error = 0;
-};
-
-// Never destroyed: a run ends by exit(), and tearing down the keys of tens of
-// thousands of messages on the way out would only cost time.
-MsgIndex& g_index = *new MsgIndex();
-
-void Enter(const DupKey& key, const Holder& holder) {
-  auto [it, inserted] = g_index.first.try_emplace(key, holder);
+// Keeps the name that sorts first under key in `first`, the others in
+// `more`. Whether a name's file can be opened for reading and writing (not
+// read-only) is only asked when it is found as a duplicate, so reading N
+// headers costs no look at N files.
+void Enter(MsgIndex* x, const DupKey& key, const DupHolder& holder) {
+  auto [it, inserted] = x->first.try_emplace(key, holder);
   if (inserted)
     return;
   if (SortsBefore(holder.name, it->second.name)) {
-    g_index.more.emplace(key, it->second);
+    x->more.emplace(key, it->second);
     it->second = holder;
   } else {
-    g_index.more.emplace(key, holder);
+    x->more.emplace(key, holder);
   }
 }
 
 // The first name holding key that can be opened as a stored message is in
 // use, or null. Names that cannot are dropped from the index for good.
-const Holder* FirstUsable(const DupKey& key) {
-  MsgIndex& x = g_index;
+const DupHolder* FirstUsable(MsgIndex* index, const DupKey& key) {
+  MsgIndex& x = *index;
   for (;;) {
     auto it = x.first.find(key);
     if (it == x.first.end())
@@ -126,11 +100,11 @@ const Holder* FirstUsable(const DupKey& key) {
   }
 }
 
-void NoteUnreadable(const DirText& name, int error) {
-  if (!g_index.has_unreadable || SortsBefore(name, g_index.unreadable_name)) {
-    g_index.has_unreadable = true;
-    g_index.unreadable_name = name;
-    g_index.unreadable_error = error;
+void NoteUnreadable(MsgIndex* x, const DirText& name, int error) {
+  if (!x->has_unreadable || SortsBefore(name, x->unreadable_name)) {
+    x->has_unreadable = true;
+    x->unreadable_name = name;
+    x->unreadable_error = error;
   }
 }
 
@@ -138,8 +112,8 @@ void NoteUnreadable(const DirText& name, int error) {
 // reading and writing, as the mailers that share the directory expect of a
 // message that is in use: one that cannot be opened (read-only, held by
 // another program, gone) can make no duplicate.
-void Build(const DirText& dir) {
-  MsgIndex& x = g_index;
+void Build(MsgIndex* index, const DirText& dir) {
+  MsgIndex& x = *index;
   x.first.clear();
   x.more.clear();
   x.has_unreadable = false;
@@ -165,36 +139,33 @@ void Build(const DirText& dir) {
     if (!usable)
       continue;
     if (err != kDosOk) {
-      NoteUnreadable(e.Name, err);
+      NoteUnreadable(&x, e.Name, err);
       continue;
     }
     MsgHeader h;
     MsgHeaderFromBytes(bytes, &h);
-    Enter(KeyOf(h), Holder{e.Name, false});
+    Enter(&x, KeyOf(h), DupHolder{e.Name, false});
   }
   x.built = true;
 }
 
 }  // namespace
 
-bool FindDuplicateMsg(const DirText& dir, const MsgHeader& h) {
-  if (!g_index.built || !(g_index.dir == dir))
-    Build(dir);
-  const Holder* match = FirstUsable(KeyOf(h));
+bool FindDuplicateMsg(MsgIndex* index, const DirText& dir, const MsgHeader& h) {
+  if (!index->built || !(index->dir == dir))
+    Build(index, dir);
+  const DupHolder* match = FirstUsable(index, KeyOf(h));
   // The scan stops at the first match; an unreadable file in front of it
   // (or anywhere, when there is no match) is reached first and ends the run.
-  if (g_index.has_unreadable &&
-      (match == nullptr || SortsBefore(g_index.unreadable_name, match->name))) {
-    RunError(g_index.unreadable_error, CodeSite(0x3200, 0x01A4));
+  if (index->has_unreadable &&
+      (match == nullptr || SortsBefore(index->unreadable_name, match->name))) {
+    RunError(index->unreadable_error, CodeSite(0x3200, 0x01A4));
   }
   return match != nullptr;
 }
 
-void AddStoredMsg(const DirText& dir, const Text& name, const MsgHeader& h) {
-  if (g_index.built && g_index.dir == dir)
-    Enter(KeyOf(h), Holder{name, true});
-}
-
-void ForgetMsgIndex() {
-  g_index = MsgIndex();
+void AddStoredMsg(MsgIndex* index, const DirText& dir, const Text& name,
+                  const MsgHeader& h) {
+  if (index->built && index->dir == dir)
+    Enter(index, KeyOf(h), DupHolder{name, true});
 }

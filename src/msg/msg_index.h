@@ -14,24 +14,53 @@
 // writing (it is no read-only file) is asked only of a name found as a
 // duplicate, as the scan would have found it passed over.
 //
-// Calling sequence: FindDuplicateMsg before each message and AddStoredMsg
-// for each message written. The index relies on no other program writing
-// message files in dir during the run. ForgetMsgIndex drops everything, for a
-// fresh run in the same process.
+// Calling sequence: one MsgIndex per run (the message writer holds it);
+// FindDuplicateMsg before each message and AddStoredMsg for each message
+// written. The index relies on no other program writing message files in dir
+// during the run; a fresh MsgIndex starts over as a fresh run would.
 #ifndef DOVRAKE_MSG_MSG_INDEX_H_
 #define DOVRAKE_MSG_MSG_INDEX_H_
 
+#include <cstddef>
+#include <unordered_map>
+
 #include "msg/msg_header.h"
-#include "platform/dir_search.h"
 #include "text/text.h"
+
+// What decides a duplicate: Subject, then DestNet and DestNode low byte first.
+struct DupKey {
+  unsigned char bytes[72 + 2 + 2];
+  bool operator==(const DupKey& o) const;
+};
+struct DupKeyHash {
+  std::size_t operator()(const DupKey& k) const;
+};
+
+// A name that holds a key; checked once it is known to open as a message.
+struct DupHolder {
+  DirText name;
+  bool checked = false;
+};
+
+struct MsgIndex {
+  bool built = false;
+  DirText dir;
+  // The first name in directory order holding each key, and, seldom, the
+  // other names holding the same key.
+  std::unordered_map<DupKey, DupHolder, DupKeyHash> first;
+  std::unordered_multimap<DupKey, DupHolder, DupKeyHash> more;
+  // The first file in directory order whose header cannot be read.
+  bool has_unreadable = false;
+  DirText unreadable_name;
+  int unreadable_error = 0;
+};
 
 // True when a stored message of dir is a duplicate of h. Ends the run with
 // the read error of a stored message that the scan would reach first.
-bool FindDuplicateMsg(const DirText& dir, const MsgHeader& h);
+bool FindDuplicateMsg(MsgIndex* index, const DirText& dir, const MsgHeader& h);
 
 // Enters a message just written in dir under its upper-cased name (12.MSG).
-void AddStoredMsg(const DirText& dir, const Text& name, const MsgHeader& h);
-
-void ForgetMsgIndex();
+void AddStoredMsg(MsgIndex* index, const DirText& dir, const Text& name,
+                  const MsgHeader& h);
 
 #endif  // DOVRAKE_MSG_MSG_INDEX_H_
