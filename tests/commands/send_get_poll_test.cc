@@ -11,13 +11,6 @@
 
 namespace {
 
-const std::string kTear = "\n\r--- via Dovrake v1.50\r";
-
-std::string Creating(int number, std::string_view net_node) {
-  return Crlf({"Creating NORMAL MSG attach file " + std::to_string(number) +
-               ".MSG for (" + std::string(net_node) + ")"});
-}
-
 std::string Appending(std::string_view upper_name) {
   return Crlf({"Appending " + std::string(upper_name) + " to NetMail Message.", ""});
 }
@@ -60,12 +53,17 @@ TEST_F(SendGetPollTest, WritesOneMessagePerCommand) {
     std::string console;  // between the "Creating" line and the run summary
   };
   const Case cases[] = {
-      {{"SEND", "1:234/56", "X.ZIP"}, "C:\\X.ZIP", "Joe  Sysop", 0x0591, kTear, ""},
+      {{"SEND", "1:234/56", "X.ZIP"}, "C:\\X.ZIP", "Joe  Sysop", 0x0591, kTearLine, ""},
       // The words in any case; the zone from PRIMARY_ZONE; the file as typed.
-      {{"send", "234/56", "x.zip"}, "C:\\x.zip", "Joe  Sysop", 0x0591, kTear, ""},
-      {{"GET", "1:234/56", "FILES*.ZIP"}, "FILES*.ZIP", "Joe  Sysop", 0x0D81, kTear, ""},
+      {{"send", "234/56", "x.zip"}, "C:\\x.zip", "Joe  Sysop", 0x0591, kTearLine, ""},
+      {{"GET", "1:234/56", "FILES*.ZIP"},
+       "FILES*.ZIP",
+       "Joe  Sysop",
+       0x0D81,
+       kTearLine,
+       ""},
       // GET needs only the address; the subject is then empty.
-      {{"Get", "1:234/56"}, "", "Joe  Sysop", 0x0D81, kTear, ""},
+      {{"Get", "1:234/56"}, "", "Joe  Sysop", 0x0D81, kTearLine, ""},
       // POLL ignores what follows the address, WITH included.
       {{"POLL", "1:234/56", "WITH", "NOTE.TXT"},
        "Just POLLing around!",
@@ -78,7 +76,7 @@ TEST_F(SendGetPollTest, WritesOneMessagePerCommand) {
        "C:\\X.ZIP",
        "Joe  Sysop",
        0x0591,
-       "Hello\rBye\r" + kTear,
+       "Hello\rBye\r" + kTearLine,
        Appending("NOTE.TXT")},
   };
   for (const Case& c : cases) {
@@ -87,9 +85,9 @@ TEST_F(SendGetPollTest, WritesOneMessagePerCommand) {
     SetUpNode(fresh);
     RunResult r = RunDovrake(fresh, c.args);
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(
-        AfterBanner(MaskElapsed(r.out)),
-        ReadingText("DOVRAKE.CFG") + Creating(1, "234/56") + c.console + FinishText());
+    EXPECT_EQ(AfterBanner(MaskElapsed(r.out)),
+              ReadingText("DOVRAKE.CFG") + Crlf({CreatingLine("NORMAL", 1, "234/56")}) +
+                  c.console + FinishText());
     ASSERT_EQ(fresh.List("NETMAIL"), std::vector<std::string>{"1.MSG"});
     StoredMsg m;
     ASSERT_TRUE(ParseStoredMsg(fresh.Read("NETMAIL/1.MSG"), &m));
@@ -141,12 +139,12 @@ TEST_F(SendGetPollTest, WithRule) {
     TempDrive fresh;  // each case on a node of its own
     SetUpNode(fresh);
     RunResult r = RunDovrake(fresh, c.args);
-    EXPECT_EQ(
-        AfterBanner(MaskElapsed(r.out)),
-        ReadingText("DOVRAKE.CFG") + Creating(1, "234/56") + c.console + FinishText());
+    EXPECT_EQ(AfterBanner(MaskElapsed(r.out)),
+              ReadingText("DOVRAKE.CFG") + Crlf({CreatingLine("NORMAL", 1, "234/56")}) +
+                  c.console + FinishText());
     StoredMsg m;
     ASSERT_TRUE(ParseStoredMsg(fresh.Read("NETMAIL/1.MSG"), &m));
-    EXPECT_EQ(m.body, c.body_before_tear + kTear);
+    EXPECT_EQ(m.body, c.body_before_tear + kTearLine);
   }
 }
 
@@ -156,7 +154,7 @@ TEST_F(SendGetPollTest, WithConReadsStandardInput) {
   opt.stdin_bytes = "Dear Joe,\nhere it is.\n\x1a\nnot this\n";
   RunResult r = Run({"SEND", "1:234/56", "X.ZIP", "WITH", "con"}, opt);
   EXPECT_EQ(AfterReading(r),
-            Creating(1, "234/56") + Appending("CON") +
+            Crlf({CreatingLine("NORMAL", 1, "234/56")}) + Appending("CON") +
                 Crlf({"",
                       "Now enter your NetMail message.  End each line with a "
                       "carriage return.",
@@ -164,7 +162,7 @@ TEST_F(SendGetPollTest, WithConReadsStandardInput) {
                       "save message.",
                       ""}) +
                 FinishText());
-  EXPECT_EQ(Msg(1).body, "Dear Joe,\rhere it is.\r" + kTear);
+  EXPECT_EQ(Msg(1).body, "Dear Joe,\rhere it is.\r" + kTearLine);
 }
 
 // The stops print their lines and end the run at once: no message, no run
@@ -232,7 +230,8 @@ TEST_F(SendGetPollTest, MakesTheFileAbsolute) {
     args[args.size() - 2] = "1:234/" + std::to_string(number);
     RunResult r = Run(args, c.opt);
     EXPECT_EQ(AfterReading(r, c.config),
-              Creating(number, "234/" + std::to_string(number)) + FinishText());
+              Crlf({CreatingLine("NORMAL", number, "234/" + std::to_string(number))}) +
+                  FinishText());
     EXPECT_EQ(Msg(number).subject, c.subject);
   }
 }

@@ -18,7 +18,6 @@
 
 namespace {
 
-const std::string kTear = "\n\r--- via Dovrake v1.50\r";
 const std::string kNoNumber =
     Crlf({"", "*** ERROR:  No free NetMail message number (32767 reached).", ""});
 
@@ -57,46 +56,10 @@ void WaitUntilOpenedForReading(const std::string& host_path) {
   }
 }
 
-// The bytes of a stored message for the NetMail directory. subject_field is
-// the whole Subject field as far as given; the rest of it is NUL.
-std::string StoredBytes(const std::string& subject_field, int net, int node,
-                        const std::string& body = "") {
-  MsgHeader h;
-  ClearMsgHeader(&h);
-  StoreHeaderText(h.FromUserName, sizeof h.FromUserName, Text("Someone"));
-  StoreHeaderText(h.ToUserName, sizeof h.ToUserName, Text("SysOp"));
-  for (std::size_t i = 0; i < subject_field.size() && i < sizeof h.Subject; ++i) {
-    h.Subject[i] = subject_field[i];
-  }
-  h.DestNet = static_cast<int16_t>(net);
-  h.DestNode = static_cast<int16_t>(node);
-  h.Attribute = 0x0591;
-  unsigned char bytes[kMsgHeaderSize];
-  MsgHeaderToBytes(h, bytes);
-  return std::string(reinterpret_cast<char*>(bytes), sizeof bytes) + body;
-}
-
-std::string CreatingLine(std::string_view word, int number, std::string_view net_node) {
-  return "Creating " + std::string(word) + " MSG attach file " + std::to_string(number) +
-         ".MSG for (" + std::string(net_node) + ")";
-}
-
-std::string Duplicate(std::string_view net_node, std::string_view subject) {
-  return Crlf({"", "NetMail message already exists for (" + std::string(net_node) + ")",
-               "with " + std::string(subject) + " in the subject line.", ""});
-}
-
 class MsgWriterTest : public ::testing::Test {
  protected:
   void SetUp() override { MakeNode(d_, Crlf({"SYSOP joe sysop"})); }
 
-  // The console after the banner and the announcement of DOVRAKE.CFG.
-  std::string Console(const RunResult& r) {
-    std::string head = BannerText() + ReadingText("DOVRAKE.CFG");
-    std::string out = MaskElapsed(r.out);
-    EXPECT_EQ(out.substr(0, head.size()), head);
-    return out.substr(std::min(head.size(), out.size()));
-  }
   StoredMsg Msg(const std::string& name) {
     StoredMsg m;
     EXPECT_TRUE(ParseStoredMsg(d_.Read("NETMAIL/" + name), &m)) << name;
@@ -198,7 +161,7 @@ TEST_F(MsgWriterTest, Numbering) {
       if (f.back() == '/') {
         d.MakeDir("NETMAIL/" + f);
       } else {
-        d.Write("NETMAIL/" + f, StoredBytes("OTHER", 1, 1));
+        d.Write("NETMAIL/" + f, StoredMsgBytes("OTHER", 1, 1));
       }
     }
     RunResult r = RunDovrake(d, {"POLL", "104/56"});
@@ -212,12 +175,12 @@ TEST_F(MsgWriterTest, Numbering) {
 
 // Within a run the numbers follow each other; a duplicate uses up none.
 TEST_F(MsgWriterTest, DuplicateInTheSameRunUsesNoNumber) {
-  d_.Write("NETMAIL/7.MSG", StoredBytes("OTHER", 1, 1));
+  d_.Write("NETMAIL/7.MSG", StoredMsgBytes("OTHER", 1, 1));
   d_.Write("OUT/00680038.FLO", Crlf({"C:\\A.ZIP", "C:\\A.ZIP", "C:\\B.ZIP"}));
   RunResult r = RunDovrake(d_, {});
   EXPECT_EQ(r.exit_code, 0);
   std::string expected = Crlf({CreatingLine("NORMAL", 8, "104/56")}) +
-                         Duplicate("104/56", "C:\\A.ZIP") +
+                         DuplicateLines("104/56", "C:\\A.ZIP") +
                          Crlf({CreatingLine("NORMAL", 9, "104/56")});
   EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
   EXPECT_EQ(NetMail(), (std::vector<std::string>{"7.MSG", "8.MSG", "9.MSG"}));
@@ -247,14 +210,15 @@ TEST_F(MsgWriterTest, DuplicateRules) {
     SCOPED_TRACE(c.args[1] + " " + (c.args.size() > 2 ? c.args[2] : ""));
     TempDrive d;
     MakeNode(d);
-    d.Write("NETMAIL/1.MSG", StoredBytes(c.stored_subject, c.net, c.node, "text\r"));
+    d.Write("NETMAIL/1.MSG",
+            StoredMsgBytes(c.stored_subject, c.net, c.node, 0x0591, "text\r", "Someone"));
     RunResult r = RunDovrake(d, c.args);
     EXPECT_EQ(r.exit_code, 0);
     std::string net_node = c.net < 0 ? "-1/-2" : "104/56";
     std::string subject = c.args.size() > 2 ? c.args[2] : "Just POLLing around!";
     EXPECT_EQ(AfterBanner(MaskElapsed(r.out)),
               ReadingText("DOVRAKE.CFG") +
-                  (c.duplicate ? Duplicate(net_node, subject)
+                  (c.duplicate ? DuplicateLines(net_node, subject)
                                : Crlf({CreatingLine("NORMAL", 2, net_node)})) +
                   FinishText());
     EXPECT_EQ(d.List("NETMAIL").size(), c.duplicate ? 1u : 2u);
@@ -268,7 +232,7 @@ TEST_F(MsgWriterTest, LongSubjectIsCutButPrintedInFull) {
   ASSERT_EQ(RunDovrake(d_, {"GET", "104/56", name}).exit_code, 0);
   EXPECT_EQ(Msg("1.MSG").raw.substr(72, 72), std::string(71, 'N') + '\0');
   RunResult again = RunDovrake(d_, {"GET", "104/56", name});
-  EXPECT_EQ(Console(again), Duplicate("104/56", name) + FinishText());
+  EXPECT_EQ(AfterReading(again), DuplicateLines("104/56", name) + FinishText());
   EXPECT_EQ(NetMail(), std::vector<std::string>{"1.MSG"});
 }
 
@@ -276,7 +240,7 @@ TEST_F(MsgWriterTest, LongSubjectIsCutButPrintedInFull) {
 // short for a header ends the run with error 100 when the scan reaches it; a
 // file that cannot be opened is passed over.
 TEST_F(MsgWriterTest, StoredFilesTheScanCannotRead) {
-  const std::string match = StoredBytes("Just POLLing around!", 104, 56);
+  const std::string match = StoredMsgBytes("Just POLLing around!", 104, 56);
   const std::string short_file(100, 'x');
   struct Case {
     std::vector<std::pair<std::string, std::string>> files;
@@ -289,7 +253,7 @@ TEST_F(MsgWriterTest, StoredFilesTheScanCannotRead) {
       // "10.MSG" sorts before "5.MSG": the match ends the scan first.
       {{{"10.MSG", match}, {"5.MSG", short_file}},
        "",
-       Duplicate("104/56", "Just POLLing around!") + FinishText(),
+       DuplicateLines("104/56", "Just POLLing around!") + FinishText(),
        0,
        2},
       {{{"5.MSG", match}, {"10.MSG", short_file}},
@@ -312,7 +276,7 @@ TEST_F(MsgWriterTest, StoredFilesTheScanCannotRead) {
       // the same key, or to the short file behind it.
       {{{"10.MSG", match}, {"5.MSG", match}},
        "10.MSG",
-       Duplicate("104/56", "Just POLLing around!") + FinishText(),
+       DuplicateLines("104/56", "Just POLLing around!") + FinishText(),
        0,
        2},
       {{{"10.MSG", match}, {"5.MSG", short_file}},
@@ -364,7 +328,7 @@ TEST_F(MsgWriterTest, WithTextLines) {
               0);
     StoredMsg m;
     ASSERT_TRUE(ParseStoredMsg(d.Read("NETMAIL/1.MSG"), &m));
-    EXPECT_EQ(m.body, c.body + kTear);
+    EXPECT_EQ(m.body, c.body + kTearLine);
   }
 }
 
@@ -372,14 +336,14 @@ TEST_F(MsgWriterTest, WithTextLines) {
 // the disk fills up, the run ends with the run-time error, and the NetMail
 // directory holds neither a message file nor a temporary file.
 TEST_F(MsgWriterTest, FailedWriteLeavesNothing) {
-  d_.Write("NETMAIL/1.MSG", StoredBytes("OTHER", 1, 1));
+  d_.Write("NETMAIL/1.MSG", StoredMsgBytes("OTHER", 1, 1));
   d_.Write("X.ZIP", "zip");
   d_.MakeDir("NOTES");
   RunResult r = RunDovrake(d_, {"SEND", "104/56", "X.ZIP", "WITH", "NOTES"});
   EXPECT_EQ(r.exit_code, 5);
-  EXPECT_EQ(Console(r), Crlf({CreatingLine("NORMAL", 2, "104/56"),
-                              "Appending NOTES to NetMail Message.", "",
-                              "Runtime error 005 at 3200:02C6."}));
+  EXPECT_EQ(AfterReading(r), Crlf({CreatingLine("NORMAL", 2, "104/56"),
+                                   "Appending NOTES to NetMail Message.", "",
+                                   "Runtime error 005 at 3200:02C6."}));
   EXPECT_EQ(NetMail(), std::vector<std::string>{"1.MSG"});
 
   // A file size limit of 512 bytes stands for a full disk; the signal that
@@ -430,10 +394,10 @@ TEST_F(MsgWriterTest, NameTakenWhileWriting) {
     TempDrive d;
     MakeNode(d);
     d.Write("X.ZIP", "zip");
-    d.Write("NETMAIL/" + c.stored, StoredBytes("OTHER", 1, 1));
+    d.Write("NETMAIL/" + c.stored, StoredMsgBytes("OTHER", 1, 1));
     const std::string fifo = d.Host("PIPE");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-    const std::string other = StoredBytes("THEIRS", 1, 1);
+    const std::string other = StoredMsgBytes("THEIRS", 1, 1);
     // Held open for writing from the start, so the run's reads wait for the
     // text instead of meeting the end of a FIFO that nobody has opened yet.
     const int text_end = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
@@ -456,7 +420,7 @@ TEST_F(MsgWriterTest, NameTakenWhileWriting) {
     if (c.after.size() == 3) {
       StoredMsg m;
       ASSERT_TRUE(ParseStoredMsg(d.Read("NETMAIL/3.MSG"), &m));
-      EXPECT_EQ(m.body, "text\r" + kTear);
+      EXPECT_EQ(m.body, "text\r" + kTearLine);
     }
   }
 }
@@ -477,7 +441,7 @@ TEST_F(MsgWriterTest, NoNumberAbove32767) {
       {{"32767.MSG"}, "OTHER", kNoNumber, 1},
       {{"32766.MSG", "32767.MSG/"}, "OTHER", kNoNumber, 2},
       // A duplicate needs no number.
-      {{"32767.MSG"}, poll, Duplicate("104/56", poll) + FinishText(), 1},
+      {{"32767.MSG"}, poll, DuplicateLines("104/56", poll) + FinishText(), 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.files.back() + " " + c.subject);
@@ -487,7 +451,7 @@ TEST_F(MsgWriterTest, NoNumberAbove32767) {
       if (f.back() == '/') {
         d.MakeDir("NETMAIL/" + f);
       } else {
-        d.Write("NETMAIL/" + f, StoredBytes(c.subject, 104, 56));
+        d.Write("NETMAIL/" + f, StoredMsgBytes(c.subject, 104, 56));
       }
     }
     RunResult r = RunDovrake(d, {"POLL", "104/56"});
@@ -498,7 +462,7 @@ TEST_F(MsgWriterTest, NoNumberAbove32767) {
 
   // In a run that reaches 32767, the message after it is not written, and
   // the flow file stays for a later run.
-  d_.Write("NETMAIL/32766.MSG", StoredBytes("OTHER", 1, 1));
+  d_.Write("NETMAIL/32766.MSG", StoredMsgBytes("OTHER", 1, 1));
   d_.Write("OUT/00680038.FLO", Crlf({"C:\\A.ZIP", "C:\\B.ZIP"}));
   RunResult r = RunDovrake(d_, {});
   EXPECT_EQ(r.exit_code, 0);
