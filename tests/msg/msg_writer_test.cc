@@ -1,7 +1,9 @@
 // The attach message writer end to end: the messages of the flow-file
-// conversion and of POLL and GET byte for byte, the numbering, the duplicate
-// check with its reading rules, the WITH text lines, and the guarantees of
-// safe writing (no partial, no replaced and no temporary file left behind).
+// conversion and of POLL byte for byte, the stored files that the duplicate
+// check cannot read, the guarantees of safe writing (no partial, no replaced
+// and no temporary file left behind), and the end at number 32767. The
+// writer's own rules, called in-process, are in
+// msg_writer_in_process_test.cc.
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -129,113 +131,6 @@ TEST_F(MsgWriterTest, MessageKindsByteForByte) {
   }
 }
 
-// The first number is one more than the highest number among the ordinary
-// *.MSG files; a taken number (here a directory) is passed by.
-TEST_F(MsgWriterTest, Numbering) {
-  struct Case {
-    std::vector<std::string> files;  // ending in "/": a directory
-    int expected;
-  } cases[] = {
-      {{}, 1},
-      {{"1.MSG", "2.MSG", "10.MSG"}, 11},
-      {{"1.MSG", "5.MSG"}, 6},
-      {{"007.MSG"}, 8},
-      {{"$1F.MSG"}, 32},
-      {{"ABC.MSG", "3.MSG"}, 4},
-      {{"-5.MSG"}, 1},
-      {{"12.msg"}, 13},
-      {{"3.MSG", "99.MSG/"}, 4},
-      {{".99.MSG", "3.MSG"}, 4},
-      {{"4.TXT", "3.MSG"}, 4},
-      // 99.MSG is no message but its name is taken: 100.MSG is made.
-      {{"98.MSG", "99.MSG/"}, 100},
-  };
-  for (const Case& c : cases) {
-    std::string trace;
-    for (const std::string& f : c.files)
-      trace += f + " ";
-    SCOPED_TRACE(trace);
-    TempDrive d;
-    MakeNode(d);
-    for (const std::string& f : c.files) {
-      if (f.back() == '/') {
-        d.MakeDir("NETMAIL/" + f);
-      } else {
-        d.Write("NETMAIL/" + f, StoredMsgBytes("OTHER", 1, 1));
-      }
-    }
-    RunResult r = RunDovrake(d, {"POLL", "104/56"});
-    EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(AfterBanner(MaskElapsed(r.out)),
-              ReadingText("DOVRAKE.CFG") +
-                  Crlf({CreatingLine("NORMAL", c.expected, "104/56")}) + FinishText());
-    EXPECT_TRUE(d.Exists("NETMAIL/" + std::to_string(c.expected) + ".MSG"));
-  }
-}
-
-// Within a run the numbers follow each other; a duplicate uses up none.
-TEST_F(MsgWriterTest, DuplicateInTheSameRunUsesNoNumber) {
-  d_.Write("NETMAIL/7.MSG", StoredMsgBytes("OTHER", 1, 1));
-  d_.Write("OUT/00680038.FLO", Crlf({"C:\\A.ZIP", "C:\\A.ZIP", "C:\\B.ZIP"}));
-  RunResult r = RunDovrake(d_, {});
-  EXPECT_EQ(r.exit_code, 0);
-  std::string expected = Crlf({CreatingLine("NORMAL", 8, "104/56")}) +
-                         DuplicateLines("104/56", "C:\\A.ZIP") +
-                         Crlf({CreatingLine("NORMAL", 9, "104/56")});
-  EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
-  EXPECT_EQ(NetMail(), (std::vector<std::string>{"7.MSG", "8.MSG", "9.MSG"}));
-  EXPECT_EQ(Msg("9.MSG").subject, "C:\\B.ZIP");
-}
-
-// Only Subject (all 72 bytes), DestNet and DestNode decide; the zone is not
-// stored.
-TEST_F(MsgWriterTest, DuplicateRules) {
-  struct Case {
-    std::string stored_subject;  // the Subject field's bytes
-    int net, node;
-    std::vector<std::string> args;
-    bool duplicate;
-  } cases[] = {
-      {"FILE.ZIP", 104, 56, {"GET", "104/56", "FILE.ZIP"}, true},
-      {"FILE.ZIP", 104, 56, {"GET", "3:104/56", "FILE.ZIP"}, true},
-      {"FILE.ZIP", 104, 56, {"GET", "104/56", "file.zip"}, false},
-      {std::string("FILE.ZIP\0junk", 13), 104, 56, {"GET", "104/56", "FILE.ZIP"}, false},
-      {"FILE.ZIP", 105, 56, {"GET", "104/56", "FILE.ZIP"}, false},
-      {"FILE.ZIP", 104, 57, {"GET", "104/56", "FILE.ZIP"}, false},
-      {"FILE.ZIP", -1, -2, {"GET", "65535/65534", "FILE.ZIP"}, true},
-      // The sender, the attribute and the text play no part.
-      {"Just POLLing around!", 104, 56, {"POLL", "104/56"}, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.args[1] + " " + (c.args.size() > 2 ? c.args[2] : ""));
-    TempDrive d;
-    MakeNode(d);
-    d.Write("NETMAIL/1.MSG",
-            StoredMsgBytes(c.stored_subject, c.net, c.node, 0x0591, "text\r", "Someone"));
-    RunResult r = RunDovrake(d, c.args);
-    EXPECT_EQ(r.exit_code, 0);
-    std::string net_node = c.net < 0 ? "-1/-2" : "104/56";
-    std::string subject = c.args.size() > 2 ? c.args[2] : "Just POLLing around!";
-    EXPECT_EQ(AfterBanner(MaskElapsed(r.out)),
-              ReadingText("DOVRAKE.CFG") +
-                  (c.duplicate ? DuplicateLines(net_node, subject)
-                               : Crlf({CreatingLine("NORMAL", 2, net_node)})) +
-                  FinishText());
-    EXPECT_EQ(d.List("NETMAIL").size(), c.duplicate ? 1u : 2u);
-  }
-}
-
-// A subject is stored as its first 71 bytes and a NUL; the duplicate lines
-// print it in full.
-TEST_F(MsgWriterTest, LongSubjectIsCutButPrintedInFull) {
-  std::string name(100, 'N');
-  ASSERT_EQ(RunDovrake(d_, {"GET", "104/56", name}).exit_code, 0);
-  EXPECT_EQ(Msg("1.MSG").raw.substr(72, 72), std::string(71, 'N') + '\0');
-  RunResult again = RunDovrake(d_, {"GET", "104/56", name});
-  EXPECT_EQ(AfterReading(again), DuplicateLines("104/56", name) + FinishText());
-  EXPECT_EQ(NetMail(), std::vector<std::string>{"1.MSG"});
-}
-
 // The scan goes in directory order and stops at the first match: a file too
 // short for a header ends the run with error 100 when the scan reaches it; a
 // file that cannot be opened is passed over.
@@ -297,38 +192,6 @@ TEST_F(MsgWriterTest, StoredFilesTheScanCannotRead) {
     EXPECT_EQ(r.exit_code, c.exit_code);
     EXPECT_EQ(AfterBanner(MaskElapsed(r.out)), ReadingText("DOVRAKE.CFG") + c.console);
     EXPECT_EQ(d.List("NETMAIL").size(), c.files_after);
-  }
-}
-
-// The lines of a WITH text: each at most 255 characters and a CR.
-TEST_F(MsgWriterTest, WithTextLines) {
-  const std::string l255(255, 'a');
-  const std::string l300(300, 'b');
-  struct Case {
-    std::string text;
-    std::string body;  // before the tear line
-  } cases[] = {
-      {"Hello\r\nBye\r\n", "Hello\rBye\r"},
-      {l255 + "\r\n", l255 + "\r"},
-      {l300 + "\r\nnext\r\n", l300.substr(0, 255) + "\rnext\r"},
-      {"", ""},
-      {"\r\n\r\n", "\r\r"},
-      // A lone LF is a character of the line; the last line needs no CR.
-      {"a\nb\r\nlast", "a\nb\rlast\r"},
-      // Ctrl-Z ends the text.
-      {"one\r\n\x1atwo\r\n", "one\r"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text.substr(0, 12));
-    TempDrive d;
-    MakeNode(d);
-    d.Write("X.ZIP", "zip");
-    d.Write("NOTE.TXT", c.text);
-    ASSERT_EQ(RunDovrake(d, {"SEND", "104/56", "X.ZIP", "WITH", "NOTE.TXT"}).exit_code,
-              0);
-    StoredMsg m;
-    ASSERT_TRUE(ParseStoredMsg(d.Read("NETMAIL/1.MSG"), &m));
-    EXPECT_EQ(m.body, c.body + kTearLine);
   }
 }
 
