@@ -15,6 +15,7 @@
 #include "address/node_address.h"
 #include "commands/attach_params.h"
 #include "commands/bomb_list.h"
+#include "commands/command_word.h"
 #include "commands/commands.h"
 #include "config/config.h"
 #include "msg/msg_header.h"
@@ -131,7 +132,7 @@ void SendToSection(const Config& cfg, int p, TextFile* list, MsgWriter* writer) 
 
 void RunBomb(const Config& cfg, MsgWriter* writer) {
   // With a configuration file named in front, every position moves by one.
-  const int p = UpperCase(ParamStr(1)) == "BOMB" ? 1 : 2;
+  const int p = CommandWordOf(ParamStr(1)) == CommandWord::kBomb ? 1 : 2;
   if (ParamCount() < 3)
     Stop("Invalid number of parameters...");
 

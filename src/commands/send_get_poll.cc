@@ -9,6 +9,7 @@
 // once, with exit code 0 and no run summary.
 #include "address/node_address.h"
 #include "commands/attach_params.h"
+#include "commands/command_word.h"
 #include "commands/commands.h"
 #include "config/config.h"
 #include "msg/msg_header.h"
@@ -20,29 +21,23 @@
 
 namespace {
 
-enum class Command { kNone, kSend, kGet, kPoll };
-
 // The first position whose word is a command with enough parameters after
 // it: SEND needs the address and the file, GET and POLL the address only. A
 // word without them does not stop the search; the search goes on at the next
 // position, and only when no position qualifies are parameters missing.
-Command FindCommand(int* p) {
+CommandWord FindCommand(int* p) {
   const int count = ParamCount();
   for (int i = 1; i <= count; ++i) {
-    const Text word = UpperCase(ParamStr(i));
-    Command found = Command::kNone;
-    if (word == "SEND" && count >= i + 2)
-      found = Command::kSend;
-    if (word == "GET" && count >= i + 1)
-      found = Command::kGet;
-    if (word == "POLL" && count >= i + 1)
-      found = Command::kPoll;
-    if (found != Command::kNone) {
+    const CommandWord word = CommandWordOf(ParamStr(i));
+    const bool enough = (word == CommandWord::kSend && count >= i + 2) ||
+                        (word == CommandWord::kGet && count >= i + 1) ||
+                        (word == CommandWord::kPoll && count >= i + 1);
+    if (enough) {
       *p = i;
-      return found;
+      return word;
     }
   }
-  return Command::kNone;
+  return CommandWord::kNone;
 }
 
 // The messages from the sysop carry the sysop's name and the tear line.
@@ -55,8 +50,8 @@ void SetSysopSender(const Config& cfg, OutgoingMsg* msg) {
 
 void RunSendGetPoll(const Config& cfg, MsgWriter* writer) {
   int p = 0;
-  const Command command = FindCommand(&p);
-  if (command == Command::kNone) {
+  const CommandWord command = FindCommand(&p);
+  if (command == CommandWord::kNone) {
     WriteEmptyLine();
     WriteLine("*** ERROR:  Missing parameters.");
     EndRun(0);
@@ -76,7 +71,7 @@ void RunSendGetPoll(const Config& cfg, MsgWriter* writer) {
   msg.ToName = Text("SysOp");
 
   switch (command) {
-    case Command::kSend:
+    case CommandWord::kSend:
       // The mailer needs a full path to find the file when it calls out.
       msg.Subject = MakeAbsolute(ParamStr(p + 2));
       if (!FileExists(msg.Subject)) {
@@ -88,7 +83,7 @@ void RunSendGetPoll(const Config& cfg, MsgWriter* writer) {
       SetSysopSender(cfg, &msg);
       msg.AttributeBase = kMsgFileAttached | kMsgBit10;
       break;
-    case Command::kGet:
+    case CommandWord::kGet:
       // The names are the remote node's, so they are passed as typed and
       // never tested here; without them the subject is empty.
       ApplyWithRule(p, &msg);
@@ -96,12 +91,12 @@ void RunSendGetPoll(const Config& cfg, MsgWriter* writer) {
       msg.Subject = ParamStr(p + 2);
       msg.AttributeBase = kMsgFileRequest | kMsgBit10;
       break;
-    case Command::kPoll:
+    case CommandWord::kPoll:
       // Parameters after the address are ignored; the sender stays "ARCmail".
       msg.Subject = Text("Just POLLing around!");
       msg.AttributeBase = kMsgBit10;
       break;
-    case Command::kNone:
+    default:
       return;
   }
   // A duplicate that the writer refused still ends as a completed run.

@@ -3,6 +3,7 @@
 // of the run through FinishRun once the command has returned.
 #include "driver/startup.h"
 
+#include "commands/command_word.h"
 #include "commands/commands.h"
 #include "config/config.h"
 #include "driver/finish_run.h"
@@ -14,14 +15,6 @@
 #include "text/text_utils.h"
 
 namespace {
-
-bool IsCommandWord(const Text& upper) {
-  for (std::string_view w : {"SEND", "GET", "POLL", "BOMB", "CLEANUP"}) {
-    if (upper == w)
-      return true;
-  }
-  return false;
-}
 
 // The settings before the configuration file is read.
 Config StartConfig() {
@@ -90,7 +83,7 @@ bool FindConfig(const Text& name, DirText* config_path) {
 void LocateConfig(DirText* config_path) {
   Text name("DOVRAKE.CFG");
   bool given = false;
-  if (ParamCount() > 0 && !IsCommandWord(UpperCase(ParamStr(1)))) {
+  if (ParamCount() > 0 && CommandWordOf(ParamStr(1)) == CommandWord::kNone) {
     name = ParamStr(1);
     given = true;
   }
@@ -110,15 +103,15 @@ void LocateConfig(DirText* config_path) {
 // holds selects the command: CLEANUP in either parameter wins over BOMB, BOMB
 // over SEND, POLL and GET. Parameter 3 and later belong to the commands.
 void RunCommand(const Config& cfg, MsgWriter* writer) {
-  Text p1 = UpperCase(ParamStr(1));
-  Text p2 = UpperCase(ParamStr(2));
-  auto is = [](const Text& p, std::string_view w) { return p == w; };
-  if (is(p1, "CLEANUP") || is(p2, "CLEANUP")) {
+  const CommandWord p1 = CommandWordOf(ParamStr(1));
+  const CommandWord p2 = CommandWordOf(ParamStr(2));
+  auto either = [p1, p2](CommandWord w) { return p1 == w || p2 == w; };
+  if (either(CommandWord::kCleanup)) {
     CleanupSentBundles(cfg);
-  } else if (is(p1, "BOMB") || is(p2, "BOMB")) {
+  } else if (either(CommandWord::kBomb)) {
     RunBomb(cfg, writer);
-  } else if (is(p1, "SEND") || is(p1, "POLL") || is(p2, "SEND") || is(p2, "POLL") ||
-             is(p1, "GET") || is(p2, "GET")) {
+  } else if (either(CommandWord::kSend) || either(CommandWord::kPoll) ||
+             either(CommandWord::kGet)) {
     RunSendGetPoll(cfg, writer);
   } else {
     ConvertFlowFiles(cfg, writer);
