@@ -1,5 +1,7 @@
 // The making of the attached file absolute and the WITH rule; see
-// attach_params.h.
+// attach_params.h. One copy of each rule for SEND and BOMB, so that the two
+// can never disagree about which file a message attaches or which text it
+// carries.
 #include "commands/attach_params.h"
 
 #include "platform/dir_search.h"

@@ -1,11 +1,9 @@
 // The two command-line rules that SEND and BOMB share: how the file to send
 // is made absolute, and how "WITH" names the text appended to each message.
 //
-// Both commands call MakeAbsolute once for the file parameter and make the
-// result the subject of their messages; ApplyWithRule(p, msg) then looks at
-// the parameters after it. Keeping one copy of each rule means the two
-// commands can never disagree about which file a message attaches or which
-// text it carries.
+// Calling sequence: MakeAbsolute once for the file parameter, whose result
+// is the subject of the command's messages; then ApplyWithRule(p, msg) for
+// the parameters after it. Neither fails nor prints.
 #ifndef DOVRAKE_COMMANDS_ATTACH_PARAMS_H_
 #define DOVRAKE_COMMANDS_ATTACH_PARAMS_H_
 

@@ -1,4 +1,11 @@
 // The duplicate index of the NetMail directory; see msg_index.h.
+//
+// Instead of scanning at every check, the index reads every header once, at
+// the first check, and keeps for each key the names that hold it, together
+// with the first unreadable name; a check then costs one lookup and one name
+// comparison, however many messages are stored. Whether a file can be opened
+// for reading and writing (it is no read-only file) is asked only of a name
+// found as a duplicate, as the scan would have found it passed over.
 #include "msg/msg_index.h"
 
 #include <cstring>

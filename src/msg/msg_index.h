@@ -7,12 +7,8 @@
 // header and stops at the first match: a file that cannot be opened is passed
 // over, and a file whose header cannot be read (fewer than 190 bytes) ends the
 // run with that error when the scan reaches it, that is when no match sorts in
-// front of it. Instead of scanning at every check, the index reads every
-// header once, at the first check, and keeps for each key the names that hold
-// it, together with the first unreadable name; a check then costs one lookup
-// and one name comparison. Whether a file can be opened for reading and
-// writing (it is no read-only file) is asked only of a name found as a
-// duplicate, as the scan would have found it passed over.
+// front of it. The index reads every stored header once, at the first
+// check.
 //
 // Calling sequence: one MsgIndex per run (the message writer holds it);
 // FindDuplicateMsg before each message and AddStoredMsg for each message
