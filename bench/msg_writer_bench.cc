@@ -75,6 +75,7 @@ void WriteStoredMessages(const fs::path& dir, int n) {
   char* argv[] = {arg0, nullptr};
   InitPlatform(1, argv);
   NodeAddress own;
+  own.Zone = 2;
   own.Net = 280;
   own.Node = 1;
   OutgoingMsg msg;
@@ -83,11 +84,12 @@ void WriteStoredMessages(const fs::path& dir, int n) {
   msg.FromName = Text(kMailerName);
   msg.ToName = Text("SysOp");
   msg.AttributeBase = kMsgFileAttached | kMsgBit10 | kMsgCrash;
+  msg.Dest.Zone = 2;
   msg.Dest.Net = 104;
 
   MsgWriter writer;
   Clock::time_point t0 = Clock::now();
-  MsgWriterOpen(Text("C:\\NETMAIL"), own, &writer);
+  MsgWriterOpen(Text("C:\\NETMAIL"), own, MsgOptions(), &writer);
   Clock::time_point t1 = Clock::now();
   Clock::time_point first_done = t1;
   for (int i = 1; i <= written; ++i) {

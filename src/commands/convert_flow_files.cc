@@ -149,6 +149,9 @@ void ConvertFlowFiles(const Config& cfg, MsgWriter* writer) {
     OutgoingMsg msg;
     const std::size_t dot = name.view().find('.');
     const std::string_view base = name.view().substr(0, dot);
+    // A flow file of this outbound names a node of the own zone.
+    msg.Dest.Zone = cfg.PrimaryZone;
+    msg.Dest.Point = 0;
     DecodeFloName(Text(base), &msg.Dest);
     const char letter = dot + 1 < name.size() ? name.view()[dot + 1] : '\0';
     msg.FlavourLetter = UpperCase(Text(std::string_view(&letter, 1))).At(1);

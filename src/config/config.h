@@ -6,8 +6,9 @@
 // Nothing changes it afterwards: the commands take it as const Config&.
 //
 // Errors: every failure ends the run inside ReadConfig: an unreadable file
-// with the run-time error report, a missing NetMail or OutBound directory and
-// a missing required keyword with their own lines and exit code 0.
+// with the run-time error report; a missing NetMail or OutBound directory, a
+// missing required keyword, and a PRIMARY_ZONE or ADDRESS value that is no
+// zone or address with their own lines and exit code 0.
 #ifndef DOVRAKE_CONFIG_CONFIG_H_
 #define DOVRAKE_CONFIG_CONFIG_H_
 
@@ -19,12 +20,27 @@
 struct Config {
   DirText ConfigPath;
   Text SysopName;
-  uint8_t PrimaryZone = 0;
-  NodeAddress OwnAddress;  // Zone is PrimaryZone
+  uint16_t PrimaryZone = 0;  // 0 while no valid PRIMARY_ZONE has been read
+  NodeAddress OwnAddress;    // Zone is PrimaryZone; Point 0 unless a point
   DirText NetMailDir;
   DirText OutboundDir;
   DirText DBridgeDir;
   bool DBridgeEnabled = false;
+
+  // The last PRIMARY_ZONE and ADDRESS values as read, judged once the whole
+  // file is read, since either keyword may come first. AddressZone is the
+  // zone written in front of the ADDRESS value, 0 for none.
+  Text PrimaryZoneValue;
+  Text AddressValue;
+  bool AddressValid = false;
+  uint16_t AddressZone = 0;
+
+  // Opt-in, for tossers that need more: INTL_ALWAYS writes the INTL kludge
+  // on every message, MSGID a MSGID kludge, KEEP_MSG_1 starts the numbering
+  // at 2 so that 1.MSG stays free for a tosser's high-water mark.
+  bool IntlAlways = false;
+  bool MsgId = false;
+  bool KeepMsg1 = false;
 };
 
 // One flag for each required keyword, set while that keyword has not been read.
@@ -45,5 +61,14 @@ enum class DirTest { kNone, kNetMail, kOutbound };
 // Applies one line of the file to cfg and clears the flag of its keyword.
 // Touches nothing outside its arguments, so it can be tried line by line.
 DirTest ApplyConfigLine(const Text& raw, Config* cfg, MissingKeywords* missing);
+
+// The lines that tell what is wrong with the own address of a complete cfg
+// (each line without its line end), or none: PRIMARY_ZONE no zone from 1 to
+// 32767, ADDRESS no address, or a zone in ADDRESS other than PRIMARY_ZONE.
+struct ConfigProblem {
+  Text lines[6];
+  int count = 0;
+};
+ConfigProblem OwnAddressProblem(const Config& cfg);
 
 #endif  // DOVRAKE_CONFIG_CONFIG_H_

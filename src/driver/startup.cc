@@ -143,7 +143,11 @@ void RunProgram() {
   // the index of tens of thousands of stored messages on the way out would
   // only cost time.
   MsgWriter writer;
-  MsgWriterOpen(cfg.NetMailDir, cfg.OwnAddress, &writer);
+  MsgOptions options;
+  options.IntlAlways = cfg.IntlAlways;
+  options.MsgId = cfg.MsgId;
+  options.KeepMsg1 = cfg.KeepMsg1;
+  MsgWriterOpen(cfg.NetMailDir, cfg.OwnAddress, options, &writer);
   RunCommand(cfg, &writer);
   FinishRun(cfg, start_seconds);
 }

@@ -1,14 +1,16 @@
 // The stored messages of the NetMail directory as the duplicate check sees
 // them, read once per run.
 //
-// A duplicate is a stored message whose Subject (all 72 bytes), DestNet and
-// DestNode equal those of the message about to be written. The check behaves
-// as a scan of dir\*.MSG in directory order that opens each file, reads its
-// header and stops at the first match: a file that cannot be opened is passed
-// over, and a file whose header cannot be read (fewer than 190 bytes) ends the
-// run with that error when the scan reaches it, that is when no match sorts in
-// front of it. The index reads every stored header once, at the first
-// check.
+// A duplicate is a stored message whose Subject (up to its first NUL), DestNet
+// and DestNode equal those of the message about to be written, and whose
+// destination zone and point (msg_place.h) are those of the new message too.
+// The check behaves as a scan of dir\*.MSG in directory order that opens each
+// file, reads its header and stops at the first match: a file that cannot be
+// opened is passed over, and a file whose header cannot be read (fewer than
+// 190 bytes) ends the run with that error when the scan reaches it, that is
+// when no match sorts in front of it. The index reads every stored header
+// once, at the first check; the zone and point of a stored message are read
+// from its text only when the rest of its key matches.
 //
 // Calling sequence: one MsgIndex per run (the message writer holds it);
 // FindDuplicateMsg before each message and AddStoredMsg for each message
@@ -21,6 +23,7 @@
 #include <unordered_map>
 
 #include "msg/msg_header.h"
+#include "msg/msg_place.h"
 #include "text/text.h"
 
 // What decides a duplicate: Subject, then DestNet and DestNode low byte first.
@@ -33,9 +36,13 @@ struct DupKeyHash {
 };
 
 // A name that holds a key; checked once it is known to open as a message.
+// Its destination zone and point are read from its kludges only when the rest
+// of its key matches a new message, and kept from then on.
 struct DupHolder {
   DirText name;
   bool checked = false;
+  bool place_known = false;
+  MsgPlace place;
 };
 
 struct MsgIndex {
@@ -51,12 +58,15 @@ struct MsgIndex {
   int unreadable_error = 0;
 };
 
-// True when a stored message of dir is a duplicate of h. Ends the run with
-// the read error of a stored message that the scan would reach first.
-bool FindDuplicateMsg(MsgIndex* index, const DirText& dir, const MsgHeader& h);
+// True when a stored message of dir is a duplicate of h going to place; a
+// stored message without INTL is in own_zone. Ends the run with the read
+// error of a stored message that the scan would reach first.
+bool FindDuplicateMsg(MsgIndex* index, const DirText& dir, const MsgHeader& h,
+                      const MsgPlace& place, uint16_t own_zone);
 
-// Enters a message just written in dir under its upper-cased name (12.MSG).
+// Enters a message just written in dir, going to place, under its
+// upper-cased name (12.MSG).
 void AddStoredMsg(MsgIndex* index, const DirText& dir, const Text& name,
-                  const MsgHeader& h);
+                  const MsgHeader& h, const MsgPlace& place);
 
 #endif  // DOVRAKE_MSG_MSG_INDEX_H_

@@ -11,8 +11,10 @@
 #include <string_view>
 
 #include "msg/date_text.h"
+#include "msg/kludges.h"
 #include "msg/msg_header.h"
 #include "msg/msg_index.h"
+#include "msg/msg_place.h"
 #include "platform/block_file.h"
 #include "platform/console.h"
 #include "platform/dir_search.h"
@@ -159,10 +161,10 @@ void Put(NewFile* nf, const void* bytes, std::size_t count) {
 }
 
 // The pieces of a message that are known before the file is written (the
-// header, the flag kludge, and the tear line when no text comes between),
+// header, the kludge lines, and the tear line when no text comes between),
 // gathered so that they reach the file in one write.
 struct MsgPieces {
-  unsigned char bytes[kMsgHeaderSize + 2 * Text::kCapacity + 2];
+  unsigned char bytes[kMsgHeaderSize + sizeof(KludgeLines::bytes) + Text::kCapacity + 1];
   std::size_t n = 0;
   void Add(const void* p, std::size_t count) {
     std::memcpy(bytes + n, p, count);
@@ -256,6 +258,32 @@ void FillHeader(const OutgoingMsg& msg, MsgWriter* w, MsgHeader* h) {
   h->Attribute = static_cast<uint16_t>(msg.AttributeBase + kWriterAttributes);
 }
 
+// The kludge lines of msg, which is to get number.
+void BuildKludgesFor(const OutgoingMsg& msg, const MsgWriter& w, int16_t number,
+                     KludgeLines* out) {
+  KludgeParams k;
+  k.dest = msg.Dest;
+  k.orig = w.OwnAddress;
+  k.intl_always = w.Options.IntlAlways;
+  k.flags = msg.FlagsKludge;
+  k.msgid = w.Options.MsgId;
+  if (k.msgid) {
+    DosTime time;
+    DosDate date;
+    GetTime(&time);
+    GetDate(&date);
+    k.msgid_serial = MsgIdSerial(time, date, number);
+  }
+  BuildKludgeLines(k, out);
+}
+
+MsgPlace DestPlace(const OutgoingMsg& msg) {
+  MsgPlace place;
+  place.zone = msg.Dest.Zone;
+  place.point = msg.Dest.Point;
+  return place;
+}
+
 }  // namespace
 
 int16_t NextMsgNumber(const DirText& dir) {
@@ -280,11 +308,16 @@ int16_t NextMsgNumber(const DirText& dir) {
   return Following(highest);
 }
 
-void MsgWriterOpen(const DirText& netmail_dir, const NodeAddress& own, MsgWriter* w) {
+void MsgWriterOpen(const DirText& netmail_dir, const NodeAddress& own,
+                   const MsgOptions& options, MsgWriter* w) {
   MsgWriterClose(w);
   w->NetMailDir = netmail_dir;
   w->OwnAddress = own;
+  w->Options = options;
   w->NextNumber = NextMsgNumber(netmail_dir);
+  // 1.MSG may be left to a tosser that keeps its high-water mark there.
+  if (options.KeepMsg1 && w->NextNumber == 1)
+    w->NextNumber = 2;
 }
 
 void MsgWriterClose(MsgWriter* w) {
@@ -296,7 +329,8 @@ void WriteAttachMsg(const OutgoingMsg& msg, MsgWriter* w) {
   MsgHeader h;
   FillHeader(msg, w, &h);
 
-  if (FindDuplicateMsg(&w->StoredMsgs, w->NetMailDir, h)) {
+  if (FindDuplicateMsg(&w->StoredMsgs, w->NetMailDir, h, DestPlace(msg),
+                       w->OwnAddress.Zone)) {
     PrintDuplicateLines(msg.Subject, h);
     return;
   }
@@ -317,15 +351,11 @@ void WriteAttachMsg(const OutgoingMsg& msg, MsgWriter* w) {
   MsgPieces pieces;
   MsgHeaderToBytes(h, pieces.bytes);
   pieces.n = kMsgHeaderSize;
-  if (!msg.FlagsKludge.empty()) {
-    Text kludge(
-        "\x01"
-        "FLAGS ");
-    kludge.Append(msg.FlagsKludge);  // the piece is cut to 255 bytes
-    pieces.Add(kludge.ch, kludge.size());
-  }
+  KludgeLines kludges;
+  BuildKludgesFor(msg, *w, number, &kludges);
+  pieces.Add(kludges.bytes, kludges.n);
   if (msg.WithText) {
-    // The header and the kludge are in the file before the text's lines are
+    // The header and the kludges are in the file before the text's lines are
     // printed and read, so that a failing write stops the run there.
     Put(&nf, pieces.bytes, pieces.n);
     pieces.n = 0;
@@ -353,7 +383,7 @@ void WriteAttachMsg(const OutgoingMsg& msg, MsgWriter* w) {
     PrintCreatingLine(msg.FlavourLetter, number, h);
   }
 
-  AddStoredMsg(&w->StoredMsgs, w->NetMailDir, MsgName(number), h);
+  AddStoredMsg(&w->StoredMsgs, w->NetMailDir, MsgName(number), h, DestPlace(msg));
   w->NextNumber = Following(number);
 }
 

@@ -23,7 +23,9 @@ constexpr std::string_view kMailerName = "ARCmail";
 
 // One message as a command wants it.
 struct OutgoingMsg {
-  NodeAddress Dest;  // Net and Node are stored; the zone and point are not
+  // Net and Node go into the header; a zone other than the own one and a
+  // point become kludge lines, and all four tell duplicates apart.
+  NodeAddress Dest;
   // H, D, C and I name HOLD, DIRECT, CRASH and IMMEDIATE in the "Creating"
   // line; any other letter NORMAL.
   char FlavourLetter = '\0';
@@ -40,11 +42,21 @@ struct OutgoingMsg {
   Text WithTextPath;
 };
 
+// What the configuration asks beyond the plain message, for tossers that
+// need more: INTL on every message, a MSGID kludge, and numbering that starts
+// at 2 so that 1.MSG stays free for a tosser's high-water mark.
+struct MsgOptions {
+  bool IntlAlways = false;
+  bool MsgId = false;
+  bool KeepMsg1 = false;
+};
+
 // The run's side of the writer: where messages go, whose they are, the
 // number to try next, and what the writer holds between messages.
 struct MsgWriter {
   DirText NetMailDir;
-  NodeAddress OwnAddress;  // the origin net and node of every message
+  NodeAddress OwnAddress;  // the origin of every message, its zone the own zone
+  MsgOptions Options;
   int16_t NextNumber = 1;  // -32768: no number is left
   NewFileDir NetMail;      // held open from the first message on
   MsgIndex StoredMsgs;     // read at the first duplicate check
@@ -60,23 +72,29 @@ struct MsgWriter {
 // takes as no number left.
 int16_t NextMsgNumber(const DirText& dir);
 
-// Makes *w a fresh writer into netmail_dir, numbered from NextMsgNumber.
-void MsgWriterOpen(const DirText& netmail_dir, const NodeAddress& own, MsgWriter* w);
+// Makes *w a fresh writer into netmail_dir, numbered from NextMsgNumber (2
+// rather than 1 when options.KeepMsg1).
+void MsgWriterOpen(const DirText& netmail_dir, const NodeAddress& own,
+                   const MsgOptions& options, MsgWriter* w);
 void MsgWriterClose(MsgWriter* w);
 
 // Writes one message, step by step:
 //
 //  1. Fills a header from msg: the names and the subject cut to their fields,
 //     the date and time, origin from w->OwnAddress, destination from
-//     msg.Dest, and the attribute base plus Private, KillSent and Local.
-//  2. When a stored message has the same Subject (all 72 bytes), DestNet and
-//     DestNode, prints the four duplicate lines and returns: no file, no
-//     number used.
+//     msg.Dest (a point's boss node), and the attribute base plus Private,
+//     KillSent and Local.
+//  2. When a stored message has the same Subject (up to its first NUL),
+//     DestNet and DestNode, and goes to the same zone and point (its INTL and
+//     TOPT kludges; without INTL it is in the own zone), prints the four
+//     duplicate lines and returns: no file, no number used.
 //  3. Takes w->NextNumber, or the first free number after it when the name
 //     is taken. When none is left at or below 32767, prints the stop lines
 //     and ends the run with exit code 0.
-//  4. Prints the "Creating" line and writes the header, the flag kludge, the
-//     WITH text and the tear line into a hidden temporary file.
+//  4. Prints the "Creating" line and writes the header, the kludge lines
+//     (kludges.h: INTL, FMPT, TOPT, MSGID as the zones, points and
+//     w->Options ask, and FLAGS), the WITH text and the tear line into a
+//     hidden temporary file.
 //  5. Names the complete file N.MSG without replacing any file; should the
 //     name have been taken meanwhile, the next free number is used and a new
 //     "Creating" line names it. Sets w->NextNumber to N + 1.

@@ -23,13 +23,15 @@ class MsgWriterInProcess : public PlatformTest {
     PlatformTest::TearDown();
   }
 
-  // A writer into C:\dir, a directory that is made for it.
-  void Open(const std::string& dir = "NETMAIL") {
+  // A writer of node 2:280/1 into C:\dir, a directory that is made for it.
+  void Open(const std::string& dir = "NETMAIL",
+            const MsgOptions& options = MsgOptions()) {
     d_.MakeDir(dir);
     NodeAddress own;
+    own.Zone = 2;
     own.Net = 280;
     own.Node = 1;
-    MsgWriterOpen(DirText("C:\\" + dir), own, &w_);
+    MsgWriterOpen(DirText("C:\\" + dir), own, options, &w_);
   }
   // Writes msg; gives what the writer printed.
   std::string Write(const OutgoingMsg& msg) {
@@ -46,9 +48,10 @@ class MsgWriterInProcess : public PlatformTest {
   MsgWriter w_;
 };
 
-// POLL's message to 104/56.
+// POLL's message to 104/56 in the own zone.
 OutgoingMsg Poll() {
   OutgoingMsg m;
+  m.Dest.Zone = 2;
   m.Dest.Net = 104;
   m.Dest.Node = 56;
   m.FlavourLetter = 'F';
@@ -60,7 +63,8 @@ OutgoingMsg Poll() {
 }
 
 // Every field of the record lands where it belongs: names and subject cut
-// to their fields with a NUL, the kludge and the tear line in the body.
+// to their fields with a NUL, the kludge lines (the other zone's INTL first)
+// and the tear line in the body.
 TEST_F(MsgWriterInProcess, RecordFieldsByteForByte) {
   Open();
   OutgoingMsg m = Poll();
@@ -82,21 +86,50 @@ TEST_F(MsgWriterInProcess, RecordFieldsByteForByte) {
   EXPECT_EQ(s.dest_net, 104);
   EXPECT_EQ(s.dest_node, 56);
   EXPECT_EQ(s.attribute, 0x0791u);
-  EXPECT_EQ(s.body,
-            "\x01"
-            "FLAGS IMM\r\n" +
-                kTearLine);
+  const std::string intl = "\x01INTL 3:104/56 2:280/1\r";
+  EXPECT_EQ(s.body, intl +
+                        "\x01"
+                        "FLAGS IMM\r\n" +
+                        kTearLine);
   EXPECT_EQ(w_.NextNumber, 2);
 
-  // A kludge is cut with its "^AFLAGS " to 255 bytes.
+  // A kludge is cut with its "^AFLAGS " to 255 bytes, then ends with CR.
   m.Subject = Text("C:\\FILES\\B.ZIP");
   m.FlagsKludge = Text(std::string(255, 'k'));
   m.TearLine = false;
   Write(m);
-  EXPECT_EQ(Msg("NETMAIL/2.MSG").body,
-            "\x01"
-            "FLAGS " +
-                std::string(248, 'k'));
+  EXPECT_EQ(Msg("NETMAIL/2.MSG").body, intl +
+                                           "\x01"
+                                           "FLAGS " +
+                                           std::string(248, 'k') + "\r");
+}
+
+// The points of both ends and the options of the writer: FMPT, TOPT, INTL on
+// a message to the own zone, MSGID, and 1.MSG left free.
+TEST_F(MsgWriterInProcess, PointsAndOptions) {
+  MsgOptions options;
+  options.IntlAlways = true;
+  options.MsgId = true;
+  options.KeepMsg1 = true;
+  d_.MakeDir("NETMAIL");
+  NodeAddress own;
+  own.Zone = 2;
+  own.Net = 280;
+  own.Node = 1;
+  own.Point = 5;
+  MsgWriterOpen(DirText("C:\\NETMAIL"), own, options, &w_);
+  OutgoingMsg m = Poll();
+  m.Dest.Point = 7;
+  m.FlagsKludge = Text("TFS");
+  EXPECT_EQ(Write(m), Crlf({CreatingLine("NORMAL", 2, "104/56")}));
+  const std::string body = Msg("NETMAIL/2.MSG").body;
+  const std::string head =
+      "\x01INTL 2:104/56 2:280/1\r\x01"
+      "FMPT 5\r\x01TOPT 7\r\x01MSGID: 2:280/1.5 ";
+  ASSERT_EQ(body.substr(0, head.size()), head);
+  EXPECT_EQ(body.substr(head.size() + 8),
+            "\r\x01"
+            "FLAGS TFS\r");
 }
 
 // The first number is one more than the highest number among the ordinary
@@ -157,42 +190,93 @@ TEST_F(MsgWriterInProcess, DuplicateInTheSameRunUsesNoNumber) {
   EXPECT_EQ(Msg("NETMAIL/9.MSG").subject, "C:\\B.ZIP");
 }
 
-// Only Subject (all 72 bytes), DestNet and DestNode decide; the zone is not
-// stored.
+// Subject (up to its first NUL), DestNet and DestNode decide, and the zone
+// and point of the stored message's INTL and TOPT kludges at the start of its
+// text: without them it is for the node itself in the own zone (2).
 TEST_F(MsgWriterInProcess, DuplicateRules) {
+  const std::string crashmail_kludges =
+      "\x01INTL 3:104/56 2:280/9\r\x01MSGID: 2:280/9 2cd95000\r\x01TOPT 7\r";
   struct Case {
     std::string stored_subject;  // the Subject field's bytes
     int net, node;
-    std::string subject;  // of the new message
-    int zone, dest_net;   // of the new message; its node is 56
+    std::string stored_body;
+    std::string subject;        // of the new message
+    int zone, dest_net, point;  // of the new message; its node is 56
     bool duplicate;
   } cases[] = {
-      {"FILE.ZIP", 104, 56, "FILE.ZIP", 0, 104, true},
-      {"FILE.ZIP", 104, 56, "FILE.ZIP", 3, 104, true},
-      {"FILE.ZIP", 104, 56, "file.zip", 0, 104, false},
-      {std::string("FILE.ZIP\0junk", 13), 104, 56, "FILE.ZIP", 0, 104, false},
-      {"FILE.ZIP", 105, 56, "FILE.ZIP", 0, 104, false},
-      {"FILE.ZIP", 104, 57, "FILE.ZIP", 0, 104, false},
-      {"FILE.ZIP", -1, 56, "FILE.ZIP", 0, -1, true},
-      // The sender, the attribute and the text play no part.
-      {"Just POLLing around!", 104, 56, "Just POLLing around!", 0, 104, true},
+      {"FILE.ZIP", 104, 56, "text\r", "FILE.ZIP", 2, 104, 0, true},
+      {"FILE.ZIP", 104, 56, "text\r", "FILE.ZIP", 3, 104, 0, false},
+      {"FILE.ZIP", 104, 56, "text\r", "FILE.ZIP", 2, 104, 7, false},
+      {"FILE.ZIP", 104, 56, "\x01INTL 3:104/56 2:280/1\rtext\r", "FILE.ZIP", 3, 104, 0,
+       true},
+      {"FILE.ZIP", 104, 56, "\x01INTL 3:104/56 2:280/1\r", "FILE.ZIP", 2, 104, 0, false},
+      {"FILE.ZIP", 104, 56, "\x01INTL 2:104/56 2:280/1\r", "FILE.ZIP", 2, 104, 0, true},
+      {"FILE.ZIP", 104, 56, "\x01TOPT 7\r", "FILE.ZIP", 2, 104, 7, true},
+      {"FILE.ZIP", 104, 56, "\x01TOPT 7\r", "FILE.ZIP", 2, 104, 8, false},
+      {"FILE.ZIP", 104, 56, "\x01TOPT 7\r", "FILE.ZIP", 2, 104, 0, false},
+      {"FILE.ZIP", 104, 56, crashmail_kludges, "FILE.ZIP", 3, 104, 7, true},
+      {"FILE.ZIP", 104, 56, crashmail_kludges, "FILE.ZIP", 3, 104, 0, false},
+      // An old message: the flag kludge without its CR, then the end.
+      {"FILE.ZIP", 104, 56,
+       "\x01"
+       "FLAGS TFS",
+       "FILE.ZIP", 2, 104, 0, true},
+      // Kludge lines count only at the start of the text.
+      {"FILE.ZIP", 104, 56, "text\r\x01INTL 3:104/56 2:280/1\r", "FILE.ZIP", 2, 104, 0,
+       true},
+      {"FILE.ZIP", 104, 56, "\x01INTL 3:104/56 2:280/1\r", "file.zip", 3, 104, 0, false},
+      // Bytes that another program left behind the subject's NUL do not count.
+      {std::string("FILE.ZIP\0junk", 13), 104, 56, "", "FILE.ZIP", 2, 104, 0, true},
+      {"FILE.ZIP", 105, 56, "", "FILE.ZIP", 2, 104, 0, false},
+      {"FILE.ZIP", 104, 57, "", "FILE.ZIP", 2, 104, 0, false},
+      {"FILE.ZIP", 32767, 56, "", "FILE.ZIP", 2, 32767, 0, true},
+      // The sender, the attribute and the rest of the text play no part.
+      {"Just POLLing around!", 104, 56, "text\r", "Just POLLing around!", 2, 104, 0,
+       true},
   };
   int n = 0;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.subject + " " + std::to_string(c.net) + "/" + std::to_string(c.node));
+    SCOPED_TRACE(c.subject + " " + std::to_string(c.zone) + ":" +
+                 std::to_string(c.dest_net) + "/56." + std::to_string(c.point) +
+                 " stored " + c.stored_body);
     const std::string dir = "MAIL" + std::to_string(++n);
     d_.Write(dir + "/1.MSG", StoredMsgBytes(c.stored_subject, c.net, c.node, 0x0591,
-                                            "text\r", "Someone"));
+                                            c.stored_body, "Someone"));
     Open(dir);
     OutgoingMsg m = Poll();
     m.Subject = Text(c.subject);
-    m.Dest.Zone = static_cast<uint8_t>(c.zone);
+    m.Dest.Zone = static_cast<uint16_t>(c.zone);
     m.Dest.Net = static_cast<int16_t>(c.dest_net);
+    m.Dest.Point = static_cast<int16_t>(c.point);
     const std::string net_node = std::to_string(c.dest_net) + "/56";
     EXPECT_EQ(Write(m), c.duplicate ? DuplicateLines(net_node, c.subject)
                                     : Crlf({CreatingLine("NORMAL", 2, net_node)}));
     EXPECT_EQ(d_.List(dir).size(), c.duplicate ? 1u : 2u);
   }
+}
+
+// Several stored messages share a subject, net and node in different zones:
+// each zone finds its own, and a message written in the run counts at once.
+TEST_F(MsgWriterInProcess, DuplicateAmongMessagesOfOneNodeInSeveralZones) {
+  const std::string subject = "C:\\FILES\\NEWS.ZIP";
+  d_.Write("NETMAIL/1.MSG", StoredMsgBytes(subject, 104, 56, 0x0591,
+                                           "\x01INTL 1:104/56 2:280/1\r", "Someone"));
+  d_.Write("NETMAIL/2.MSG", StoredMsgBytes(subject, 104, 56, 0x0591,
+                                           "\x01INTL 3:104/56 2:280/1\r", "Someone"));
+  Open();
+  OutgoingMsg m = Poll();
+  m.Subject = Text(subject);
+  std::string console;
+  for (uint16_t zone : {3, 4, 1, 4, 2}) {
+    m.Dest.Zone = zone;
+    console += Write(m);
+  }
+  EXPECT_EQ(console, DuplicateLines("104/56", subject) +
+                         Crlf({CreatingLine("NORMAL", 3, "104/56")}) +
+                         DuplicateLines("104/56", subject) +
+                         DuplicateLines("104/56", subject) +
+                         Crlf({CreatingLine("NORMAL", 4, "104/56")}));
+  EXPECT_EQ(Msg("NETMAIL/3.MSG").body.substr(0, 23), "\x01INTL 4:104/56 2:280/1\r");
 }
 
 // A subject is stored as its first 71 bytes and a NUL; the duplicate lines

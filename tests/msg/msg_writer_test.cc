@@ -85,10 +85,10 @@ TEST_F(MsgWriterTest, MessageKindsByteForByte) {
   } cases[] = {
       {"00680038.CLO", "#C:\\OUT\\00680038.SU0", "CRASH", 0x0593, "C:\\OUT\\00680038.SU0",
        "\x01"
-       "FLAGS TFS"},
+       "FLAGS TFS\r"},
       {"00680038.HLO", "^C:\\OUT\\A.ZIP", "HOLD", 0x0791, "C:\\OUT\\A.ZIP",
        "\x01"
-       "FLAGS KFS"},
+       "FLAGS KFS\r"},
       {"00680038.DLO", "C:\\OUT\\A.ZIP", "DIRECT", 0x0591, "C:\\OUT\\A.ZIP", ""},
       {"00680038.ILO", "C:\\OUT\\A.ZIP", "IMMEDIATE", 0x0591, "C:\\OUT\\A.ZIP", ""},
       {"00680038.FLO", "C:\\OUT\\A.ZIP", "NORMAL", 0x0591, "C:\\OUT\\A.ZIP", ""},
