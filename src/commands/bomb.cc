@@ -21,9 +21,12 @@
 #include "msg/msg_header.h"
 #include "msg/msg_writer.h"
 #include "platform/console.h"
+#include "platform/diagnostic.h"
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
 #include "platform/environment.h"
+#include "platform/exit_status.h"
+#include "platform/host_failure.h"
 #include "platform/run_control.h"
 #include "platform/text_file.h"
 #include "text/text_utils.h"
@@ -35,13 +38,13 @@ constexpr uint32_t kSiteListEof = CodeSite(0x4300, 0x0110);
 constexpr uint32_t kSiteListRead = CodeSite(0x4300, 0x0120);
 constexpr uint32_t kSiteListClose = CodeSite(0x4300, 0x0130);
 
-// Ends the run with exit code 0 after an empty line, the message and an
+// Ends the run as a stop of kind after an empty line, the message and an
 // empty line: the framing of every BOMB stop.
-[[noreturn]] void Stop(std::string_view message) {
+[[noreturn]] void Stop(std::string_view message, StopKind kind) {
   WriteEmptyLine();
   WriteLine(message);
   WriteEmptyLine();
-  EndRun(0);
+  EndStop(kind);
 }
 
 // Reads the next line of the list into *line; false at the end of the list.
@@ -82,7 +85,8 @@ void SettleAttachment(const Config& cfg, int p, TextFile* list, OutgoingMsg* msg
     Text message("*** ERROR:  File not found...");
     message.Append(msg->Subject);
     TextClose(list);
-    Stop(message.view());
+    ReportLookedFor("file to send", msg->Subject);
+    Stop(message.view(), StopKind::kFileNotFound);
   }
   ApplyWithRule(p, msg);
   msg->FromName = cfg.SysopName;
@@ -134,13 +138,15 @@ void RunBomb(const Config& cfg, MsgWriter* writer) {
   // With a configuration file named in front, every position moves by one.
   const int p = CommandWordOf(ParamStr(1)) == CommandWord::kBomb ? 1 : 2;
   if (ParamCount() < 3)
-    Stop("Invalid number of parameters...");
+    Stop("Invalid number of parameters...", StopKind::kUsage);
 
   Text list_path("BOMB.LST");
   if (!FileExists(list_path)) {
     list_path = PathSearch(Text("BOMB.LST"), GetEnvVar(Text("PATH")));
-    if (list_path.empty())
-      Stop("Could not find BOMB.LST...");
+    if (list_path.empty()) {
+      ReportLookedForAlongPath("list", Text("BOMB.LST"), GetEnvVar(Text("PATH")));
+      Stop("Could not find BOMB.LST...", StopKind::kFileNotFound);
+    }
   }
 
   WriteLine("Reading BOMB.LST...");
@@ -148,8 +154,11 @@ void RunBomb(const Config& cfg, MsgWriter* writer) {
 
   // The list, open for the whole of the command.
   TextFile list;
-  if (TextOpenRead(list_path, &list) != kDosOk)
-    Stop("*** ERROR reading BOMB.LST...");
+  if (TextOpenRead(list_path, &list) != kDosOk) {
+    // The open has noted what the host said.
+    WriteDiagnostic(HostFailureLine(LastHostFailure()));
+    Stop("*** ERROR reading BOMB.LST...", StopKind::kFileNotFound);
+  }
 
   const Text label = UpperCase(ParamStr(p + 1));
   if (SeekLabel(&list, label)) {

@@ -15,7 +15,9 @@
 #include "msg/msg_header.h"
 #include "msg/msg_writer.h"
 #include "platform/console.h"
+#include "platform/diagnostic.h"
 #include "platform/dir_search.h"
+#include "platform/exit_status.h"
 #include "platform/run_control.h"
 #include "text/text_utils.h"
 
@@ -54,7 +56,7 @@ void RunSendGetPoll(const Config& cfg, MsgWriter* writer) {
   if (command == CommandWord::kNone) {
     WriteEmptyLine();
     WriteLine("*** ERROR:  Missing parameters.");
-    EndRun(0);
+    EndStop(StopKind::kUsage);
   }
 
   OutgoingMsg msg;
@@ -62,7 +64,7 @@ void RunSendGetPoll(const Config& cfg, MsgWriter* writer) {
     WriteEmptyLine();
     WriteLine("*** ERROR:  Invalid Address **");
     WriteEmptyLine();
-    EndRun(0);
+    EndStop(StopKind::kInvalidAddress);
   }
 
   // "F" is no letter the writer names, so all three are reported as NORMAL.
@@ -77,7 +79,8 @@ void RunSendGetPoll(const Config& cfg, MsgWriter* writer) {
       if (!FileExists(msg.Subject)) {
         WriteEmptyLine();
         WriteLine("*** ERROR:  File not found");
-        EndRun(0);
+        ReportLookedFor("file to send", msg.Subject);
+        EndStop(StopKind::kFileNotFound);
       }
       ApplyWithRule(p, &msg);
       SetSysopSender(cfg, &msg);

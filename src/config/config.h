@@ -26,6 +26,7 @@ struct Config {
   DirText OutboundDir;
   DirText DBridgeDir;
   bool DBridgeEnabled = false;
+  Text LogFile;  // LOG_FILE: the run log, a DOS or a host path; empty for none
 
   // The last PRIMARY_ZONE and ADDRESS values as read, judged once the whole
   // file is read, since either keyword may come first. AddressZone is the
@@ -51,7 +52,8 @@ struct MissingKeywords {
   bool Outbound = true;
 };
 
-// Reads the file cfg->ConfigPath into *cfg.
+// Reads the file cfg->ConfigPath into *cfg and starts the run log that its
+// LOG_FILE names (RunLogStart), before any stop of its own is printed.
 void ReadConfig(Config* cfg);
 
 // What a line asks of the caller once it has been applied: a NetMail or

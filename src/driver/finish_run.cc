@@ -4,6 +4,7 @@
 
 #include "platform/block_file.h"
 #include "platform/console.h"
+#include "platform/diagnostic.h"
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
 #include "platform/run_control.h"
@@ -24,6 +25,7 @@ void LeaveRescanSemaphore(const DirText& dbridge_dir) {
     WriteLine("*** WARNING:  D'Bridge directory does not exist.");
     WriteLine("              DBRIDGE.RSN could not be created.");
     WriteEmptyLine();
+    ReportLookedFor("D'Bridge directory", dbridge_dir);
     return;
   }
   WriteLine("Creating DBRIDGE.RSN...");

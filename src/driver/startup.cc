@@ -3,14 +3,18 @@
 // of the run through FinishRun once the command has returned.
 #include "driver/startup.h"
 
+#include <string_view>
+
 #include "commands/command_word.h"
 #include "commands/commands.h"
 #include "config/config.h"
 #include "driver/finish_run.h"
 #include "msg/msg_writer.h"
 #include "platform/console.h"
+#include "platform/diagnostic.h"
 #include "platform/dir_search.h"
 #include "platform/environment.h"
+#include "platform/exit_status.h"
 #include "platform/run_control.h"
 #include "text/text_utils.h"
 
@@ -74,12 +78,38 @@ bool FindConfig(const Text& name, DirText* config_path) {
   WriteEmptyLine();
   WriteLine("Could not find configuration file.");
   WriteEmptyLine();
-  EndRun(0);
+  EndStop(StopKind::kFileNotFound);
+}
+
+void ReportConfigNotFound(const Text& name) {
+  ReportLookedForAlongPath("configuration file", name, GetEnvVar(Text("PATH")));
+}
+
+// The name and version, printed alone by --version.
+constexpr std::string_view kVersionLine = "dovrake 1.50";
+
+// Parameter 1 asks for the help text: "?" whatever follows, or "--help",
+// "-h" or "/?" as the only parameter.
+bool IsHelpRequest() {
+  const Text p1 = ParamStr(1);
+  if (p1 == std::string_view("?"))
+    return true;
+  // The Unix spellings count only alone, so that a configuration file of
+  // such a name can still be given with a command after it.
+  return ParamCount() == 1 &&
+         (p1 == std::string_view("--help") || p1 == std::string_view("-h") ||
+          p1 == std::string_view("/?"));
+}
+
+// "--version" as the only parameter.
+bool IsVersionRequest() {
+  return ParamCount() == 1 && ParamStr(1) == std::string_view("--version");
 }
 
 // Chooses the configuration file's name and finds it; on return
 // *config_path names an existing file. A name from parameter 1 is the user's
-// explicit choice, so it has no WK.CFG fallback.
+// explicit choice, so it has no WK.CFG fallback. Each name not found is
+// reported on standard error with the host paths looked at.
 void LocateConfig(DirText* config_path) {
   Text name("DOVRAKE.CFG");
   bool given = false;
@@ -90,12 +120,15 @@ void LocateConfig(DirText* config_path) {
   // The stored name is what is searched for, so a name over 40 characters is
   // cut first and the cut name is the one looked up and opened.
   *config_path = name;
-  if (FindConfig(Text(*config_path), config_path))
+  const Text wanted(*config_path);
+  if (FindConfig(wanted, config_path))
     return;
+  ReportConfigNotFound(wanted);
   if (given)
     StopNoConfig();
   if (FindConfig(Text("WK.CFG"), config_path))
     return;
+  ReportConfigNotFound(Text("WK.CFG"));
   StopNoConfig();
 }
 
@@ -124,8 +157,12 @@ void RunProgram() {
   DosTime now;
   GetTime(&now);
   const int32_t start_seconds = SecondsOfDay(now);
+  if (IsVersionRequest()) {
+    WriteUnixLine(kVersionLine);
+    EndRun(0);
+  }
   PrintBanner();
-  if (ParamStr(1) == std::string_view("?")) {
+  if (IsHelpRequest()) {
     PrintHelp();
     EndRun(0);
   }

@@ -16,6 +16,7 @@
 #include "platform/block_file.h"
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
+#include "platform/host_failure.h"
 
 bool DupKey::operator==(const DupKey& o) const {
   return std::memcmp(bytes, o.bytes, sizeof bytes) == 0;
@@ -194,6 +195,7 @@ void NoteUnreadable(MsgIndex* x, const DirText& name, int error) {
     x->has_unreadable = true;
     x->unreadable_name = name;
     x->unreadable_error = error;
+    x->unreadable_failure = LastHostFailure();
   }
 }
 
@@ -249,6 +251,7 @@ bool FindDuplicateMsg(MsgIndex* index, const DirText& dir, const MsgHeader& h,
   // (or anywhere, when there is no match) is reached first and ends the run.
   if (index->has_unreadable &&
       (match == nullptr || SortsBefore(index->unreadable_name, match->name))) {
+    NoteHostFailure(index->unreadable_failure);
     RunError(index->unreadable_error, CodeSite(0x3200, 0x01A4));
   }
   return match != nullptr;

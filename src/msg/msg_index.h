@@ -24,6 +24,7 @@
 
 #include "msg/msg_header.h"
 #include "msg/msg_place.h"
+#include "platform/host_failure.h"
 #include "text/text.h"
 
 // What decides a duplicate: Subject, then DestNet and DestNode low byte first.
@@ -56,6 +57,7 @@ struct MsgIndex {
   bool has_unreadable = false;
   DirText unreadable_name;
   int unreadable_error = 0;
+  HostFailure unreadable_failure;  // what the host said of it, for the report
 };
 
 // True when a stored message of dir is a duplicate of h going to place; a

@@ -20,6 +20,7 @@
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
 #include "platform/environment.h"
+#include "platform/exit_status.h"
 #include "platform/run_control.h"
 #include "platform/text_file.h"
 #include "text/text_utils.h"
@@ -116,7 +117,7 @@ bool FindFreeNumber(MsgWriter* w, int16_t* number) {
   WriteEmptyLine();
   WriteLine("*** ERROR:  No free NetMail message number (32767 reached).");
   WriteEmptyLine();
-  EndRun(0);
+  EndStop(StopKind::kNoFreeNumber);
 }
 
 void PrintCreatingLine(char flavour_letter, int16_t number, const MsgHeader& h) {
