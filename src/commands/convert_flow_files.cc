@@ -4,7 +4,7 @@
 // The contract, step by step:
 //
 //  1. The outbound is searched for "*.?LO" (ordinary files only). The first
-//     match is taken; when there is none, the run ends through FinishRun.
+//     match is taken; when there is none, the command returns.
 //  2. The match's base name gives the destination net and node, the letter
 //     after its "." the flavour.
 //  3. The node's busy flag NNNNMMMM.BSY is taken beside the flow file, in
@@ -33,8 +33,6 @@
 #include "commands/commands.h"
 #include "commands/flow_file_guard.h"
 #include "config/config.h"
-#include "driver/finish_run.h"
-#include "driver/run_state.h"
 #include "msg/msg_header.h"
 #include "platform/console.h"
 #include "platform/dir_search.h"
@@ -47,8 +45,8 @@ namespace {
 // The first flow file of the outbound that sorts after skip_through (all of
 // them when it is empty). The search is scoped here so that its storage is
 // gone before the run ends.
-bool FindFlowFile(const Text& skip_through, Text* name) {
-  Text pattern = g_config.OutboundDir;
+bool FindFlowFile(const DirText& outbound, const Text& skip_through, Text* name) {
+  Text pattern = outbound;
   pattern.Append("\\*.?LO");
   DirSearch search;
   DirSearchStartNames(pattern, 0, &search);
@@ -70,19 +68,19 @@ uint16_t FlavourBits(char flavour) {
   return 0;
 }
 
-Text InOutbound(std::string_view name) {
-  Text path = g_config.OutboundDir;
+Text InOutbound(const DirText& outbound, std::string_view name) {
+  Text path = outbound;
   path.Append('\\');
   path.Append(name);
   return path;
 }
 
 // "Node 104/56" and why its flow file is left alone.
-void PassOver(const Text& name, std::string_view why) {
+void PassOver(const NodeAddress& dest, const Text& name, std::string_view why) {
   Text line("Node ");
-  line.Append(IntToStr(g_run.DestAddress.Net));
+  line.Append(IntToStr(dest.Net));
   line.Append('/');
-  line.Append(IntToStr(g_run.DestAddress.Node));
+  line.Append(IntToStr(dest.Node));
   line.Append(why);
   line.Append(name);
   WriteLine(line.view());
@@ -90,10 +88,10 @@ void PassOver(const Text& name, std::string_view why) {
 
 }  // namespace
 
-void ConvertFlowFiles() {
+void ConvertFlowFiles(const Config& cfg, MsgWriter* writer) {
   WriteEmptyLine();
   Text searching("Searching ");
-  searching.Append(g_config.OutboundDir);
+  searching.Append(cfg.OutboundDir);
   searching.Append(" for *.?LO files...");
   WriteLine(searching.view());
   WriteEmptyLine();
@@ -103,23 +101,25 @@ void ConvertFlowFiles() {
   // looked at twice for that.
   Text skip_through;
   Text name;
-  while (FindFlowFile(skip_through, &name)) {
+  while (FindFlowFile(cfg.OutboundDir, skip_through, &name)) {
+    OutgoingMsg msg;
     const std::size_t dot = name.view().find('.');
     const std::string_view base = name.view().substr(0, dot);
     // A flow file of this outbound names a node of the own zone.
-    g_run.DestAddress.Zone = g_config.PrimaryZone;
-    g_run.DestAddress.Point = 0;
-    DecodeFloName(Text(base), &g_run.DestAddress);
+    msg.Dest.Zone = cfg.PrimaryZone;
+    msg.Dest.Point = 0;
+    DecodeFloName(Text(base), &msg.Dest);
     const char letter = dot + 1 < name.size() ? name.view()[dot + 1] : '\0';
-    g_run.FlavourLetter = UpperCase(Text(std::string_view(&letter, 1))).At(1);
+    msg.FlavourLetter = UpperCase(Text(std::string_view(&letter, 1))).At(1);
 
-    const Text flow_path = InOutbound(name.view());
+    const Text flow_path = InOutbound(cfg.OutboundDir, name.view());
     Text flag_name(base);
     flag_name.Append(".BSY");
-    const Text flag_path = InOutbound(NameInCaseOf(flow_path, flag_name).view());
+    const Text flag_path =
+        InOutbound(cfg.OutboundDir, NameInCaseOf(flow_path, flag_name).view());
     const BusyFlagResult flag = AcquireBusyFlag(flag_path);
     if (flag == kBusyFlagHeld) {
-      PassOver(name, " is busy, skipping ");
+      PassOver(msg.Dest, name, " is busy, skipping ");
       skip_through = name;
       continue;
     }
@@ -130,16 +130,17 @@ void ConvertFlowFiles() {
     }
 
     const uint16_t base_bits = static_cast<uint16_t>(kMsgFileAttached | kMsgBit10);
-    const FlowOutcome outcome = ConvertFlowFile(
-        flow_path, static_cast<uint16_t>(FlavourBits(g_run.FlavourLetter) | base_bits));
+    msg.AttributeBase = static_cast<uint16_t>(FlavourBits(msg.FlavourLetter) | base_bits);
+    msg.FromName = Text(kMailerName);
+    msg.ToName = Text("SysOp");
+    const FlowOutcome outcome = ConvertFlowFile(flow_path, &msg, writer);
     ReleaseBusyFlag(flag_path);
     if (outcome != kFlowErased) {
       // Still there with lines that cannot be converted, gone since the
       // search, or no file to read: the search goes on after it.
       if (outcome == kFlowNotRegular)
-        PassOver(name, ": no regular file, skipping ");
+        PassOver(msg.Dest, name, ": no regular file, skipping ");
       skip_through = name;
     }
   }
-  FinishRun();
 }

@@ -7,8 +7,6 @@
 #include "commands/flow_line.h"
 #include "commands/flow_reader.h"
 #include "commands/subject_limit.h"
-#include "driver/run_state.h"
-#include "msg/msg_header.h"
 #include "msg/msg_writer.h"
 #include "platform/block_file.h"
 #include "platform/console.h"
@@ -48,21 +46,19 @@ void WarnKept(const Text& flow_path, const Text& line) {
   WriteLine(warning.view());
 }
 
-// Step 2: every line from where the reader stands to the physical end.
-void ConvertLines(const Text& flow_path, uint16_t attribute_base, FlowReader* reader,
-                  std::vector<Extent>* kept) {
-  static const Text kToName("SysOp");
+// Step 2: every line from where the reader stands to the physical end, each
+// as msg with the line's subject and flag kludge.
+void ConvertLines(const Text& flow_path, FlowReader* reader, OutgoingMsg* msg,
+                  MsgWriter* writer, std::vector<Extent>* kept) {
   FlowLine line;
   while (FlowReaderNext(reader, &line)) {
-    ClearMsgHeader(&g_msg_header);
-    Text subject;
-    SplitFlowLine(line.line, &g_run.FlagsKludge, &subject);
-    if (!SubjectFits(subject)) {
+    SplitFlowLine(line.line, &msg->FlagsKludge, &msg->Subject);
+    if (!SubjectFits(msg->Subject)) {
       WarnKept(flow_path, line.line);
       kept->push_back({line.start, line.end});
       continue;
     }
-    WriteAttachMsg(attribute_base, subject, kToName);
+    WriteAttachMsg(*msg, writer);
   }
 }
 
@@ -99,7 +95,7 @@ void KeepOnly(const Text& flow_path, FlowReader* reader, const std::vector<Exten
 
 }  // namespace
 
-FlowOutcome ConvertFlowFile(const Text& flow_path, uint16_t attribute_base) {
+FlowOutcome ConvertFlowFile(const Text& flow_path, OutgoingMsg* msg, MsgWriter* writer) {
   // 1. A regular file only.
   FlowReader reader;
   int rc = FlowReaderOpen(flow_path, &reader);
@@ -114,10 +110,10 @@ FlowOutcome ConvertFlowFile(const Text& flow_path, uint16_t attribute_base) {
   FileId opened;
   for (;;) {
     // 2. The lines, to the physical end.
-    ConvertLines(flow_path, attribute_base, &reader, &kept);
+    ConvertLines(flow_path, &reader, msg, writer, &kept);
 
     // 3. The messages must outlast a crash before their flow file goes.
-    rc = SyncWrittenMsgs();
+    rc = SyncWrittenMsgs(writer);
     if (rc != kDosOk)
       RunError(rc, kSiteSyncNetMail);
 

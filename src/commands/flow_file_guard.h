@@ -2,7 +2,8 @@
 // append lines to it or replace it until the very moment it is erased.
 //
 // Calling sequence: with the node's busy flag held, ConvertFlowFile(path,
-// attribute_base) once; it returns what became of the file.
+// msg, writer) once, msg describing the node's messages but for the subject
+// and the flag kludge of each line; it returns what became of the file.
 //
 // Steps:
 //
@@ -10,7 +11,8 @@
 //     link; one that is gone or no regular file is passed over.
 //  2. Every line is read to the physical end of the file (flow_reader.h).
 //     A line whose subject fits the message's subject field becomes one
-//     message through WriteAttachMsg; a longer one is kept, with a warning
+//     message through WriteAttachMsg (msg with the line's subject and flag
+//     kludge); a longer one is kept, with a warning
 //     line that names the flow file and the start of the line.
 //  3. The messages made are flushed to disk.
 //  4. The name must still hold the very file that was read, with no byte
@@ -28,8 +30,7 @@
 #ifndef DOVRAKE_COMMANDS_FLOW_FILE_GUARD_H_
 #define DOVRAKE_COMMANDS_FLOW_FILE_GUARD_H_
 
-#include <cstdint>
-
+#include "msg/msg_writer.h"
 #include "text/text.h"
 
 enum FlowOutcome {
@@ -39,6 +40,6 @@ enum FlowOutcome {
   kFlowNotRegular,  // a link, a device or a FIFO: passed over, untouched
 };
 
-FlowOutcome ConvertFlowFile(const Text& flow_path, uint16_t attribute_base);
+FlowOutcome ConvertFlowFile(const Text& flow_path, OutgoingMsg* msg, MsgWriter* writer);
 
 #endif  // DOVRAKE_COMMANDS_FLOW_FILE_GUARD_H_

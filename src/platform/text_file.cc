@@ -16,6 +16,7 @@
 #include "platform/host_failure.h"
 #include "platform/host_path.h"
 #include "platform/platform_testing.h"
+#include "platform/run_log.h"
 
 namespace {
 
@@ -426,6 +427,8 @@ int TextClose(TextFile* f) {
 
 void ResetPlatformForTesting() {
   ResetHostPathForTesting();
+  ResetRunLogForTesting();
+  NoteHostFailure(HostFailure());
   g_stdin.pos = g_stdin.end = 0;
   g_stdin.at_end = false;
   g_stdin.line_start = true;

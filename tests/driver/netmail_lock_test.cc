@@ -102,7 +102,7 @@ TEST(NetMailLock, NoMessageBesideANameInAnotherCase) {
   TempDrive d;
   MakeNode(d);
   d.Write("OUT/00680038.FLO", Crlf({"C:\\FILES\\A.ZIP", "C:\\FILES\\B.ZIP"}));
-  const std::string theirs = StoredHeader("C:\\THEIRS.ZIP", 1, 1, 0x0181);
+  const std::string theirs = StoredMsgBytes("C:\\THEIRS.ZIP", 1, 1, 0x0181);
   bool stopped = false;
   const RunResult r = RunStoppedAt(
       d, {}, {d.Host("NETMAIL"), "linkat", "signal=STOP", "1"},
