@@ -239,8 +239,8 @@ TEST_F(ConvertFlowFilesTest, LinesTooLongForASubjectAreKept) {
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(AfterReading(r), kSearching + Kept("00680038.FLO", "#" + dir.substr(0, 31)) +
                                  Crlf({CreatingLine("NORMAL", 1, "104/56")}) +
-                            Kept("00680038.FLO", "^" + dir.substr(0, 31)) +
-                            Kept("00680038.FLO", dir.substr(0, 32)) + FinishText());
+                                 Kept("00680038.FLO", "^" + dir.substr(0, 31)) +
+                                 Kept("00680038.FLO", dir.substr(0, 32)) + FinishText());
   EXPECT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Messages()[1].subject, fits);
   const std::string kept = "#" + one + "\r\n" + "^" + two + "\n" + huge;
