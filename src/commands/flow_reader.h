@@ -38,6 +38,6 @@ struct FlowLine {
 int FlowReaderOpen(const Text& path, FlowReader* reader);
 
 // The next line; false at the physical end.
-bool FlowReaderNext(FlowReader* reader, FlowLine* line);
+bool FlowReaderNext(FlowReader* reader, FlowLine* out);
 
 #endif  // DOVRAKE_COMMANDS_FLOW_READER_H_
