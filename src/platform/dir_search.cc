@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "platform/dos_error.h"
+#include "platform/drive_table.h"
 #include "platform/host_path.h"
 #include "platform/wildcard.h"
 

@@ -19,6 +19,7 @@
 #include "platform/exit_cleanup.h"
 #include "platform/host_error.h"
 #include "platform/host_path.h"
+#include "platform/remembered_dir.h"
 
 namespace {
 

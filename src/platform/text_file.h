@@ -68,4 +68,16 @@ struct TextRun {
 int TextReadThrough(TextFile* f, char stop, Text* line, TextRun* run);
 int TextClose(TextFile* f);
 
+// The read-ahead of standard input that every opening of CON shares, one for
+// the process. Named here only so that a test can start it afresh.
+struct ConsoleInput {
+  unsigned char buf[4096];
+  std::size_t pos = 0;
+  std::size_t end = 0;
+  bool at_end = false;
+  bool line_start = true;
+  bool terminal_changed = false;
+};
+ConsoleInput& RunConsoleInput();
+
 #endif  // DOVRAKE_PLATFORM_TEXT_FILE_H_

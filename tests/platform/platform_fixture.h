@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "platform/platform_testing.h"
+#include "support/platform_reset.h"
 #include "support/e2e.h"
 
 class PlatformTest : public ::testing::Test {

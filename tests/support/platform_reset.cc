@@ -1,0 +1,21 @@
+// The platform's run state, put back as a fresh run finds it. Only the tests
+// link this file.
+#include "support/platform_reset.h"
+
+#include "platform/dir_listing.h"
+#include "platform/drive_table.h"
+#include "platform/remembered_dir.h"
+#include "platform/text_file.h"
+
+void ResetPlatformForTesting() {
+  RunRememberedDirectories() = RememberedDirectories();
+  ListingCache& listings = RunListingCache();
+  listings.listings.clear();
+  ++listings.generation;
+  RunDriveTable() = DriveTable();
+  // The terminal, when changed, is restored by the run's way out.
+  ConsoleInput& in = RunConsoleInput();
+  in.pos = in.end = 0;
+  in.at_end = false;
+  in.line_start = true;
+}

@@ -1,0 +1,10 @@
+// Starting the platform layer over in the test process, as a fresh run
+// would find it.
+#ifndef DOVRAKE_TESTS_SUPPORT_PLATFORM_RESET_H_
+#define DOVRAKE_TESTS_SUPPORT_PLATFORM_RESET_H_
+
+// Drops the listing cache, the remembered directories, the drive table and
+// the buffered standard input.
+void ResetPlatformForTesting();
+
+#endif  // DOVRAKE_TESTS_SUPPORT_PLATFORM_RESET_H_
