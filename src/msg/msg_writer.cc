@@ -20,7 +20,7 @@
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
 #include "platform/environment.h"
-#include "platform/new_file.h"
+#include "platform/new_file_dir.h"
 #include "platform/run_control.h"
 #include "platform/text_file.h"
 #include "text/text_utils.h"

@@ -86,13 +86,6 @@ void EraseOnExit(const Text& path) {
   RegisterEraseOnExit(hp.Full());
 }
 
-void KeepOnExit(const Text& path) {
-  HostPath hp;
-  if (ResolveDosPath(path, Resolve::kCreate, &hp) != kDosOk || hp.name.empty())
-    return;
-  ForgetEraseOnExit(hp.Full());
-}
-
 void HoldBreak() {
   sigset_t breaks;
   sigemptyset(&breaks);

@@ -23,7 +23,6 @@ Text ParamStr(int n);  // n from 1; the empty text beyond the count
 // Files that the run owns for a while (a busy flag) and that every way out of
 // the run, Ctrl-Break included, must remove. A path is registered once.
 void EraseOnExit(const Text& path);
-void KeepOnExit(const Text& path);  // forget it again; the file is not touched
 
 // Ctrl-Break held back over a step that must not be cut in two, such as a
 // file given its name and then registered with EraseOnExit: a break that

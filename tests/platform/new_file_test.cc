@@ -1,6 +1,6 @@
 // New files on a real temporary drive: invisible until committed, never
 // replacing a name, and the directory a run fills with them.
-#include "platform/new_file.h"
+#include "platform/new_file_dir.h"
 
 #include <stdlib.h>
 
