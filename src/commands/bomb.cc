@@ -26,15 +26,11 @@
 #include "platform/dos_error.h"
 #include "platform/environment.h"
 #include "platform/run_control.h"
+#include "platform/run_error.h"
 #include "platform/text_file.h"
 #include "text/text_utils.h"
 
 namespace {
-
-// Code sites of the run-time error report for failures in reading the list.
-constexpr uint32_t kSiteListEof = CodeSite(0x4300, 0x0110);
-constexpr uint32_t kSiteListRead = CodeSite(0x4300, 0x0120);
-constexpr uint32_t kSiteListClose = CodeSite(0x4300, 0x0130);
 
 // The list, open for the whole of one call.
 TextFile g_list;
@@ -54,12 +50,12 @@ bool NextListLine(Text* line) {
   bool eof = false;
   int err = TextEof(&g_list, &eof);
   if (err != kDosOk)
-    RunError(err, kSiteListEof);
+    RunError(err, kSiteBombListEof);
   if (eof)
     return false;
   err = TextReadLine(&g_list, line);
   if (err != kDosOk)
-    RunError(err, kSiteListRead);
+    RunError(err, kSiteBombListRead);
   return true;
 }
 
@@ -168,6 +164,6 @@ void RunBomb() {
 
   const int err = TextClose(&g_list);
   if (err != kDosOk)
-    RunError(err, kSiteListClose);
+    RunError(err, kSiteBombListClose);
   FinishRun();
 }

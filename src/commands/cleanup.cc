@@ -27,6 +27,7 @@
 #include "platform/console.h"
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
+#include "platform/run_error.h"
 #include "text/text.h"
 #include "text/text_utils.h"
 
@@ -109,12 +110,12 @@ void StrikeBundle(const Text& subject, BundleList* list) {
 void CheckMessage(const DirSearch& search, const Text& msg_path, BundleList* list) {
   BlockFile f;
   if (BlockOpenFound(search, msg_path, &f) != kDosOk)
-    RunError(kFileNotOpen, CodeSite(0x0A44, 0x0163));
+    RunError(kFileNotOpen, kSiteCleanupMsgOpen);
   unsigned char bytes[kMsgHeaderSize];
   std::size_t got = 0;
   int rc = BlockRead(&f, bytes, kMsgHeaderSize, &got);
   if (rc != kDosOk)
-    RunError(rc, CodeSite(0x0A44, 0x0188));
+    RunError(rc, kSiteCleanupMsgRead);
   MsgHeader header;
   MsgHeaderFromBytes(bytes, &header);
 
@@ -128,7 +129,7 @@ void CheckMessage(const DirSearch& search, const Text& msg_path, BundleList* lis
 
   rc = BlockClose(&f);
   if (rc != kDosOk)
-    RunError(rc, CodeSite(0x0A44, 0x01D2));
+    RunError(rc, kSiteCleanupMsgClose);
 }
 
 void StrikeWantedBundles(BundleList* list) {

@@ -45,19 +45,12 @@
 #include "platform/console.h"
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
+#include "platform/run_error.h"
 #include "platform/text_file.h"
 #include "text/text.h"
 #include "text/text_utils.h"
 
 namespace {
-
-constexpr uint32_t kSiteOpen = CodeSite(0x4100, 0x00B6);
-constexpr uint32_t kSiteEof = CodeSite(0x4100, 0x00D2);
-constexpr uint32_t kSiteReadChar = CodeSite(0x4100, 0x0114);
-constexpr uint32_t kSitePhysicalEnd = CodeSite(0x4100, 0x0131);
-constexpr uint32_t kSiteClose = CodeSite(0x4100, 0x01C8);
-constexpr uint32_t kSiteSyncNetMail = CodeSite(0x4100, 0x01DA);
-constexpr uint32_t kSiteErase = CodeSite(0x4100, 0x01E9);
 
 constexpr char kCtrlZ = 0x1A;
 
@@ -89,7 +82,7 @@ void ReadFlowLine(TextFile* f, Text* line) {
   TextRun run;
   int rc = TextReadThrough(f, '\n', line, &run);
   if (rc != kDosOk)
-    RunError(rc, run.count == 0 ? kSiteReadChar : kSitePhysicalEnd);
+    RunError(rc, run.count == 0 ? kSiteFlowReadChar : kSiteFlowPhysicalEnd);
   if (run.at_end && run.last == kCtrlZ && run.last_kept)
     --line->len;
 }
@@ -100,12 +93,12 @@ void ConvertLines(const Text& flow_path, uint16_t attribute_base) {
   TextFile f;
   int rc = TextOpenRead(flow_path, &f);
   if (rc != kDosOk)
-    RunError(rc, kSiteOpen);
+    RunError(rc, kSiteFlowOpen);
   for (;;) {
     bool eof = false;
     rc = TextEof(&f, &eof);
     if (rc != kDosOk)
-      RunError(rc, kSiteEof);
+      RunError(rc, kSiteFlowEof);
     if (eof)
       break;
     ClearMsgHeader(&g_msg_header);
@@ -117,7 +110,7 @@ void ConvertLines(const Text& flow_path, uint16_t attribute_base) {
   }
   rc = TextClose(&f);
   if (rc != kDosOk)
-    RunError(rc, kSiteClose);
+    RunError(rc, kSiteFlowClose);
 }
 
 uint16_t FlavourBits(char flavour) {
@@ -185,10 +178,10 @@ void ConvertFlowFiles() {
     // The messages must outlast a crash before their flow file goes.
     int rc = SyncWrittenMsgs();
     if (rc != kDosOk)
-      RunError(rc, kSiteSyncNetMail);
+      RunError(rc, kSiteFlowSyncNetMail);
     rc = EraseFile(flow_path);
     if (rc != kDosOk)
-      RunError(rc, kSiteErase);
+      RunError(rc, kSiteFlowErase);
     ReleaseBusyFlag(flag_path);
   }
   FinishRun();

@@ -19,6 +19,7 @@
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
 #include "platform/run_control.h"
+#include "platform/run_error.h"
 #include "platform/text_file.h"
 #include "text/text_utils.h"
 
@@ -26,12 +27,6 @@ Config g_config;
 MissingKeywords g_missing_keywords;
 
 namespace {
-
-constexpr uint32_t kSiteOpen = CodeSite(0x1200, 0x0023);
-constexpr uint32_t kSiteEof = CodeSite(0x1200, 0x0061);
-constexpr uint32_t kSiteReadLine = CodeSite(0x1200, 0x0078);
-constexpr uint32_t kSiteClose = CodeSite(0x1200, 0x01A4);
-constexpr uint32_t kSiteCloseOnStop = CodeSite(0x1200, 0x0152);
 
 // The first word of s: the text before its first blank, or all of s.
 Text FirstWord(const Text& s) {
@@ -55,7 +50,7 @@ void CloseConfig(TextFile* f, uint32_t site) {
   WriteLine(warning);
   WriteLine("              Terminating execution of program.");
   WriteEmptyLine();
-  CloseConfig(f, kSiteCloseOnStop);
+  CloseConfig(f, kSiteConfigCloseOnStop);
   EndRun(0);
 }
 
@@ -126,18 +121,18 @@ void ReadConfig() {
   TextFile f;
   int err = TextOpenRead(g_config.ConfigPath, &f);
   if (err != kDosOk)
-    RunError(err, kSiteOpen);
+    RunError(err, kSiteConfigOpen);
   for (;;) {
     bool eof = false;
     err = TextEof(&f, &eof);
     if (err != kDosOk)
-      RunError(err, kSiteEof);
+      RunError(err, kSiteConfigEof);
     if (eof)
       break;
     Text line;
     err = TextReadLine(&f, &line);
     if (err != kDosOk)
-      RunError(err, kSiteReadLine);
+      RunError(err, kSiteConfigReadLine);
 
     switch (ApplyConfigLine(line, &g_config, &g_missing_keywords)) {
       case DirTest::kNetMail:
@@ -154,6 +149,6 @@ void ReadConfig() {
         break;
     }
   }
-  CloseConfig(&f, kSiteClose);
+  CloseConfig(&f, kSiteConfigClose);
   CheckComplete();
 }

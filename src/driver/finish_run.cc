@@ -9,12 +9,11 @@
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
 #include "platform/run_control.h"
+#include "platform/run_error.h"
 #include "text/text_utils.h"
 
 namespace {
 
-constexpr uint32_t kSiteCreateSemaphore = CodeSite(0x1300, 0x0041);
-constexpr uint32_t kSiteCloseSemaphore = CodeSite(0x1300, 0x0057);
 constexpr int32_t kSecondsPerDay = 86400;
 
 // D'Bridge rescans its mail when it finds DBRIDGE.RSN in its directory. The
@@ -35,10 +34,10 @@ void LeaveRescanSemaphore() {
   BlockFile f;
   int err = BlockCreate(path, &f);
   if (err != kDosOk)
-    RunError(err, kSiteCreateSemaphore);
+    RunError(err, kSiteRunSemaphoreCreate);
   err = BlockClose(&f);
   if (err != kDosOk)
-    RunError(err, kSiteCloseSemaphore);
+    RunError(err, kSiteRunSemaphoreClose);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "platform/block_file.h"
 #include "platform/dos_error.h"
+#include "platform/run_error.h"
 
 namespace {
 
@@ -185,7 +186,7 @@ bool FindDuplicateMsg(const DirText& dir, const MsgHeader& h) {
   // (or anywhere, when there is no match) is reached first and ends the run.
   if (g_index.has_unreadable &&
       (match == nullptr || SortsBefore(g_index.unreadable_name, match->name))) {
-    RunError(g_index.unreadable_error, CodeSite(0x3200, 0x01A4));
+    RunError(g_index.unreadable_error, kSiteWriterStoredUnreadable);
   }
   return match != nullptr;
 }

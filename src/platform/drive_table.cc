@@ -10,6 +10,7 @@
 
 #include "platform/console.h"
 #include "platform/dos_error.h"
+#include "platform/run_error.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ void EndRunCwdOnNoDrive(const std::string& cwd) {
   std::string line = "*** ERROR:  The current directory " + cwd +
                      " lies on no drive (see DOVRAKE_DRIVE_C).";
   WriteLine(line);
-  RunError(kPathNotFound, CodeSite(0x5100, 0x0003));
+  RunError(kPathNotFound, kSiteCwdOnNoDrive);
 }
 
 DriveTable& RunDriveTable() {

@@ -1,5 +1,4 @@
-// Start and end of a run: the command tail, Ctrl-Break, and the run-time
-// error report.
+// Start and end of a run: the command tail and Ctrl-Break.
 #include "platform/run_control.h"
 
 #include <signal.h>
@@ -10,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
 #include "platform/dos_error.h"
 #include "platform/exit_cleanup.h"
 #include "platform/host_path.h"
@@ -96,12 +94,4 @@ void HoldBreak() {
 
 void ReleaseBreak() {
   sigprocmask(SIG_SETMASK, &g_mask_before_hold, nullptr);
-}
-
-void RunError(int code, uint32_t site) {
-  char line[64];
-  std::snprintf(line, sizeof line, "Runtime error %03d at %04X:%04X.", code % 1000,
-                static_cast<unsigned>(site >> 16), static_cast<unsigned>(site & 0xFFFF));
-  WriteLine(line);
-  EndRun(code);
 }

@@ -3,7 +3,7 @@
 // Calling sequence: TextOpenRead; then TextEof before every line (or every
 // character) and TextReadLine or TextReadChar; then TextClose. Every function
 // returns a DOS error number, 0 for success; the caller reports the ones it
-// does not handle with RunError.
+// does not handle with RunError (run_error.h).
 //
 // Line rules: a line runs to the next CR, Ctrl-Z (0x1A) or the physical end;
 // its first 255 characters are returned and the rest is skipped; a CR and one

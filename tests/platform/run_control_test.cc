@@ -13,6 +13,7 @@
 #include "platform/console.h"
 #include "platform/dos_error.h"
 #include "platform/new_file.h"
+#include "platform/run_error.h"
 #include "platform_fixture.h"
 
 namespace {
