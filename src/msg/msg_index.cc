@@ -195,7 +195,3 @@ void AddStoredMsg(const DirText& dir, const Text& name, const MsgHeader& h) {
   if (g_index.built && g_index.dir == dir)
     Enter(KeyOf(h), Holder{name, true});
 }
-
-void ForgetMsgIndex() {
-  g_index = MsgIndex();
-}

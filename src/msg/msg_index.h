@@ -16,8 +16,7 @@
 //
 // Calling sequence: FindDuplicateMsg before each message and AddStoredMsg
 // for each message written. The index relies on no other program writing
-// message files in dir during the run. ForgetMsgIndex drops everything, for a
-// fresh run in the same process.
+// message files in dir during the run.
 #ifndef DOVRAKE_MSG_MSG_INDEX_H_
 #define DOVRAKE_MSG_MSG_INDEX_H_
 
@@ -31,7 +30,5 @@ bool FindDuplicateMsg(const DirText& dir, const MsgHeader& h);
 
 // Enters a message just written in dir under its upper-cased name (12.MSG).
 void AddStoredMsg(const DirText& dir, const Text& name, const MsgHeader& h);
-
-void ForgetMsgIndex();
 
 #endif  // DOVRAKE_MSG_MSG_INDEX_H_

@@ -1,5 +1,5 @@
 // What every way out of the run must undo: temporary files not yet
-// committed, files registered with EraseOnExit, and the terminal settings
+// committed, busy flags the run still owns, and the terminal settings
 // changed while the console is read.
 //
 // The registries are fixed arrays of host paths, so the Ctrl-Break handler
@@ -15,7 +15,7 @@
 bool RegisterTempFile(std::string_view host_path);
 void ForgetTempFile(std::string_view host_path);
 
-// Busy flags and the like (EraseOnExit). Registering a path twice keeps one
+// Files the run owns for a while (NewFileCommitErasedOnExit). Registering a path twice keeps one
 // slot. False when every slot is taken.
 bool RegisterEraseOnExit(std::string_view host_path);
 void ForgetEraseOnExit(std::string_view host_path);

@@ -9,9 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_error.h"
 #include "platform/exit_cleanup.h"
-#include "platform/host_path.h"
 
 namespace {
 
@@ -75,13 +73,6 @@ Text ParamStr(int n) {
   if (n < 1 || n > ParamCount())
     return Text();
   return g_params[static_cast<std::size_t>(n - 1)];
-}
-
-void EraseOnExit(const Text& path) {
-  HostPath hp;
-  if (ResolveDosPath(path, Resolve::kCreate, &hp) != kDosOk || hp.name.empty())
-    return;
-  RegisterEraseOnExit(hp.Full());
 }
 
 void HoldBreak() {

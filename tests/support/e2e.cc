@@ -347,10 +347,6 @@ std::string FinishText(int seconds) {
   return "\r\nElapsed Time... " + Dec(seconds) + " Second(s)\r\n\r\n";
 }
 
-std::string NotAvailableText() {
-  return Crlf({"", "*** ERROR:  This command is not available in this build.", ""});
-}
-
 std::string MaskElapsed(std::string out) {
   static const std::string kMark = "Elapsed Time... ";
   std::size_t at = 0;

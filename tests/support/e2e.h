@@ -106,8 +106,6 @@ std::string ReadingText(std::string_view upper_path);
 // The end of a completed run without a D'Bridge directory: an empty line,
 // "Elapsed Time... N Second(s)" and an empty line.
 std::string FinishText(int seconds = 0);
-// The placeholder output of a command that has not landed in this build.
-std::string NotAvailableText();
 // out with the digits of every "Elapsed Time... N" replaced by one 0, so a
 // run compares equal to FinishText() however long it took.
 std::string MaskElapsed(std::string out);
