@@ -27,10 +27,9 @@ int BlockOpenRegular(const Text& path, BlockFile* f);
 // the name that DirSearchNext has just delivered, without looking the name
 // up again where the search has told which file it is.
 int BlockOpenFound(const DirSearch& search, const Text& path, BlockFile* f);
-// The same without the look at the file that its kind and the read-only
-// attribute need, for a caller that reads many files and needs that answer
-// for few of them: until BlockCheckOpened says kDosOk, the file may be one
-// that BlockOpenFound would have refused (read-only, or no ordinary file).
+// The same without the check of the file's kind and read-only attribute:
+// until BlockCheckOpened says kDosOk, the file may be one that
+// BlockOpenFound would have refused (read-only, or no ordinary file).
 int BlockOpenFoundUnchecked(const DirSearch& search, const Text& path, BlockFile* f);
 // kDosOk when the open file is one that BlockOpen keeps open, else
 // kAccessDenied.

@@ -117,6 +117,8 @@ void DirSearchStart(const Text& pattern, uint8_t mask, DirSearch* search) {
   }
 }
 
+// Without the read-only attribute, the kind that the directory read tells
+// serves for the attributes, which spares a look at every such file.
 void DirSearchStartNames(const Text& pattern, uint8_t mask, DirSearch* search) {
   DirSearchStart(pattern, mask, search);
   search->names_only = true;

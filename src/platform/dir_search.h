@@ -65,8 +65,7 @@ struct DirSearch {
 
 void DirSearchStart(const Text& pattern, uint8_t mask, DirSearch* search);
 // The same search for a caller that needs the names alone: the entries are
-// the same, but Attr may lack kAttrReadOnly, which spares a look at every
-// file whose kind the directory itself tells.
+// the same, but Attr may lack kAttrReadOnly.
 void DirSearchStartNames(const Text& pattern, uint8_t mask, DirSearch* search);
 bool DirSearchNext(DirSearch* search, DirEntry* entry);
 

@@ -1,11 +1,6 @@
 // What every way out of the run must undo: temporary files not yet
 // committed, busy flags the run still owns, and the terminal settings
 // changed while the console is read.
-//
-// The registries are fixed arrays of host paths, so the Ctrl-Break handler
-// can walk them with async-signal-safe calls only (unlink, tcsetattr, _exit).
-// A slot is filled before it is marked used and marked free before it is
-// reused, so the handler never sees half a path.
 #ifndef DOVRAKE_PLATFORM_EXIT_CLEANUP_H_
 #define DOVRAKE_PLATFORM_EXIT_CLEANUP_H_
 
