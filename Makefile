@@ -92,7 +92,8 @@ tidy:
 	ls src/*/*.cc | xargs -P $(JOBS) -n 4 clang-tidy -p build-tidy --quiet \
 	  --warnings-as-errors='*'
 
+# Every build tree that a target here makes.
 clean:
-	rm -rf build build-asan build-bench build-fuzz
+	rm -rf build build-asan build-bench build-fuzz build-tidy $(BENCH_BUILD)
 
 FORCE:
