@@ -5,6 +5,7 @@
 #define DOVRAKE_PLATFORM_NEW_FILE_H_
 
 #include "platform/block_file.h"
+#include "platform/temp_file.h"
 #include "text/text.h"
 
 // A new file that no search can see until it is complete.
@@ -18,10 +19,7 @@
 // NewFileAbandon closes and removes it. On every way out of the run,
 // Ctrl-Break included, a temporary file that was not committed is removed.
 // No wildcard search ever finds the temporary file.
-struct NewFile {
-  BlockFile file;
-  char host_temp[4096] = {};
-};
+using NewFile = TempFile;
 int NewFileBegin(const Text& dir, NewFile* nf);
 int NewFileCommit(NewFile* nf, const Text& path);
 // The same for a file that the run owns for a while (a busy flag): once

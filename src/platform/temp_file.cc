@@ -63,7 +63,7 @@ Unnamed OpenUnnamed(int dir_fd, const char* path, int* fd, int* err) {
   return Unnamed::kNoneOnHost;
 }
 
-int OpenNamedTemp(const std::string& host_dir, const DirChange* known, NewFile* nf) {
+int OpenNamedTemp(const std::string& host_dir, const DirChange* known, TempFile* nf) {
   static unsigned counter = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
     char name[64];
@@ -108,7 +108,7 @@ int LinkUnnamed(int fd, int dir_fd, const char* name) {
   return 0;
 }
 
-int ToNamedTemp(NewFile* nf, const std::string& host_dir) {
+int ToNamedTemp(TempFile* nf, const std::string& host_dir) {
   g_unnamed_usable = false;
   int unnamed = nf->file.fd;
   nf->file.fd = -1;
