@@ -85,11 +85,13 @@ sweep: build-asan/dovrake
 reliability-huge: build
 	bash tests/reliability/huge-inputs.sh build/dovrake
 
-# clang-tidy with the checks of .clang-tidy over the program's sources; any
-# finding fails.
+# clang-tidy with the checks of .clang-tidy (and of tests/ and bench/) over the
+# program, the tests, the tools and the benchmarks; any finding fails.
+TIDY_SOURCES = src/*/*.cc tests/*/*.cc tools/*.cc bench/*.cc bench/*/*.cc
 tidy:
-	$(CMAKE) -S . -B build-tidy -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DDOVRAKE_TESTS=OFF
-	ls src/*/*.cc | xargs -P $(JOBS) -n 4 clang-tidy -p build-tidy --quiet \
+	$(CMAKE) -S . -B build-tidy -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DDOVRAKE_TESTS=ON \
+	  -DDOVRAKE_BENCH=ON
+	ls $(TIDY_SOURCES) | xargs -P $(JOBS) -n 4 clang-tidy -p build-tidy --quiet \
 	  --warnings-as-errors='*'
 
 # Every build tree that a target here makes.

@@ -207,6 +207,7 @@ struct RunResult {
 // Runs argv with cwd = root and drive C: = root, output to /dev/null.
 RunResult Run(const std::vector<std::string>& argv, const fs::path& root) {
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (const std::string& a : argv)
     args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -241,6 +242,7 @@ void RunCommand(const std::vector<std::string>& argv) {
   pid_t pid = fork();
   if (pid == 0) {
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (const std::string& a : argv)
       args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -257,7 +259,7 @@ void RunCommand(const std::vector<std::string>& argv) {
 
 void Check(const Workload& w, const fs::path& root, const char* who) {
   std::size_t msgs = CountMsgs(root / "NETMAIL");
-  std::size_t want = static_cast<std::size_t>(w.stored + w.Created());
+  std::size_t want = static_cast<std::size_t>(w.stored) + static_cast<std::size_t>(w.Created());
   bool ok = msgs == want;
   if (w.flow_files > 0 && CountFlowFiles(root / "OUT") != 0)
     ok = false;

@@ -8,11 +8,15 @@
 #include "platform/text_file.h"
 
 void ResetPlatformForTesting() {
-  RunRememberedDirectories() = RememberedDirectories();
+  RememberedDirectories& remembered = RunRememberedDirectories();
+  for (RememberedDirectory& r : remembered.slots)
+    r = RememberedDirectory();
+  remembered.next = 0;
   ListingCache& listings = RunListingCache();
   listings.listings.clear();
   ++listings.generation;
-  RunDriveTable() = DriveTable();
+  for (Drive& d : RunDriveTable().drives)
+    d = Drive();
   // The terminal, when changed, is restored by the run's way out.
   ConsoleInput& in = RunConsoleInput();
   in.pos = in.end = 0;
