@@ -259,7 +259,8 @@ void RunCommand(const std::vector<std::string>& argv) {
 
 void Check(const Workload& w, const fs::path& root, const char* who) {
   std::size_t msgs = CountMsgs(root / "NETMAIL");
-  std::size_t want = static_cast<std::size_t>(w.stored) + static_cast<std::size_t>(w.Created());
+  std::size_t want =
+      static_cast<std::size_t>(w.stored) + static_cast<std::size_t>(w.Created());
   bool ok = msgs == want;
   if (w.flow_files > 0 && CountFlowFiles(root / "OUT") != 0)
     ok = false;

@@ -10,8 +10,8 @@
 bool RegisterTempFile(std::string_view host_path);
 void ForgetTempFile(std::string_view host_path);
 
-// Files the run owns for a while (NewFileCommitErasedOnExit). Registering a path twice keeps one
-// slot. False when every slot is taken.
+// Files the run owns for a while (NewFileCommitErasedOnExit). Registering a
+// path twice keeps one slot. False when every slot is taken.
 bool RegisterEraseOnExit(std::string_view host_path);
 void ForgetEraseOnExit(std::string_view host_path);
 

@@ -68,7 +68,8 @@ int StartWalk(std::string_view* p, Walk* w) {
 
 // 2. The components between separators; the last one is *last, left for
 // after the walk.
-std::vector<std::string_view> SplitComponents(std::string_view p, std::string_view* last) {
+std::vector<std::string_view> SplitComponents(std::string_view p,
+                                              std::string_view* last) {
   std::vector<std::string_view> comps;
   std::size_t i = 0;
   while (true) {
@@ -97,7 +98,8 @@ void GoUp(Walk* w) {
 bool Enter(Walk* w, std::string_view c) {
   std::string host;
   struct stat st;
-  if (c.empty() || !LookupEntry(w->dir, c, &host, w->dir_known ? &w->dir_st : nullptr, &st))
+  if (c.empty() ||
+      !LookupEntry(w->dir, c, &host, w->dir_known ? &w->dir_st : nullptr, &st))
     return false;
   std::string next = JoinHost(w->dir, host);
   if (S_ISLNK(st.st_mode) && stat(next.c_str(), &st) != 0)

@@ -20,7 +20,6 @@ void InitPlatform(int argc, char** argv);
 int ParamCount();
 Text ParamStr(int n);  // n from 1; the empty text beyond the count
 
-
 // Ctrl-Break held back over a step that must not be cut in two, such as a
 // file given its name and then registered for removal: a break that
 // comes meanwhile ends the run at ReleaseBreak, after the step. Not nested.

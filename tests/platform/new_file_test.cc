@@ -1,6 +1,6 @@
 // New files on a real temporary drive: invisible until committed, never
 // replacing a name, and the directory a run fills with them.
-#include "platform/new_file_dir.h"
+#include "platform/new_file.h"
 
 #include <stdlib.h>
 
@@ -9,6 +9,7 @@
 
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
+#include "platform/new_file_dir.h"
 #include "platform_fixture.h"
 
 using NewFileTest = PlatformTest;
