@@ -145,6 +145,9 @@ void ConvertFlowFiles() {
   while (FindFlowFile(skip_through, &name)) {
     const std::size_t dot = name.view().find('.');
     const std::string_view base = name.view().substr(0, dot);
+    // A flow file of this outbound names a node of the own zone.
+    g_run.DestAddress.Zone = g_config.PrimaryZone;
+    g_run.DestAddress.Point = 0;
     DecodeFloName(Text(base), &g_run.DestAddress);
     const char letter = dot + 1 < name.size() ? name.view()[dot + 1] : '\0';
     g_run.FlavourLetter = UpperCase(Text(std::string_view(&letter, 1))).At(1);
