@@ -16,7 +16,9 @@
 #include "msg/msg_header.h"
 #include "msg/msg_writer.h"
 #include "platform/console.h"
+#include "platform/diagnostic.h"
 #include "platform/dir_search.h"
+#include "platform/exit_status.h"
 #include "platform/run_control.h"
 #include "text/text_utils.h"
 
@@ -65,14 +67,14 @@ void RunSendGetPoll() {
   if (command == Command::kNone) {
     WriteEmptyLine();
     WriteLine("*** ERROR:  Missing parameters.");
-    EndRun(0);
+    EndStop(StopKind::kUsage);
   }
 
   if (!ParseNodeAddress(ParamStr(p + 1), g_config.PrimaryZone, &g_run.DestAddress)) {
     WriteEmptyLine();
     WriteLine("*** ERROR:  Invalid Address **");
     WriteEmptyLine();
-    EndRun(0);
+    EndStop(StopKind::kInvalidAddress);
   }
 
   // "F" is no letter the writer names, so all three are reported as NORMAL.
@@ -86,7 +88,8 @@ void RunSendGetPoll() {
       if (!FileExists(g_run.AttachPath)) {
         WriteEmptyLine();
         WriteLine("*** ERROR:  File not found");
-        EndRun(0);
+        ReportLookedFor("file to send", g_run.AttachPath);
+        EndStop(StopKind::kFileNotFound);
       }
       ApplyWithRule(p);
       SetSysopSender();

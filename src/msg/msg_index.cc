@@ -8,6 +8,7 @@
 
 #include "platform/block_file.h"
 #include "platform/dos_error.h"
+#include "platform/host_failure.h"
 #include "platform/run_error.h"
 
 namespace {
@@ -86,6 +87,7 @@ struct MsgIndex {
   bool has_unreadable = false;
   DirText unreadable_name;
   int unreadable_error = 0;
+  HostFailure unreadable_failure;  // what the host said of it, for the report
 };
 
 // Never destroyed: a run ends by exit(), and tearing down the keys of tens of
@@ -217,6 +219,7 @@ void NoteUnreadable(const DirText& name, int error) {
     g_index.has_unreadable = true;
     g_index.unreadable_name = name;
     g_index.unreadable_error = error;
+    g_index.unreadable_failure = LastHostFailure();
   }
 }
 
@@ -272,6 +275,7 @@ bool FindDuplicateMsg(const DirText& dir, const MsgHeader& h, const MsgPlace& pl
   // (or anywhere, when there is no match) is reached first and ends the run.
   if (g_index.has_unreadable &&
       (match == nullptr || SortsBefore(g_index.unreadable_name, match->name))) {
+    NoteHostFailure(g_index.unreadable_failure);
     RunError(g_index.unreadable_error, kSiteWriterStoredUnreadable);
   }
   return match != nullptr;

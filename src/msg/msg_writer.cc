@@ -22,6 +22,7 @@
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
 #include "platform/environment.h"
+#include "platform/exit_status.h"
 #include "platform/new_file_dir.h"
 #include "platform/run_control.h"
 #include "platform/run_error.h"
@@ -115,7 +116,7 @@ bool FindFreeNumber(int16_t* number) {
   WriteEmptyLine();
   WriteLine("*** ERROR:  No free NetMail message number (32767 reached).");
   WriteEmptyLine();
-  EndRun(0);
+  EndStop(StopKind::kNoFreeNumber);
 }
 
 void PrintCreatingLine(int16_t number, const MsgHeader& h) {

@@ -13,11 +13,12 @@
 #include "platform/dos_error.h"
 #include "platform/exit_cleanup.h"
 #include "platform/host_error.h"
+#include "platform/host_failure.h"
 #include "platform/host_path.h"
 #include "platform/remembered_dir.h"
 #include "platform/temp_file.h"
 
-int NewFileBegin(const Text& dir, NewFile* nf) {
+static int NewFileBeginOnHost(const Text& dir, NewFile* nf) {
   nf->file.fd = -1;
   nf->host_temp[0] = '\0';
   // The directory found for the last message serves for the next: the open
@@ -122,11 +123,11 @@ int Commit(NewFile* nf, const Text& path, bool erase_on_exit) {
 
 }  // namespace
 
-int NewFileCommit(NewFile* nf, const Text& path) {
+static int NewFileCommitOnHost(NewFile* nf, const Text& path) {
   return Commit(nf, path, false);
 }
 
-int NewFileCommitErasedOnExit(NewFile* nf, const Text& path) {
+static int NewFileCommitErasedOnExitOnHost(NewFile* nf, const Text& path) {
   return Commit(nf, path, true);
 }
 
@@ -153,7 +154,7 @@ void KeepOnExit(const Text& path) {
   ForgetEraseOnExit(hp.Full());
 }
 
-int SyncDirectory(const Text& dir) {
+static int SyncDirectoryOnHost(const Text& dir) {
   HostPath hp;
   bool remembered = false;
   int rc = ResolveDirectoryRemembered(dir, &hp, &remembered);
@@ -171,4 +172,30 @@ int SyncDirectory(const Text& dir) {
   rc = fsync(fd) == 0 ? kDosOk : kDiskWriteError;
   close(fd);
   return rc;
+}
+
+// Every failure is noted for the run-time error report at once, while errno
+// still holds the host's reason.
+int NewFileBegin(const Text& dir, NewFile* nf) {
+  errno = 0;
+  int rc = NewFileBeginOnHost(dir, nf);
+  return NotePathFailure("create a new file in", dir, rc, errno);
+}
+
+int NewFileCommit(NewFile* nf, const Text& path) {
+  errno = 0;
+  int rc = NewFileCommitOnHost(nf, path);
+  return NotePathFailure("create", path, rc, errno);
+}
+
+int NewFileCommitErasedOnExit(NewFile* nf, const Text& path) {
+  errno = 0;
+  int rc = NewFileCommitErasedOnExitOnHost(nf, path);
+  return NotePathFailure("create", path, rc, errno);
+}
+
+int SyncDirectory(const Text& dir) {
+  errno = 0;
+  int rc = SyncDirectoryOnHost(dir);
+  return NotePathFailure("sync", dir, rc, errno);
 }

@@ -15,10 +15,11 @@
 
 #include "platform/dos_error.h"
 #include "platform/host_error.h"
+#include "platform/host_failure.h"
 #include "platform/host_path.h"
 #include "platform/temp_file.h"
 
-int NewFileDirOpen(const Text& dir, NewFileDir* d) {
+static int NewFileDirOpenOnHost(const Text& dir, NewFileDir* d) {
   if (d->fd >= 0)
     close(d->fd);
   *d = NewFileDir();
@@ -90,7 +91,7 @@ int CommitByPath(NewFileDir* d, NewFile* nf, const Text& name) {
 
 }  // namespace
 
-int NewFileBeginIn(NewFileDir* d, NewFile* nf) {
+static int NewFileBeginInOnHost(NewFileDir* d, NewFile* nf) {
   nf->file.fd = -1;
   nf->host_temp[0] = '\0';
   if (d->fd < 0) {
@@ -121,7 +122,7 @@ int NewFileBeginIn(NewFileDir* d, NewFile* nf) {
   return NewFileBegin(d->dos, nf);
 }
 
-int NewFileCommitIn(NewFileDir* d, NewFile* nf, const Text& name) {
+static int NewFileCommitInOnHost(NewFileDir* d, NewFile* nf, const Text& name) {
   if (d->fd < 0)
     return kPathNotFound;
   if (nf->host_temp[0] != '\0' || !PlainName(*d, name))
@@ -161,8 +162,36 @@ int NewFileCommitIn(NewFileDir* d, NewFile* nf, const Text& name) {
   return rc == kFileNotOpen ? kDosOk : rc;
 }
 
-int NewFileDirSync(NewFileDir* d) {
+static int NewFileDirSyncOnHost(NewFileDir* d) {
   if (d->fd < 0)
     return kPathNotFound;
   return fsync(d->fd) == 0 ? kDosOk : kDiskWriteError;
+}
+
+// Every failure is noted for the run-time error report at once, while errno
+// still holds the host's reason.
+int NewFileDirOpen(const Text& dir, NewFileDir* d) {
+  errno = 0;
+  int rc = NewFileDirOpenOnHost(dir, d);
+  return NotePathFailure("open directory", dir, rc, errno);
+}
+
+int NewFileBeginIn(NewFileDir* d, NewFile* nf) {
+  errno = 0;
+  int rc = NewFileBeginInOnHost(d, nf);
+  return NotePathFailure("create a new file in", d->dos, rc, errno);
+}
+
+int NewFileCommitIn(NewFileDir* d, NewFile* nf, const Text& name) {
+  errno = 0;
+  int rc = NewFileCommitInOnHost(d, nf, name);
+  if (rc == kDosOk || rc == kFileExists)
+    return rc;
+  return NotePathFailure("create", PathIn(*d, name), rc, errno);
+}
+
+int NewFileDirSync(NewFileDir* d) {
+  errno = 0;
+  int rc = NewFileDirSyncOnHost(d);
+  return NotePathFailure("sync", d->dos, rc, errno);
 }

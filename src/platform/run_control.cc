@@ -10,15 +10,16 @@
 #include <vector>
 
 #include "platform/exit_cleanup.h"
+#include "platform/exit_status.h"
 
 namespace {
 
 std::vector<Text> g_params;
 sigset_t g_mask_before_hold;
 
-extern "C" void OnBreak(int) {
+extern "C" void OnBreak(int sig) {
   RunExitCleanup();
-  _exit(255);
+  _exit(BreakExitStatus(sig, StrictExitStatus()));
 }
 
 }  // namespace
@@ -33,6 +34,7 @@ void InitPlatform(int argc, char** argv) {
       tail += ' ';
     tail += argv[i];
   }
+  ReadExitStatusSetting();
   g_params.clear();
   std::size_t i = 0;
   while (i < tail.size()) {

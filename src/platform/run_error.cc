@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/console.h"
+#include "platform/host_failure.h"
 #include "platform/run_control.h"
 
 void RunError(int code, uint32_t site) {
@@ -11,5 +12,6 @@ void RunError(int code, uint32_t site) {
   std::snprintf(line, sizeof line, "Runtime error %03d at %04X:%04X.", code % 1000,
                 static_cast<unsigned>(site >> 16), static_cast<unsigned>(site & 0xFFFF));
   WriteLine(line);
+  ReportHostFailure(code);
   EndRun(code);
 }

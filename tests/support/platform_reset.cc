@@ -2,9 +2,12 @@
 // link this file.
 #include "support/platform_reset.h"
 
+#include <unistd.h>
+
 #include "platform/dir_listing.h"
 #include "platform/drive_table.h"
 #include "platform/remembered_dir.h"
+#include "platform/run_log.h"
 #include "platform/text_file.h"
 
 void ResetPlatformForTesting() {
@@ -22,4 +25,8 @@ void ResetPlatformForTesting() {
   in.pos = in.end = 0;
   in.at_end = false;
   in.line_start = true;
+  RunLog& log = RunLogOfRun();
+  if (log.fd >= 0)
+    close(log.fd);
+  log = RunLog();
 }

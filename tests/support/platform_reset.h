@@ -3,8 +3,8 @@
 #ifndef DOVRAKE_TESTS_SUPPORT_PLATFORM_RESET_H_
 #define DOVRAKE_TESTS_SUPPORT_PLATFORM_RESET_H_
 
-// Drops the listing cache, the remembered directories, the drive table and
-// the buffered standard input.
+// Drops the listing cache, the remembered directories, the drive table, the
+// buffered standard input and the run log (closed, and holding lines again).
 void ResetPlatformForTesting();
 
 #endif  // DOVRAKE_TESTS_SUPPORT_PLATFORM_RESET_H_
