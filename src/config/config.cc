@@ -30,9 +30,6 @@
 #include "platform/text_file.h"
 #include "text/text_utils.h"
 
-Config g_config;
-MissingKeywords g_missing_keywords;
-
 namespace {
 
 // The first word of s: the text before its first blank, or all of s.
@@ -52,9 +49,10 @@ void CloseConfig(TextFile* f, uint32_t site) {
 
 // A required directory that does not exist ends the run before anything is
 // written into it.
-[[noreturn]] void StopForMissingDir(TextFile* f, std::string_view warning,
-                                    std::string_view what, const Text& dir) {
-  RunLogStart(g_config.LogFile);
+[[noreturn]] void StopForMissingDir(const Config& cfg, TextFile* f,
+                                    std::string_view warning, std::string_view what,
+                                    const Text& dir) {
+  RunLogStart(cfg.LogFile);
   WriteEmptyLine();
   WriteLine(warning);
   WriteLine("              Terminating execution of program.");
@@ -65,9 +63,7 @@ void CloseConfig(TextFile* f, uint32_t site) {
 }
 
 // Lists every required keyword still missing, always in the same order.
-void CheckComplete() {
-  const MissingKeywords& m = g_missing_keywords;
-  RunLogStart(g_config.LogFile);
+void CheckComplete(const MissingKeywords& m) {
   if (!m.Address && !m.PrimaryZone && !m.Outbound && !m.NetMail)
     return;
   WriteEmptyLine();
@@ -84,8 +80,9 @@ void CheckComplete() {
   EndStop(StopKind::kConfig);
 }
 
-void CheckOwnAddress() {
-  const ConfigProblem problem = OwnAddressProblem(g_config);
+// An own address that is no address, or a zone that is none, ends the run.
+void CheckOwnAddress(const Config& cfg) {
+  const ConfigProblem problem = OwnAddressProblem(cfg);
   if (problem.count == 0)
     return;
   WriteEmptyLine();
@@ -180,9 +177,10 @@ ConfigProblem OwnAddressProblem(const Config& cfg) {
   return p;
 }
 
-void ReadConfig() {
+void ReadConfig(Config* cfg) {
+  MissingKeywords missing;
   TextFile f;
-  int err = TextOpenRead(g_config.ConfigPath, &f);
+  int err = TextOpenRead(cfg->ConfigPath, &f);
   if (err != kDosOk)
     RunError(err, kSiteConfigOpen);
   for (;;) {
@@ -197,17 +195,17 @@ void ReadConfig() {
     if (err != kDosOk)
       RunError(err, kSiteConfigReadLine);
 
-    switch (ApplyConfigLine(line, &g_config, &g_missing_keywords)) {
+    switch (ApplyConfigLine(line, cfg, &missing)) {
       case DirTest::kNetMail:
-        if (!FileExists(g_config.NetMailDir)) {
-          StopForMissingDir(&f, "*** WARNING:  NetMail directory does not exist.",
-                            "NetMail directory", g_config.NetMailDir);
+        if (!FileExists(cfg->NetMailDir)) {
+          StopForMissingDir(*cfg, &f, "*** WARNING:  NetMail directory does not exist.",
+                            "NetMail directory", cfg->NetMailDir);
         }
         break;
       case DirTest::kOutbound:
-        if (!FileExists(g_config.OutboundDir)) {
-          StopForMissingDir(&f, "*** WARNING:  OutBound directory does not exist.",
-                            "OutBound directory", g_config.OutboundDir);
+        if (!FileExists(cfg->OutboundDir)) {
+          StopForMissingDir(*cfg, &f, "*** WARNING:  OutBound directory does not exist.",
+                            "OutBound directory", cfg->OutboundDir);
         }
         break;
       case DirTest::kNone:
@@ -215,6 +213,9 @@ void ReadConfig() {
     }
   }
   CloseConfig(&f, kSiteConfigClose);
-  CheckComplete();
-  CheckOwnAddress();
+  // The whole file is read, so the log it names (if any) is known: the lines
+  // held until now go there, and so do the stops below.
+  RunLogStart(cfg->LogFile);
+  CheckComplete(missing);
+  CheckOwnAddress(*cfg);
 }

@@ -195,3 +195,9 @@ int NewFileDirSync(NewFileDir* d) {
   int rc = NewFileDirSyncOnHost(d);
   return NotePathFailure("sync", d->dos, rc, errno);
 }
+
+void NewFileDirClose(NewFileDir* d) {
+  if (d->fd >= 0)
+    close(d->fd);
+  *d = NewFileDir();
+}

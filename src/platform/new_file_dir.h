@@ -3,7 +3,8 @@
 // Calling sequence: NewFileDirOpen(dir) once; then, for each file,
 // NewFileDirHas to find a free name, NewFileBeginIn, BlockWrite,
 // NewFileCommitIn (or NewFileAbandon); NewFileDirSync before anything that
-// relies on the new names lasting, such as erasing what they were made from.
+// relies on the new names lasting, such as erasing what they were made from;
+// NewFileDirClose when done (a run that ends by exit may leave it open).
 // Every function returns a DOS error number, 0 for success.
 //
 // The directory is found once and held open. Its names are taken as the
@@ -36,5 +37,6 @@ int NewFileBeginIn(NewFileDir* d, NewFile* nf);
 // As NewFileCommit for path = the directory, "\" and name.
 int NewFileCommitIn(NewFileDir* d, NewFile* nf, const Text& name);
 int NewFileDirSync(NewFileDir* d);
+void NewFileDirClose(NewFileDir* d);
 
 #endif  // DOVRAKE_PLATFORM_NEW_FILE_DIR_H_

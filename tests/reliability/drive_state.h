@@ -51,25 +51,6 @@ struct DriveEntry {
 // Relative path ("OUT/00680038.CLO") to entry.
 using DriveSnapshot = std::map<std::string, DriveEntry>;
 
-// The 190 bytes of a stored message header, as another program leaves one:
-// the subject (cut to 71 bytes, so the field ends in a NUL), net, node and
-// attribute; every other field as a tosser writes it.
-inline std::string StoredHeader(const std::string& subject, int net, int node,
-                                unsigned attr) {
-  std::string h(190, '\0');
-  h.replace(0, 7, "ARCmail");
-  h.replace(36, 5, "SysOp");
-  h.replace(72, std::min<std::size_t>(subject.size(), 71), subject.substr(0, 71));
-  h.replace(144, 19, "05 Mar 91  14:07:09");
-  h[166] = static_cast<char>(node & 0xFF);
-  h[167] = static_cast<char>((node >> 8) & 0xFF);
-  h[174] = static_cast<char>(net & 0xFF);
-  h[175] = static_cast<char>((net >> 8) & 0xFF);
-  h[186] = static_cast<char>(attr & 0xFF);
-  h[187] = static_cast<char>((attr >> 8) & 0xFF);
-  return h;
-}
-
 inline std::string SlurpFile(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   std::ostringstream s;

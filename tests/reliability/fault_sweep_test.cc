@@ -71,7 +71,7 @@ std::vector<Scenario> Scenarios() {
                {},
                [](const TempDrive& d) {
                  Node(d);
-                 d.Write("NETMAIL/5.MSG", StoredHeader("C:\\OLD.ZIP", 1, 2, 0x0591));
+                 d.Write("NETMAIL/5.MSG", StoredMsgBytes("C:\\OLD.ZIP", 1, 2, 0x0591));
                  d.Write("OUT/00680038.CLO",
                          Crlf({"#C:\\OUT\\00680038.SU0", "C:\\FILES\\A.ZIP"}));
                  d.Write("OUT/0068003a.hlo", "^C:\\FILES\\B.ZIP\r\nC:\\FILES\\C.ZIP\n");
@@ -103,20 +103,21 @@ std::vector<Scenario> Scenarios() {
                 {"C:\\FILES\\NEWS.ZIP", 500, 1}},
                {},
                {}});
-  s.push_back(
-      {"cleanup",
-       {"CLEANUP"},
-       [](const TempDrive& d) {
-         Node(d);
-         d.Write("NETMAIL/1.MSG", StoredHeader("C:\\OUT\\00680038.SU0", 104, 56, 0x0593));
-         d.Write("NETMAIL/2.MSG", StoredHeader("C:\\OUT\\00680038.MO1", 104, 56, 0x059B));
-         d.Write("OUT/00680038.SU0", "bundle one");
-         d.Write("OUT/00680038.MO1", "bundle two");
-         d.Write("OUT/00680039.TU2", "bundle three");
-       },
-       {},
-       {"OUT/00680038.MO1", "OUT/00680039.TU2"},
-       {"OUT/00680038.SU0"}});
+  s.push_back({"cleanup",
+               {"CLEANUP"},
+               [](const TempDrive& d) {
+                 Node(d);
+                 d.Write("NETMAIL/1.MSG",
+                         StoredMsgBytes("C:\\OUT\\00680038.SU0", 104, 56, 0x0593));
+                 d.Write("NETMAIL/2.MSG",
+                         StoredMsgBytes("C:\\OUT\\00680038.MO1", 104, 56, 0x059B));
+                 d.Write("OUT/00680038.SU0", "bundle one");
+                 d.Write("OUT/00680038.MO1", "bundle two");
+                 d.Write("OUT/00680039.TU2", "bundle three");
+               },
+               {},
+               {"OUT/00680038.MO1", "OUT/00680039.TU2"},
+               {"OUT/00680038.SU0"}});
   return s;
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/dir_listing.h"
 #include "platform/drive_table.h"
+#include "platform/host_failure.h"
 #include "platform/remembered_dir.h"
 #include "platform/run_log.h"
 #include "platform/text_file.h"
@@ -29,4 +30,5 @@ void ResetPlatformForTesting() {
   if (log.fd >= 0)
     close(log.fd);
   log = RunLog();
+  NoteHostFailure(HostFailure());
 }

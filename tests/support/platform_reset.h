@@ -4,7 +4,8 @@
 #define DOVRAKE_TESTS_SUPPORT_PLATFORM_RESET_H_
 
 // Drops the listing cache, the remembered directories, the drive table, the
-// buffered standard input and the run log (closed, and holding lines again).
+// buffered standard input, the run log (closed, and holding lines again) and
+// the last host failure noted.
 void ResetPlatformForTesting();
 
 #endif  // DOVRAKE_TESTS_SUPPORT_PLATFORM_RESET_H_
