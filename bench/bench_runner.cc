@@ -418,7 +418,7 @@ std::vector<Workload> Workloads() {
 
 struct Options {
   std::string dovrake, floor_bin;
-  int reps = 7, disk_reps = 3;
+  int reps = 5, disk_reps = 1;
   std::vector<std::string> only;
   bool have_strace = false, have_valgrind = false;
 };
@@ -451,6 +451,7 @@ std::string PerItem(long n, double items, const char* format) {
 // One table: the workloads (only the targets, on disk) on fixtures under dir.
 // On disk only the times are taken: the counts are the same as on tmpfs.
 void RunTable(const Options& o, const std::string& dir, bool disk) {
+  auto t0 = std::chrono::steady_clock::now();
   fs::path base = MakeBase(dir);
   int reps = disk ? o.disk_reps : o.reps;
   std::printf("\n%s: fixtures in %s; %d runs each", disk ? "Disk" : "Table", base.c_str(),
@@ -534,6 +535,9 @@ void RunTable(const Options& o, const std::string& dir, bool disk) {
   }
   RemoveFixtures();
   g_base.clear();
+  std::printf(
+      "(%.0f s)\n",
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
 }
 
 }  // namespace
