@@ -17,8 +17,8 @@
 // The first table has its fixtures on DIR (tmpfs, where an fsync costs next
 // to nothing); the second runs the disk workloads on DISK_DIR, timed only.
 //
-// Usage: bench_runner [--dovrake PATH] [--floor PATH] [--dir DIR] [--reps N]
-//                     [--disk-dir DISK_DIR|none] [--disk-reps N]
+// Usage: bench_runner [--dovrake PATH] [--floor PATH] [--reps N]
+//                     [--dir DIR|none] [--disk-dir DISK_DIR|none] [--disk-reps N]
 //                     [--only NAME[,NAME...]]
 // DIR defaults to /dev/shm (else /tmp; TMPDIR works too), DISK_DIR to
 // /var/tmp when that is no tmpfs. Console output of Dovrake goes to
@@ -181,6 +181,14 @@ void RunCommand(const std::vector<std::string>& argv);
 void CopyTree(const fs::path& from, const fs::path& to) {
   fs::remove_all(to);
   RunCommand({"/bin/cp", "-a", from.string(), to.string()});
+}
+
+// A fresh copy for a timed run. On a disk the copy is written out first, so
+// that the run's first fsync does not pay for writing back the copy.
+void Fresh(const fs::path& master, const fs::path& run, bool disk) {
+  CopyTree(master, run);
+  if (disk)
+    sync();
 }
 
 std::size_t CountMsgs(const fs::path& netmail) {
@@ -489,15 +497,15 @@ void RunTable(const Options& o, const std::string& dir, bool disk) {
     // median would otherwise move with every hiccup of the machine.
     int runs = reps;
     for (int r = 0; r < runs; ++r) {
-      CopyTree(master, run);
+      Fresh(master, run, disk);
       RunResult d = Run(dov_argv, run);
       Check(w, run, "Dovrake");
       dov_times.push_back(d.seconds);
       peak = std::max(peak, d.max_rss_kib);
-      CopyTree(master, run);
+      Fresh(master, run, disk);
       fair_times.push_back(Run(fair_argv, run).seconds);
       Check(w, run, "the fair floor");
-      CopyTree(master, run);
+      Fresh(master, run, disk);
       excl_times.push_back(Run(excl_argv, run).seconds);
       Check(w, run, "the exclusive floor");
       if (!disk && r == 0 && d.seconds < kShortRun)
@@ -582,7 +590,8 @@ int main(int argc, char** argv) {
   o.have_valgrind = access("/usr/bin/valgrind", X_OK) == 0;
   std::atexit(RemoveFixtures);
 
-  RunTable(o, dir, false);
+  if (dir != "none")
+    RunTable(o, dir, false);
   if (disk_dir != "none" && o.disk_reps > 0) {
     if (OnTmpfs(disk_dir))
       std::printf("\n(%s is a tmpfs: the disk table below is no disk's.)\n",
