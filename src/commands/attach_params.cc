@@ -1,8 +1,9 @@
 // The making of the attached file absolute and the WITH rule; see
-// attach_params.h.
+// attach_params.h. One copy of each rule for SEND and BOMB, so that the two
+// can never disagree about which file a message attaches or which text it
+// carries.
 #include "commands/attach_params.h"
 
-#include "driver/run_state.h"
 #include "platform/dir_search.h"
 #include "platform/run_control.h"
 #include "text/text_utils.h"
@@ -21,11 +22,11 @@ Text MakeAbsolute(const Text& file) {
   return path;
 }
 
-void ApplyWithRule(int p) {
+void ApplyWithRule(int p, OutgoingMsg* msg) {
   if (ParamCount() < p + 3)
     return;
   if (!(UpperCase(ParamStr(p + 3)) == "WITH"))
     return;
-  g_run.WithText = true;
-  g_run.WithTextPath = ParamStr(p + 4);
+  msg->WithText = true;
+  msg->WithTextPath = ParamStr(p + 4);
 }

@@ -114,10 +114,8 @@ Text DirOf(const Text& path) {
 }  // namespace
 
 BusyFlagResult AcquireBusyFlag(const Text& flag_path) {
-  // The flag is written whole under a hidden name and then given its name in
-  // one step that fails when the name is taken: that step is the exclusive
-  // create, and a flag of ours is never seen without its process id, so even
-  // a run killed at once leaves a flag that the next run can judge.
+  // 1. The complete flag, under a hidden name; the commit in step 2 is the
+  //    exclusive create (see busy_flag.h).
   NewFile nf;
   int rc = NewFileBegin(DirOf(flag_path), &nf);
   if (rc != kDosOk)
@@ -127,6 +125,8 @@ BusyFlagResult AcquireBusyFlag(const Text& flag_path) {
   if (rc != kDosOk)
     RunError(rc, kSiteWrite);
 
+  // 2. Named, or judged when the name is taken: a stale flag is erased and
+  //    the commit tried again.
   bool took_over = false;
   for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
     // A Ctrl-Break between naming the flag and registering it would leave

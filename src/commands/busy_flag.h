@@ -23,8 +23,8 @@
 // flag, and no flag of ours is ever seen without its process id. From then
 // until ReleaseBusyFlag the flag is among the files that every end of the
 // run removes (the commit that names it registers it), so the run-time error
-// report, Ctrl-Break and every error stop remove it as well;
-// only a killed process leaves it behind, for the next run to take over.
+// report, Ctrl-Break and every error stop remove it as well; only a killed
+// process leaves it behind, for the next run to take over.
 //
 // A flag that exists is another program's, unless it is stale: the process
 // id it names no longer runs on this host, or the flag is older than

@@ -21,7 +21,6 @@
 #include "commands/bundle_file.h"
 #include "commands/commands.h"
 #include "config/config.h"
-#include "driver/finish_run.h"
 #include "msg/msg_header.h"
 #include "platform/block_file.h"
 #include "platform/console.h"
@@ -62,8 +61,8 @@ struct BundleList {
   std::unordered_map<std::string, PathEntries> by_path;
 };
 
-Text BundleFilePath(const BundleName& name) {
-  Text path = g_config.OutboundDir;
+Text BundleFilePath(const DirText& outbound, const BundleName& name) {
+  Text path = outbound;
   path.Append('\\');
   path.Append(name);
   return path;
@@ -74,9 +73,9 @@ bool EndsInDigit(const Text& name) {
   return last.view() >= "0" && last.view() <= "9";
 }
 
-void CollectBundles(BundleList* list) {
+void CollectBundles(const DirText& outbound, BundleList* list) {
   for (const char* pattern : kDayPatterns) {
-    Text search_path = g_config.OutboundDir;
+    Text search_path = outbound;
     search_path.Append(pattern);
     DirSearch search;
     DirSearchStartNames(search_path, 0, &search);
@@ -85,7 +84,7 @@ void CollectBundles(BundleList* list) {
       if (!EndsInDigit(match.Name))
         continue;
       BundleName name = UpperCase(match.Name);
-      BundlePath key = BundleFilePath(name);
+      BundlePath key = BundleFilePath(outbound, name);
       list->by_path[std::string(key.view())].entries.push_back(list->names.size());
       list->names.push_back(name);
     }
@@ -131,25 +130,25 @@ void CheckMessage(const DirSearch& search, const Text& msg_path, BundleList* lis
     RunError(rc, CodeSite(0x0A44, 0x01D2));
 }
 
-void StrikeWantedBundles(BundleList* list) {
-  Text search_path = g_config.NetMailDir;
+void StrikeWantedBundles(const DirText& netmail, BundleList* list) {
+  Text search_path = netmail;
   search_path.Append("\\*.MSG");
   DirSearch search;
   DirSearchStartNames(search_path, 0, &search);
   DirEntry match;
   while (DirSearchNext(&search, &match)) {
-    Text msg_path = g_config.NetMailDir;
+    Text msg_path = netmail;
     msg_path.Append('\\');
     msg_path.Append(match.Name);
     CheckMessage(search, msg_path, list);
   }
 }
 
-void TruncateLeftBundles(const BundleList& list) {
+void TruncateLeftBundles(const DirText& outbound, const BundleList& list) {
   for (const BundleName& name : list.names) {
     if (name.empty())
       continue;
-    Text path = BundleFilePath(name);
+    Text path = BundleFilePath(outbound, name);
     // 0 is a bundle cut by an earlier run, -1 one that cannot be opened
     // (read-only, or no regular file): both stay as they are, silently.
     if (FileSizeOf(path) > 0) {
@@ -163,17 +162,16 @@ void TruncateLeftBundles(const BundleList& list) {
 
 }  // namespace
 
-void CleanupSentBundles() {
+void CleanupSentBundles(const Config& cfg) {
   WriteEmptyLine();
   Text line("Searching ");
-  line.Append(g_config.OutboundDir);
+  line.Append(cfg.OutboundDir);
   line.Append(" for sent mail packets...");
   WriteLine(line.view());
   WriteEmptyLine();
 
   BundleList list;
-  CollectBundles(&list);
-  StrikeWantedBundles(&list);
-  TruncateLeftBundles(list);
-  FinishRun();
+  CollectBundles(cfg.OutboundDir, &list);
+  StrikeWantedBundles(cfg.NetMailDir, &list);
+  TruncateLeftBundles(cfg.OutboundDir, list);
 }

@@ -4,17 +4,17 @@
 // The contract, step by step:
 //
 //  1. The outbound is searched for "*.?LO" (ordinary files only). The first
-//     match is taken; when there is none, the run ends through FinishRun.
+//     match is taken; when there is none, the command returns.
 //  2. The match's base name gives the destination net and node, the letter
 //     after its "." the flavour.
 //  3. The node's busy flag NNNNMMMM.BSY is taken beside the flow file. When a
 //     live program holds it, the flow file is left for a later run with one
 //     line saying so, and the search goes on after it (step 7).
 //  4. Each line of the flow file is read up to its LF and becomes one call of
-//     WriteAttachMsg: a leading "#" asks the mailer to truncate the file after
-//     sending (flag TFS), a leading "^" to delete it (KFS). The writer refuses
-//     a line already stored for the node, so converting a flow file twice
-//     creates nothing twice.
+//     WriteAttachMsg, the node's message with the line's subject: a leading "#" asks the
+//     mailer to truncate the file after sending (flag TFS), a leading "^" to delete it
+//     (KFS). The writer refuses a line already stored for the node, so converting a flow
+//     file twice creates nothing twice.
 //  5. Only when every line is a complete message on disk (the writer flushes
 //     each one, and the NetMail directory is flushed here) is the flow file
 //     erased. A run that stops before that leaves the flow file in place, and
@@ -37,8 +37,6 @@
 #include "commands/commands.h"
 #include "commands/flow_line.h"
 #include "config/config.h"
-#include "driver/finish_run.h"
-#include "driver/run_state.h"
 #include "msg/msg_header.h"
 #include "msg/msg_writer.h"
 #include "platform/block_file.h"
@@ -64,8 +62,8 @@ constexpr char kCtrlZ = 0x1A;
 // The first flow file of the outbound that sorts after skip_through (all of
 // them when it is empty). The search is scoped here so that its storage is
 // gone before the run ends.
-bool FindFlowFile(const Text& skip_through, Text* name) {
-  Text pattern = g_config.OutboundDir;
+bool FindFlowFile(const DirText& outbound, const Text& skip_through, Text* name) {
+  Text pattern = outbound;
   pattern.Append("\\*.?LO");
   DirSearch search;
   DirSearchStartNames(pattern, 0, &search);
@@ -94,9 +92,9 @@ void ReadFlowLine(TextFile* f, Text* line) {
     --line->len;
 }
 
-// One message per line of the flow file, each with a header cleared anew.
-void ConvertLines(const Text& flow_path, uint16_t attribute_base) {
-  static const Text kToName("SysOp");
+// One message per line of the flow file: msg with the line's subject and
+// flag kludge.
+void ConvertLines(const Text& flow_path, OutgoingMsg* msg, MsgWriter* writer) {
   TextFile f;
   int rc = TextOpenRead(flow_path, &f);
   if (rc != kDosOk)
@@ -108,12 +106,10 @@ void ConvertLines(const Text& flow_path, uint16_t attribute_base) {
       RunError(rc, kSiteEof);
     if (eof)
       break;
-    ClearMsgHeader(&g_msg_header);
     Text line;
     ReadFlowLine(&f, &line);
-    Text subject;
-    SplitFlowLine(line, &g_run.FlagsKludge, &subject);
-    WriteAttachMsg(attribute_base, subject, kToName);
+    SplitFlowLine(line, &msg->FlagsKludge, &msg->Subject);
+    WriteAttachMsg(*msg, writer);
   }
   rc = TextClose(&f);
   if (rc != kDosOk)
@@ -128,8 +124,8 @@ uint16_t FlavourBits(char flavour) {
   return 0;
 }
 
-Text InOutbound(std::string_view name) {
-  Text path = g_config.OutboundDir;
+Text InOutbound(const DirText& outbound, std::string_view name) {
+  Text path = outbound;
   path.Append('\\');
   path.Append(name);
   return path;
@@ -137,10 +133,10 @@ Text InOutbound(std::string_view name) {
 
 }  // namespace
 
-void ConvertFlowFiles() {
+void ConvertFlowFiles(const Config& cfg, MsgWriter* writer) {
   WriteEmptyLine();
   Text searching("Searching ");
-  searching.Append(g_config.OutboundDir);
+  searching.Append(cfg.OutboundDir);
   searching.Append(" for *.?LO files...");
   WriteLine(searching.view());
   WriteEmptyLine();
@@ -149,22 +145,26 @@ void ConvertFlowFiles() {
   // takes only names after it, so no flow file is looked at twice for that.
   Text skip_through;
   Text name;
-  while (FindFlowFile(skip_through, &name)) {
+  while (FindFlowFile(cfg.OutboundDir, skip_through, &name)) {
+    OutgoingMsg msg;
     const std::size_t dot = name.view().find('.');
     const std::string_view base = name.view().substr(0, dot);
-    DecodeFloName(Text(base), &g_run.DestAddress);
+    // A flow file of this outbound names a node of the own zone.
+    msg.Dest.Zone = cfg.PrimaryZone;
+    msg.Dest.Point = 0;
+    DecodeFloName(Text(base), &msg.Dest);
     const char letter = dot + 1 < name.size() ? name.view()[dot + 1] : '\0';
-    g_run.FlavourLetter = UpperCase(Text(std::string_view(&letter, 1))).At(1);
+    msg.FlavourLetter = UpperCase(Text(std::string_view(&letter, 1))).At(1);
 
     Text flag_name(base);
     flag_name.Append(".BSY");
-    const Text flag_path = InOutbound(flag_name.view());
+    const Text flag_path = InOutbound(cfg.OutboundDir, flag_name.view());
     const BusyFlagResult flag = AcquireBusyFlag(flag_path);
     if (flag == kBusyFlagHeld) {
       Text busy("Node ");
-      busy.Append(IntToStr(g_run.DestAddress.Net));
+      busy.Append(IntToStr(msg.Dest.Net));
       busy.Append('/');
-      busy.Append(IntToStr(g_run.DestAddress.Node));
+      busy.Append(IntToStr(msg.Dest.Node));
       busy.Append(" is busy, skipping ");
       busy.Append(name);
       WriteLine(busy.view());
@@ -177,13 +177,15 @@ void ConvertFlowFiles() {
       WriteLine(taking.view());
     }
 
-    const Text flow_path = InOutbound(name.view());
+    const Text flow_path = InOutbound(cfg.OutboundDir, name.view());
     const uint16_t base_bits = static_cast<uint16_t>(kMsgFileAttached | kMsgBit10);
-    ConvertLines(flow_path,
-                 static_cast<uint16_t>(FlavourBits(g_run.FlavourLetter) | base_bits));
+    msg.AttributeBase = static_cast<uint16_t>(FlavourBits(msg.FlavourLetter) | base_bits);
+    msg.FromName = Text(kMailerName);
+    msg.ToName = Text("SysOp");
+    ConvertLines(flow_path, &msg, writer);
 
     // The messages must outlast a crash before their flow file goes.
-    int rc = SyncWrittenMsgs();
+    int rc = SyncWrittenMsgs(writer);
     if (rc != kDosOk)
       RunError(rc, kSiteSyncNetMail);
     rc = EraseFile(flow_path);
@@ -191,5 +193,4 @@ void ConvertFlowFiles() {
       RunError(rc, kSiteErase);
     ReleaseBusyFlag(flag_path);
   }
-  FinishRun();
 }

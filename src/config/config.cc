@@ -9,21 +9,25 @@
 //      keyword and value;
 //   4. every value but SYSOP's is trimmed, upper-cased and cut to its first
 //      word, so a remark after a directory is dropped; SYSOP keeps all its
-//      words, since a name has several.
+//      words, since a name has several, and LOG_FILE its case, since it may
+//      be a host path.
 // The NetMail and OutBound directories are tested as soon as they are read,
 // because nothing can be done without them; whether all four required
-// keywords came is known only at the end of the file.
+// keywords came, and whether PRIMARY_ZONE and ADDRESS name a zone and an
+// address that go together, is known only at the end of the file. A node
+// with no valid own address would send every message from 0/0, so that
+// stops the run as well.
 #include "config/config.h"
 
 #include "platform/console.h"
+#include "platform/diagnostic.h"
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
+#include "platform/exit_status.h"
 #include "platform/run_control.h"
+#include "platform/run_log.h"
 #include "platform/text_file.h"
 #include "text/text_utils.h"
-
-Config g_config;
-MissingKeywords g_missing_keywords;
 
 namespace {
 
@@ -50,18 +54,21 @@ void CloseConfig(TextFile* f, uint32_t site) {
 
 // A required directory that does not exist ends the run before anything is
 // written into it.
-[[noreturn]] void StopForMissingDir(TextFile* f, std::string_view warning) {
+[[noreturn]] void StopForMissingDir(const Config& cfg, TextFile* f,
+                                    std::string_view warning, std::string_view what,
+                                    const Text& dir) {
+  RunLogStart(cfg.LogFile);
   WriteEmptyLine();
   WriteLine(warning);
   WriteLine("              Terminating execution of program.");
   WriteEmptyLine();
+  ReportLookedFor(what, dir);
   CloseConfig(f, kSiteCloseOnStop);
-  EndRun(0);
+  EndStop(StopKind::kMissingDirectory);
 }
 
 // Lists every required keyword still missing, always in the same order.
-void CheckComplete() {
-  const MissingKeywords& m = g_missing_keywords;
+void CheckComplete(const MissingKeywords& m) {
   if (!m.Address && !m.PrimaryZone && !m.Outbound && !m.NetMail)
     return;
   WriteEmptyLine();
@@ -75,7 +82,19 @@ void CheckComplete() {
   if (m.NetMail)
     WriteLine("                          NetMail");
   WriteEmptyLine();
-  EndRun(0);
+  EndStop(StopKind::kConfig);
+}
+
+// An own address that is no address, or a zone that is none, ends the run.
+void CheckOwnAddress(const Config& cfg) {
+  const ConfigProblem problem = OwnAddressProblem(cfg);
+  if (problem.count == 0)
+    return;
+  WriteEmptyLine();
+  for (int i = 0; i < problem.count; ++i)
+    WriteLine(problem.lines[i].view());
+  WriteEmptyLine();
+  EndStop(StopKind::kConfig);
 }
 
 }  // namespace
@@ -97,15 +116,19 @@ DirTest ApplyConfigLine(const Text& raw, Config* cfg, MissingKeywords* missing) 
     cfg->SysopName = ProperCase(StripChar('B', ' ', value));
     return DirTest::kNone;
   }
+  const Text raw_value = value;
   value = FirstWord(UpperCase(StripChar('B', ' ', value)));
 
   if (keyword == std::string_view("PRIMARY_ZONE")) {
     missing->PrimaryZone = false;
-    cfg->PrimaryZone = static_cast<uint8_t>(StrToInt(value));
+    cfg->PrimaryZoneValue = value;
+    uint16_t zone = 0;
+    cfg->PrimaryZone = ParseZone(value, &zone) ? zone : 0;
     cfg->OwnAddress.Zone = cfg->PrimaryZone;
   } else if (keyword == std::string_view("ADDRESS")) {
     missing->Address = false;
-    ParseNetNode(value, &cfg->OwnAddress);
+    cfg->AddressValue = value;
+    cfg->AddressValid = ParseOwnAddress(value, &cfg->OwnAddress, &cfg->AddressZone);
   } else if (keyword == std::string_view("NETMAIL")) {
     missing->NetMail = false;
     cfg->NetMailDir = value;
@@ -114,17 +137,55 @@ DirTest ApplyConfigLine(const Text& raw, Config* cfg, MissingKeywords* missing) 
     missing->Outbound = false;
     cfg->OutboundDir = value;
     return DirTest::kOutbound;
+  } else if (keyword == std::string_view("LOG_FILE")) {
+    // A host path keeps its case: the first word of the value as written.
+    cfg->LogFile = FirstWord(StripChar('B', ' ', raw_value));
   } else if (keyword == std::string_view("DBRIDGE")) {
     // Tested only at the end of the run, where the semaphore is made.
     cfg->DBridgeDir = value;
     cfg->DBridgeEnabled = true;
+  } else if (keyword == std::string_view("INTL_ALWAYS")) {
+    cfg->IntlAlways = true;
+  } else if (keyword == std::string_view("MSGID")) {
+    cfg->MsgId = true;
+  } else if (keyword == std::string_view("KEEP_MSG_1")) {
+    cfg->KeepMsg1 = true;
   }
   return DirTest::kNone;
 }
 
-void ReadConfig() {
+ConfigProblem OwnAddressProblem(const Config& cfg) {
+  ConfigProblem p;
+  auto add = [&p](std::string_view first, const Text& value, std::string_view second) {
+    Text line("*** ERROR in ConfigFile:  ");
+    line.Append(first);
+    line.Append(value);
+    p.lines[p.count++] = line;
+    Text explain(std::string_view("                          "));
+    explain.Append(second);
+    p.lines[p.count++] = explain;
+  };
+  if (cfg.PrimaryZone == 0)
+    add("Invalid PRIMARY_ZONE value ", cfg.PrimaryZoneValue,
+        "Expected a zone from 1 to 32767");
+  if (!cfg.AddressValid) {
+    add("Invalid ADDRESS value ", cfg.AddressValue,
+        "Expected net/node or zone:net/node, either with .point");
+  } else if (cfg.AddressZone != 0 && cfg.PrimaryZone != 0 &&
+             cfg.AddressZone != cfg.PrimaryZone) {
+    Text first("ADDRESS zone ");
+    first.Append(IntToStr(cfg.AddressZone));
+    first.Append(" differs from PRIMARY_ZONE ");
+    add(first.view(), IntToStr(cfg.PrimaryZone),
+        "The zone in ADDRESS, when given, must be PRIMARY_ZONE");
+  }
+  return p;
+}
+
+void ReadConfig(Config* cfg) {
+  MissingKeywords missing;
   TextFile f;
-  int err = TextOpenRead(g_config.ConfigPath, &f);
+  int err = TextOpenRead(cfg->ConfigPath, &f);
   if (err != kDosOk)
     RunError(err, kSiteOpen);
   for (;;) {
@@ -139,15 +200,17 @@ void ReadConfig() {
     if (err != kDosOk)
       RunError(err, kSiteReadLine);
 
-    switch (ApplyConfigLine(line, &g_config, &g_missing_keywords)) {
+    switch (ApplyConfigLine(line, cfg, &missing)) {
       case DirTest::kNetMail:
-        if (!FileExists(g_config.NetMailDir)) {
-          StopForMissingDir(&f, "*** WARNING:  NetMail directory does not exist.");
+        if (!FileExists(cfg->NetMailDir)) {
+          StopForMissingDir(*cfg, &f, "*** WARNING:  NetMail directory does not exist.",
+                            "NetMail directory", cfg->NetMailDir);
         }
         break;
       case DirTest::kOutbound:
-        if (!FileExists(g_config.OutboundDir)) {
-          StopForMissingDir(&f, "*** WARNING:  OutBound directory does not exist.");
+        if (!FileExists(cfg->OutboundDir)) {
+          StopForMissingDir(*cfg, &f, "*** WARNING:  OutBound directory does not exist.",
+                            "OutBound directory", cfg->OutboundDir);
         }
         break;
       case DirTest::kNone:
@@ -155,5 +218,9 @@ void ReadConfig() {
     }
   }
   CloseConfig(&f, kSiteClose);
-  CheckComplete();
+  // The whole file is read, so the log it names (if any) is known: the lines
+  // held until now go there, and so do the stops below.
+  RunLogStart(cfg->LogFile);
+  CheckComplete(missing);
+  CheckOwnAddress(*cfg);
 }

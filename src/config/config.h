@@ -1,15 +1,14 @@
 // The settings of the configuration file and the one operation that reads it.
 //
-// Config exists once for the whole run. Start-up fills ConfigPath and the
-// start values (g_config's SysopName "SysOp", all four missing-keyword flags
-// set); ReadConfig fills the rest and returns only with a complete
-// configuration. Nothing changes it afterwards.
+// Calling sequence: start-up makes one Config with the start values (SysopName
+// "SysOp"), stores the file's path in ConfigPath, then calls ReadConfig once;
+// ReadConfig fills the rest and returns only with a complete configuration.
+// Nothing changes it afterwards: the commands take it as const Config&.
 //
-// Calling sequence: start-up sets the start values, stores the file's path in
-// g_config.ConfigPath, then calls ReadConfig once. Every failure ends the run
-// inside ReadConfig: an unreadable file with the run-time error report, a
-// missing NetMail or OutBound directory and a missing required keyword with
-// their own lines and exit code 0.
+// Errors: every failure ends the run inside ReadConfig: an unreadable file
+// with the run-time error report; a missing NetMail or OutBound directory, a
+// missing required keyword, and a PRIMARY_ZONE or ADDRESS value that is no
+// zone or address with their own lines and exit code 0.
 #ifndef DOVRAKE_CONFIG_CONFIG_H_
 #define DOVRAKE_CONFIG_CONFIG_H_
 
@@ -21,15 +20,29 @@
 struct Config {
   DirText ConfigPath;
   Text SysopName;
-  uint8_t PrimaryZone = 0;
-  NodeAddress OwnAddress;  // Zone is PrimaryZone
+  uint16_t PrimaryZone = 0;  // 0 while no valid PRIMARY_ZONE has been read
+  NodeAddress OwnAddress;    // Zone is PrimaryZone; Point 0 unless a point
   DirText NetMailDir;
   DirText OutboundDir;
   DirText DBridgeDir;
   bool DBridgeEnabled = false;
-};
+  Text LogFile;  // LOG_FILE: the run log, a DOS or a host path; empty for none
 
-extern Config g_config;
+  // The last PRIMARY_ZONE and ADDRESS values as read, judged once the whole
+  // file is read, since either keyword may come first. AddressZone is the
+  // zone written in front of the ADDRESS value, 0 for none.
+  Text PrimaryZoneValue;
+  Text AddressValue;
+  bool AddressValid = false;
+  uint16_t AddressZone = 0;
+
+  // Opt-in, for tossers that need more: INTL_ALWAYS writes the INTL kludge
+  // on every message, MSGID a MSGID kludge, KEEP_MSG_1 starts the numbering
+  // at 2 so that 1.MSG stays free for a tosser's high-water mark.
+  bool IntlAlways = false;
+  bool MsgId = false;
+  bool KeepMsg1 = false;
+};
 
 // One flag for each required keyword, set while that keyword has not been read.
 struct MissingKeywords {
@@ -39,11 +52,9 @@ struct MissingKeywords {
   bool Outbound = true;
 };
 
-extern MissingKeywords g_missing_keywords;
-
-// Reads g_config.ConfigPath. Ends the run itself on an unreadable file, a
-// missing NetMail or OutBound directory, or a missing required keyword.
-void ReadConfig();
+// Reads the file cfg->ConfigPath into *cfg and starts the run log that its
+// LOG_FILE names (RunLogStart), before any stop of its own is printed.
+void ReadConfig(Config* cfg);
 
 // What a line asks of the caller once it has been applied: a NetMail or
 // OutBound directory was just stored and must exist before the next line.
@@ -52,5 +63,14 @@ enum class DirTest { kNone, kNetMail, kOutbound };
 // Applies one line of the file to cfg and clears the flag of its keyword.
 // Touches nothing outside its arguments, so it can be tried line by line.
 DirTest ApplyConfigLine(const Text& raw, Config* cfg, MissingKeywords* missing);
+
+// The lines that tell what is wrong with the own address of a complete cfg
+// (each line without its line end), or none: PRIMARY_ZONE no zone from 1 to
+// 32767, ADDRESS no address, or a zone in ADDRESS other than PRIMARY_ZONE.
+struct ConfigProblem {
+  Text lines[6];
+  int count = 0;
+};
+ConfigProblem OwnAddressProblem(const Config& cfg);
 
 #endif  // DOVRAKE_CONFIG_CONFIG_H_

@@ -45,7 +45,8 @@ int SyncDirectory(const Text& dir);
 // Calling sequence: NewFileDirOpen(dir) once; then, for each file,
 // NewFileDirHas to find a free name, NewFileBeginIn, BlockWrite,
 // NewFileCommitIn (or NewFileAbandon); NewFileDirSync before anything that
-// relies on the new names lasting, such as erasing what they were made from.
+// relies on the new names lasting, such as erasing what they were made from;
+// NewFileDirClose when done (a run that ends by exit may leave it open).
 //
 // The directory is found once and held open. Its names are taken as the
 // directory held them when they were last read, plus every file committed
@@ -70,5 +71,6 @@ int NewFileBeginIn(NewFileDir* d, NewFile* nf);
 // As NewFileCommit for path = the directory, "\" and name.
 int NewFileCommitIn(NewFileDir* d, NewFile* nf, const Text& name);
 int NewFileDirSync(NewFileDir* d);
+void NewFileDirClose(NewFileDir* d);
 
 #endif  // DOVRAKE_PLATFORM_NEW_FILE_H_

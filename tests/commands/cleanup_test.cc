@@ -18,18 +18,6 @@ constexpr unsigned kUnsent = 0x0591;  // what the conversion writes for a bundle
 constexpr unsigned kSent = 0x0591 | 0x0008;
 const std::string kData = "ARCmail bundle bytes";
 
-// A stored message of the header alone: subject and attribute as given, the
-// rest plain. subject may hold NUL bytes of its own.
-std::string StoredMessage(const std::string& subject, unsigned attribute) {
-  std::string h(190, '\0');
-  h.replace(0, 7, "ARCmail");
-  h.replace(36, 5, "SysOp");
-  h.replace(72, std::min<std::size_t>(subject.size(), 72), subject.substr(0, 72));
-  h[186] = static_cast<char>(attribute & 0xFF);
-  h[187] = static_cast<char>(attribute >> 8);
-  return h;
-}
-
 RunResult RunCleanup(const TempDrive& d) {
   return RunDovrake(d, {"CLEANUP"});
 }
@@ -108,7 +96,7 @@ TEST(CleanupTest, OnlyAnUnsentMessageNamingTheExactPathKeepsABundle) {
     TempDrive d;
     MakeNode(d);
     d.Write("OUT/00680038.SU0", kData);
-    d.Write("NETMAIL/1.MSG", StoredMessage(c.subject, c.attribute));
+    d.Write("NETMAIL/1.MSG", StoredMsgBytes(c.subject, 0, 0, c.attribute));
 
     RunResult r = RunCleanup(d);
     EXPECT_EQ(r.exit_code, 0);
@@ -116,7 +104,7 @@ TEST(CleanupTest, OnlyAnUnsentMessageNamingTheExactPathKeepsABundle) {
               CleanupOutput(c.kept ? std::vector<std::string>{}
                                    : std::vector<std::string>{"C:\\OUT\\00680038.SU0"}));
     EXPECT_EQ(d.Read("OUT/00680038.SU0"), c.kept ? kData : "");
-    EXPECT_EQ(d.Read("NETMAIL/1.MSG"), StoredMessage(c.subject, c.attribute));
+    EXPECT_EQ(d.Read("NETMAIL/1.MSG"), StoredMsgBytes(c.subject, 0, 0, c.attribute));
   }
 }
 
@@ -126,8 +114,8 @@ TEST(CleanupTest, BundleIsKeptUntilItsMessageIsSentAndNeverCutTwice) {
   d.Write("OUT/00680038.SU0", kData);
   d.Write("OUT/00680038.MO1", kData);
   d.Write("OUT/00680038.TU2", "");  // cut by an earlier run
-  d.Write("NETMAIL/1.MSG", StoredMessage("C:\\OUT\\00680038.SU0", kUnsent));
-  d.Write("NETMAIL/2.MSG", StoredMessage("C:\\OUT\\00680038.SU0", kUnsent));
+  d.Write("NETMAIL/1.MSG", StoredMsgBytes("C:\\OUT\\00680038.SU0", 0, 0, kUnsent));
+  d.Write("NETMAIL/2.MSG", StoredMsgBytes("C:\\OUT\\00680038.SU0", 0, 0, kUnsent));
 
   // Two unsent messages for one bundle strike its one entry; the bundle stays.
   RunResult r = RunCleanup(d);
@@ -135,12 +123,12 @@ TEST(CleanupTest, BundleIsKeptUntilItsMessageIsSentAndNeverCutTwice) {
   EXPECT_EQ(d.Read("OUT/00680038.SU0"), kData);
 
   // One of them is sent now; the other still keeps the bundle.
-  d.Write("NETMAIL/1.MSG", StoredMessage("C:\\OUT\\00680038.SU0", kSent));
+  d.Write("NETMAIL/1.MSG", StoredMsgBytes("C:\\OUT\\00680038.SU0", 0, 0, kSent));
   r = RunCleanup(d);
   EXPECT_EQ(MaskElapsed(r.out), CleanupOutput({}));
   EXPECT_EQ(d.Read("OUT/00680038.SU0"), kData);
 
-  d.Write("NETMAIL/2.MSG", StoredMessage("C:\\OUT\\00680038.SU0", kSent));
+  d.Write("NETMAIL/2.MSG", StoredMsgBytes("C:\\OUT\\00680038.SU0", 0, 0, kSent));
   r = RunCleanup(d);
   EXPECT_EQ(MaskElapsed(r.out), CleanupOutput({"C:\\OUT\\00680038.SU0"}));
 
@@ -210,11 +198,11 @@ TEST(CleanupTest, UnreadableMessageStopsTheRunBeforeAnythingIsCut) {
       d.Write("OUT/00680038.SU0", kData);
       d.Write("OUT/00680038.SA9", kData);
     }
-    d.Write("NETMAIL/1.MSG", StoredMessage("C:\\OUT\\X.SU1", kUnsent));
+    d.Write("NETMAIL/1.MSG", StoredMsgBytes("C:\\OUT\\X.SU1", 0, 0, kUnsent));
     const std::string bad =
-        StoredMessage("C:\\OUT\\00680038.SU0", kSent).substr(0, c.length);
+        StoredMsgBytes("C:\\OUT\\00680038.SU0", 0, 0, kSent).substr(0, c.length);
     d.Write("NETMAIL/2.MSG", bad);
-    d.Write("NETMAIL/3.MSG", StoredMessage("C:\\OUT\\X.SU2", kUnsent));
+    d.Write("NETMAIL/3.MSG", StoredMsgBytes("C:\\OUT\\X.SU2", 0, 0, kUnsent));
     if (c.read_only) {
       std::filesystem::permissions(d.Host("NETMAIL/2.MSG"),
                                    std::filesystem::perms::owner_read);
@@ -252,7 +240,7 @@ TEST(CleanupTest, ThousandBundlesAgainstFiveThousandMessagesInOneRun) {
   int number = 0;
   auto add_message = [&](const std::string& subject, unsigned attribute) {
     d.Write("NETMAIL/" + std::to_string(++number) + ".MSG",
-            StoredMessage(subject, attribute));
+            StoredMsgBytes(subject, 0, 0, attribute));
   };
   // Names in no order of day or number; every third bundle has one or two
   // unsent messages, the others only a sent one.

@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <map>
 #include <regex>
 #include <string>
@@ -22,32 +21,9 @@ namespace {
 
 const std::string kSearching = Crlf({"", "Searching C:\\OUT for *.?LO files...", ""});
 
-std::string Creating(std::string_view word, int number, std::string_view net_node) {
-  return Crlf({"Creating " + std::string(word) + " MSG attach file " +
-               std::to_string(number) + ".MSG for (" + std::string(net_node) + ")"});
-}
-
-std::string Duplicate(std::string_view net_node, std::string_view subject) {
-  return Crlf({"", "NetMail message already exists for (" + std::string(net_node) + ")",
-               "with " + std::string(subject) + " in the subject line.", ""});
-}
-
 void Put16(std::string* bytes, std::size_t at, int value) {
   (*bytes)[at] = static_cast<char>(value & 0xFF);
   (*bytes)[at + 1] = static_cast<char>((value >> 8) & 0xFF);
-}
-
-// A stored attach message as an earlier run would have left it.
-std::string StoredMsgBytes(std::string_view subject, int net, int node) {
-  std::string m(190, '\0');
-  m.replace(0, 7, "ARCmail");
-  m.replace(36, 5, "SysOp");
-  m.replace(72, subject.size(), subject);
-  m.replace(144, 19, "01 Jan 24  00:00:00");
-  Put16(&m, 166, node);
-  Put16(&m, 174, net);
-  Put16(&m, 186, 0x0591);
-  return m;
 }
 
 // The number of a host name N.MSG, or -1.
@@ -62,14 +38,6 @@ class ConvertFlowFilesTest : public ::testing::Test {
   void SetUp() override { MakeNode(d_); }
 
   RunResult Run(const RunOptions& opt = {}) { return RunDovrake(d_, {}, opt); }
-
-  // What follows the banner and the announcement of DOVRAKE.CFG.
-  std::string Console(const RunResult& r) {
-    const std::string head = BannerText() + ReadingText("DOVRAKE.CFG");
-    const std::string out = MaskElapsed(r.out);
-    EXPECT_EQ(out.substr(0, head.size()), head);
-    return out.substr(std::min(head.size(), out.size()));
-  }
 
   // Every stored message by its number.
   std::map<int, StoredMsg> Messages() {
@@ -93,10 +61,11 @@ TEST_F(ConvertFlowFilesTest, TypicalRunByteForByte) {
   RunResult r = Run();
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(MaskElapsed(r.out), BannerText() + ReadingText("DOVRAKE.CFG") + kSearching +
-                                    Creating("CRASH", 12, "104/56") + FinishText());
+                                    Crlf({CreatingLine("CRASH", 12, "104/56")}) +
+                                    FinishText());
 
   const std::string raw = d_.Read("NETMAIL/12.MSG");
-  ASSERT_EQ(raw.size(), 200u);
+  ASSERT_EQ(raw.size(), 201u);
   const std::string date = raw.substr(144, 20);
   EXPECT_TRUE(std::regex_match(
       date.substr(0, 19),
@@ -115,7 +84,7 @@ TEST_F(ConvertFlowFilesTest, TypicalRunByteForByte) {
   Put16(&want, 186, 0x0593);
   want +=
       "\x01"
-      "FLAGS TFS";
+      "FLAGS TFS\r";
   EXPECT_EQ(raw, want);
 
   // The flow file is gone, and so is the run's busy flag.
@@ -126,7 +95,7 @@ TEST_F(ConvertFlowFilesTest, EmptyOutboundGoesStraightToTheEnd) {
   d_.Write("OUT/00680038.SU0", "bundle");  // no flow file
   RunResult r = Run();
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(Console(r), kSearching + FinishText());
+  EXPECT_EQ(AfterReading(r), kSearching + FinishText());
   EXPECT_TRUE(Messages().empty());
 }
 
@@ -140,24 +109,24 @@ TEST_F(ConvertFlowFilesTest, MarksLineByLine) {
   const Case cases[] = {
       {"#C:\\OUT\\A.SU0", "C:\\OUT\\A.SU0",
        "\x01"
-       "FLAGS TFS"},
+       "FLAGS TFS\r"},
       {"^C:\\OUT\\B.PKT", "C:\\OUT\\B.PKT",
        "\x01"
-       "FLAGS KFS"},
+       "FLAGS KFS\r"},
       {"C:\\FILES\\C.ZIP", "C:\\FILES\\C.ZIP", ""},
       // Leading # go before leading ^: ^# keeps its #.
       {"^#D", "#D",
        "\x01"
-       "FLAGS KFS"},
+       "FLAGS KFS\r"},
       {"#^E", "E",
        "\x01"
-       "FLAGS TFS"},
+       "FLAGS TFS\r"},
       {"##F", "F",
        "\x01"
-       "FLAGS TFS"},
+       "FLAGS TFS\r"},
       {"^^G", "G",
        "\x01"
-       "FLAGS KFS"},
+       "FLAGS KFS\r"},
       {"H#^", "H#^", ""},
       {"  I J  ", "  I J  ", ""},
       {"", "", ""},  // a line of CR LF only
@@ -167,13 +136,13 @@ TEST_F(ConvertFlowFilesTest, MarksLineByLine) {
   int number = 4;
   for (const Case& c : cases) {
     flow += c.line + "\r\n";
-    console += Creating("NORMAL", number++, "104/56");
+    console += Crlf({CreatingLine("NORMAL", number++, "104/56")});
   }
   d_.Write("OUT/00680038.FLO", flow);
 
   RunResult r = Run();
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(Console(r), console + FinishText());
+  EXPECT_EQ(AfterReading(r), console + FinishText());
   number = 4;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -241,8 +210,8 @@ TEST_F(ConvertFlowFilesTest, LongLineReachesTheWriterAs255Characters) {
   ASSERT_EQ(Run().exit_code, 0);
   d_.Write("OUT/00680038.FLO", line + "\r\n");
   RunResult r = Run();
-  EXPECT_EQ(Console(r),
-            kSearching + Duplicate("104/56", line.substr(0, 255)) + FinishText());
+  EXPECT_EQ(AfterReading(r),
+            kSearching + DuplicateLines("104/56", line.substr(0, 255)) + FinishText());
   EXPECT_EQ(Messages().size(), 1u);
 }
 
@@ -262,11 +231,11 @@ TEST_F(ConvertFlowFilesTest, FlavourLetters) {
   int number = 1;
   for (const Case& c : cases) {
     d_.Write("OUT/" + c.name, Crlf({"C:\\FILES\\" + c.name}));
-    console += Creating(c.word, number, "1/" + std::to_string(number));
+    console += Crlf({CreatingLine(c.word, number, "1/" + std::to_string(number))});
     ++number;
   }
   RunResult r = Run();
-  EXPECT_EQ(Console(r), console + FinishText());
+  EXPECT_EQ(AfterReading(r), console + FinishText());
   number = 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -291,10 +260,10 @@ TEST_F(ConvertFlowFilesTest, NodeFromName) {
   int number = 1;
   for (const Case& c : cases) {
     d_.Write("OUT/" + c.name, "c:\\out\\" + c.name + "\n");
-    console += Creating("NORMAL", number++, c.net_node);
+    console += Crlf({CreatingLine("NORMAL", number++, c.net_node)});
   }
   RunResult r = Run();
-  EXPECT_EQ(Console(r), console + FinishText());
+  EXPECT_EQ(AfterReading(r), console + FinishText());
   number = 1;
   for (const Case& c : cases) {
     StoredMsg m = Messages()[number++];
@@ -314,9 +283,9 @@ TEST_F(ConvertFlowFilesTest, ReadOnlyFlowFile) {
 
   RunResult r = Run();
   EXPECT_EQ(r.exit_code, 5);
-  std::string out = Console(r);
-  const std::string made =
-      kSearching + Creating("NORMAL", 1, "104/56") + Creating("NORMAL", 2, "104/56");
+  std::string out = AfterReading(r);
+  const std::string made = kSearching + Crlf({CreatingLine("NORMAL", 1, "104/56")}) +
+                           Crlf({CreatingLine("NORMAL", 2, "104/56")});
   EXPECT_EQ(out.substr(0, made.size()), made);
   EXPECT_TRUE(
       std::regex_match(out.substr(made.size()),
@@ -325,11 +294,11 @@ TEST_F(ConvertFlowFilesTest, ReadOnlyFlowFile) {
   EXPECT_EQ(d_.List("OUT"), left);  // no busy flag left behind
   EXPECT_EQ(Messages().size(), 2u);
 
-  const std::string dups = kSearching + Duplicate("104/56", "C:\\FILES\\A.ZIP") +
-                           Duplicate("104/56", "C:\\FILES\\B.ZIP");
+  const std::string dups = kSearching + DuplicateLines("104/56", "C:\\FILES\\A.ZIP") +
+                           DuplicateLines("104/56", "C:\\FILES\\B.ZIP");
   r = Run();
   EXPECT_EQ(r.exit_code, 5);
-  out = Console(r);
+  out = AfterReading(r);
   EXPECT_EQ(out.substr(0, dups.size()), dups);
   EXPECT_EQ(d_.List("OUT"), left);
   EXPECT_EQ(Messages().size(), 2u);
@@ -337,7 +306,8 @@ TEST_F(ConvertFlowFilesTest, ReadOnlyFlowFile) {
   ASSERT_EQ(chmod(d_.Host("OUT/00680038.FLO").c_str(), 0644), 0);
   r = Run();
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(Console(r), dups + Creating("NORMAL", 3, "104/57") + FinishText());
+  EXPECT_EQ(AfterReading(r),
+            dups + Crlf({CreatingLine("NORMAL", 3, "104/57")}) + FinishText());
   EXPECT_TRUE(d_.List("OUT").empty());
 }
 
@@ -369,7 +339,7 @@ void MakeBusyNode(const TempDrive& d) {
 
 const std::string kSkipsNode56 = Crlf({"Node 104/56 is busy, skipping 00680038.CLO",
                                        "Node 104/56 is busy, skipping 00680038.FLO"}) +
-                                 Creating("NORMAL", 1, "104/57");
+                                 Crlf({CreatingLine("NORMAL", 1, "104/57")});
 
 // A flag that a live program holds, or one that cannot be taken over: both
 // flow files of its node are left alone, each named once, and the other node
@@ -437,61 +407,11 @@ TEST(BusyFlag, StaleFlagIsTakenOver) {
     EXPECT_EQ(MaskElapsed(AfterBanner(r.out)),
               ReadingText("DOVRAKE.CFG") + kSearching +
                   Crlf({"Taking over stale busy flag 00680038.BSY"}) +
-                  Creating("CRASH", 1, "104/56") + Creating("NORMAL", 2, "104/56") +
-                  Creating("NORMAL", 3, "104/57") + FinishText());
+                  Crlf({CreatingLine("CRASH", 1, "104/56")}) +
+                  Crlf({CreatingLine("NORMAL", 2, "104/56")}) +
+                  Crlf({CreatingLine("NORMAL", 3, "104/57")}) + FinishText());
     EXPECT_TRUE(d.List("OUT").empty());
   }
-}
-
-// A run of the program that gets signal `sig` once it has printed `creating`
-// "Creating" lines (at once when 0). Gives the child's pid and wait status.
-pid_t RunStopped(const TempDrive& d, int creating, int sig, int* status) {
-  int out[2];
-  if (pipe(out) != 0)
-    return -1;
-  // A pipe of one page keeps the child at most a few dozen lines ahead of
-  // what has been read, so the kill falls near the chosen line.
-  fcntl(out[1], F_SETPIPE_SZ, 4096);
-  std::string drive = "DOVRAKE_DRIVE_C=" + d.root();
-  std::vector<std::string> env_strings{drive};
-  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
-    if (const char* v = std::getenv(name))
-      env_strings.push_back(std::string(name) + "=" + v);
-  }
-  std::vector<char*> envp;
-  for (std::string& s : env_strings)
-    envp.push_back(s.data());
-  envp.push_back(nullptr);
-  std::string binary = DOVRAKE_BINARY;
-  char* argv[] = {binary.data(), nullptr};
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], 1);
-    close(out[0]);
-    close(out[1]);
-    if (chdir(d.root().c_str()) != 0)
-      _exit(127);
-    execve(binary.c_str(), argv, envp.data());
-    _exit(127);
-  }
-  close(out[1]);
-  std::string seen;
-  std::size_t count = 0, at = 0;
-  char buf[4096];
-  while (count < static_cast<std::size_t>(creating)) {
-    ssize_t n = read(out[0], buf, sizeof buf);
-    if (n <= 0)
-      break;
-    seen.append(buf, static_cast<std::size_t>(n));
-    for (std::size_t hit; (hit = seen.find("Creating ", at)) != std::string::npos;) {
-      ++count;
-      at = hit + 9;
-    }
-  }
-  kill(pid, sig);
-  close(out[0]);
-  waitpid(pid, status, 0);
-  return pid;
 }
 
 // Killed (or broken off with Ctrl-Break) at several points and run again,
@@ -513,8 +433,11 @@ TEST_F(ConvertFlowFilesTest, KilledRunsLoseAndDoubleNothing) {
                {40, SIGKILL}, {100, SIGKILL}, {3, SIGTERM}};
   for (const auto& stop : stops) {
     SCOPED_TRACE(stop.creating);
-    int status = 0;
-    const pid_t pid = RunStopped(d_, stop.creating, stop.sig, &status);
+    RunOptions opt;
+    opt.stop_after_creating = stop.creating;
+    opt.stop_signal = stop.sig;
+    const RunResult stopped = Run(opt);
+    const int pid = stopped.pid;
     for (const std::string& name : d_.List("OUT")) {
       if (name.size() > 4 && name.substr(name.size() - 4) == ".BSY") {
         // Only a killed run leaves its flag, and the flag names it.
@@ -523,7 +446,7 @@ TEST_F(ConvertFlowFilesTest, KilledRunsLoseAndDoubleNothing) {
       }
     }
     if (stop.sig != SIGKILL) {
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << status;
+      EXPECT_EQ(stopped.exit_code, 255) << stopped.term_signal;
     }
   }
   RunResult r = Run();

@@ -35,6 +35,7 @@
 #include "address/node_address.h"
 #include "commands/flow_line.h"
 #include "msg/msg_header.h"
+#include "msg/msg_place.h"
 #include "platform/text_file.h"
 #include "support/e2e.h"
 #include "text/text_utils.h"
@@ -49,25 +50,6 @@ struct DriveEntry {
 
 // Relative path ("OUT/00680038.CLO") to entry.
 using DriveSnapshot = std::map<std::string, DriveEntry>;
-
-// The 190 bytes of a stored message header, as another program leaves one:
-// the subject (cut to 71 bytes, so the field ends in a NUL), net, node and
-// attribute; every other field as a tosser writes it.
-inline std::string StoredHeader(const std::string& subject, int net, int node,
-                                unsigned attr) {
-  std::string h(190, '\0');
-  h.replace(0, 7, "ARCmail");
-  h.replace(36, 5, "SysOp");
-  h.replace(72, std::min<std::size_t>(subject.size(), 71), subject.substr(0, 71));
-  h.replace(144, 19, "05 Mar 91  14:07:09");
-  h[166] = static_cast<char>(node & 0xFF);
-  h[167] = static_cast<char>((node >> 8) & 0xFF);
-  h[174] = static_cast<char>(net & 0xFF);
-  h[175] = static_cast<char>((net >> 8) & 0xFF);
-  h[186] = static_cast<char>(attr & 0xFF);
-  h[187] = static_cast<char>((attr >> 8) & 0xFF);
-  return h;
-}
 
 inline std::string SlurpFile(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
@@ -181,10 +163,19 @@ inline bool IsBundleName(const std::string& name) {
   return false;
 }
 
-// The key of the duplicate check: the 72 subject bytes, DestNode, DestNet.
+// The key of the duplicate check: the subject up to its first NUL, DestNode,
+// DestNet low byte first, and the zone and point of the kludges, zone 0
+// standing for the own zone of a message without INTL.
 inline std::string MsgKey(const std::string& bytes) {
-  return bytes.substr(72, 72) + bytes.substr(166, 2) + bytes.substr(174, 2);
+  std::string subject = bytes.substr(72, 72);
+  subject = subject.substr(0, subject.find('\0'));
+  const MsgPlace place = StoredMsgPlace(
+      reinterpret_cast<const unsigned char*>(bytes.data()) + kMsgHeaderSize,
+      bytes.size() - kMsgHeaderSize, 0);
+  return subject + '\0' + bytes.substr(166, 2) + bytes.substr(174, 2) +
+         std::to_string(place.zone) + "." + std::to_string(place.point);
 }
+// The key of a message for dest, whose Zone is 0 for the own zone.
 inline std::string KeyOf(const Text& subject, const NodeAddress& dest) {
   MsgHeader h;
   ClearMsgHeader(&h);
@@ -193,7 +184,12 @@ inline std::string KeyOf(const Text& subject, const NodeAddress& dest) {
   h.DestNode = dest.Node;
   unsigned char b[kMsgHeaderSize];
   MsgHeaderToBytes(h, b);
-  return MsgKey(std::string(reinterpret_cast<char*>(b), sizeof b));
+  std::string bytes(reinterpret_cast<char*>(b), sizeof b);
+  if (dest.Zone != 0)
+    bytes += "\x01INTL " + std::to_string(dest.Zone) + ":1/1 2:1/1\r";
+  if (dest.Point != 0)
+    bytes += "\x01TOPT " + std::to_string(dest.Point) + "\r";
+  return MsgKey(bytes);
 }
 
 // The subjects of a flow file's lines, as the conversion reads them: each

@@ -47,6 +47,7 @@ std::string FindStrace() {
 struct Expected {
   std::string subject;
   int net, node;
+  int zone = 0;  // 0: the node's own zone, written without INTL
 };
 
 struct Scenario {
@@ -70,7 +71,7 @@ std::vector<Scenario> Scenarios() {
                {},
                [](const TempDrive& d) {
                  Node(d);
-                 d.Write("NETMAIL/5.MSG", StoredHeader("C:\\OLD.ZIP", 1, 2, 0x0591));
+                 d.Write("NETMAIL/5.MSG", StoredMsgBytes("C:\\OLD.ZIP", 1, 2, 0x0591));
                  d.Write("OUT/00680038.CLO",
                          Crlf({"#C:\\OUT\\00680038.SU0", "C:\\FILES\\A.ZIP"}));
                  d.Write("OUT/0068003a.hlo", "^C:\\FILES\\B.ZIP\r\nC:\\FILES\\C.ZIP\n");
@@ -86,7 +87,7 @@ std::vector<Scenario> Scenarios() {
   s.push_back({"send-with",
                {"SEND", "1:104/56", "C:\\FILES\\NEWS.ZIP", "WITH", "NOTE.TXT"},
                Node,
-               {{"C:\\FILES\\NEWS.ZIP", 104, 56}},
+               {{"C:\\FILES\\NEWS.ZIP", 104, 56, 1}},
                {},
                {}});
   s.push_back({"bomb-with",
@@ -97,25 +98,26 @@ std::vector<Scenario> Scenarios() {
                                            "1:234/57", "2:500/1 Ann Bell IMMEDIATE",
                                            "BOMB_TAG OTHERS", "1:100/1 HOLD"}));
                },
-               {{"C:\\FILES\\NEWS.ZIP", 234, 56},
-                {"C:\\FILES\\NEWS.ZIP", 234, 57},
+               {{"C:\\FILES\\NEWS.ZIP", 234, 56, 1},
+                {"C:\\FILES\\NEWS.ZIP", 234, 57, 1},
                 {"C:\\FILES\\NEWS.ZIP", 500, 1}},
                {},
                {}});
-  s.push_back(
-      {"cleanup",
-       {"CLEANUP"},
-       [](const TempDrive& d) {
-         Node(d);
-         d.Write("NETMAIL/1.MSG", StoredHeader("C:\\OUT\\00680038.SU0", 104, 56, 0x0593));
-         d.Write("NETMAIL/2.MSG", StoredHeader("C:\\OUT\\00680038.MO1", 104, 56, 0x059B));
-         d.Write("OUT/00680038.SU0", "bundle one");
-         d.Write("OUT/00680038.MO1", "bundle two");
-         d.Write("OUT/00680039.TU2", "bundle three");
-       },
-       {},
-       {"OUT/00680038.MO1", "OUT/00680039.TU2"},
-       {"OUT/00680038.SU0"}});
+  s.push_back({"cleanup",
+               {"CLEANUP"},
+               [](const TempDrive& d) {
+                 Node(d);
+                 d.Write("NETMAIL/1.MSG",
+                         StoredMsgBytes("C:\\OUT\\00680038.SU0", 104, 56, 0x0593));
+                 d.Write("NETMAIL/2.MSG",
+                         StoredMsgBytes("C:\\OUT\\00680038.MO1", 104, 56, 0x059B));
+                 d.Write("OUT/00680038.SU0", "bundle one");
+                 d.Write("OUT/00680038.MO1", "bundle two");
+                 d.Write("OUT/00680039.TU2", "bundle three");
+               },
+               {},
+               {"OUT/00680038.MO1", "OUT/00680039.TU2"},
+               {"OUT/00680038.SU0"}});
   return s;
 }
 
@@ -269,6 +271,7 @@ void CheckFinished(const Scenario& sc, const TempDrive& d, const DriveSnapshot& 
     NodeAddress a;
     a.Net = static_cast<int16_t>(m.net);
     a.Node = static_cast<int16_t>(m.node);
+    a.Zone = static_cast<uint16_t>(m.zone);
     const std::size_t n = keys.count(KeyOf(Text(m.subject), a));
     if (n != 1)
       problems->push_back("message " + m.subject + " to " + std::to_string(m.net) + "/" +
@@ -351,6 +354,10 @@ void RunTask(const std::string& strace, const Task& t, SweepFigures* fig,
         fig->ended_normally++;
       else
         fig->reported++;
+      // Every report is followed by what the host said, on standard error.
+      if (r.out.find("Runtime error ") != std::string::npos &&
+          r.err.find("dovrake: ") == std::string::npos)
+        found.push_back("run-time error report without its line on standard error");
     }
   }
   const RunResult second = RunDovrake(d, t.sc->args);

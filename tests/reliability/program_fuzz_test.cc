@@ -143,7 +143,7 @@ std::string FlowFile(Gen& g) {
 }
 
 std::string Header(Gen& g, const std::string& subject, int net, int node, unsigned attr) {
-  std::string h = StoredHeader(subject, net, node, attr);
+  std::string h = StoredMsgBytes(subject, net, node, attr);
   if (g.Chance(20))
     h += g.Bytes(300);
   return h;
@@ -443,6 +443,8 @@ std::string DescribeDrive(const DriveSnapshot& s) {
   return out;
 }
 
+constexpr long kCasesThatMustDoWork = 50;
+
 TEST(ProgramFuzz, EveryMutatedNodeKeepsEveryPromise) {
   const long cases = EnvNumber("DOVRAKE_PROGRAM_FUZZ_CASES", 300);
   const long first = EnvNumber("DOVRAKE_PROGRAM_FUZZ_FIRST", 0);
@@ -508,6 +510,13 @@ TEST(ProgramFuzz, EveryMutatedNodeKeepsEveryPromise) {
       total.flow_files_erased, total.lines_verified, total.bundles_cut, codes.c_str());
   for (std::size_t i = 0; i < failures.size() && i < 20; ++i)
     ADD_FAILURE() << failures[i];
+  // Promises kept by runs that did nothing prove nothing: a sweep of many
+  // cases must have made messages and erased flow files. A single case
+  // replayed (DOVRAKE_PROGRAM_FUZZ_FIRST) may rightly make none.
+  if (cases >= kCasesThatMustDoWork) {
+    EXPECT_GT(total.messages_created, 0);
+    EXPECT_GT(total.flow_files_erased, 0);
+  }
 }
 
 }  // namespace
