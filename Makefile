@@ -32,10 +32,11 @@ test-asan: build-asan/dovrake
 
 test: test-normal test-asan
 
-# The benchmark table (bench/README.md): Dovrake against the system-call
-# floor on every workload, in a Release build. Not part of `make test`.
-# BENCH_BUILD is the build tree, BENCH_ARGS go to the runner (for instance
-# BENCH_ARGS="--dir /tmp --reps 3" for fixtures on disk).
+# The benchmark tables (bench/README.md): Dovrake against the fair and the
+# exclusive-create system-call floors on every workload on tmpfs, then the
+# target workloads on disk (/var/tmp), in a Release build. Not part of
+# `make test`. BENCH_BUILD is the build tree, BENCH_ARGS go to the runner
+# (for instance BENCH_ARGS="--disk-dir none" for tmpfs alone).
 BENCH_BUILD ?= build-bench
 BENCH_ARGS ?=
 bench:
