@@ -28,15 +28,11 @@
 #include "platform/exit_status.h"
 #include "platform/host_failure.h"
 #include "platform/run_control.h"
+#include "platform/run_error.h"
 #include "platform/text_file.h"
 #include "text/text_utils.h"
 
 namespace {
-
-// Code sites of the run-time error report for failures in reading the list.
-constexpr uint32_t kSiteListEof = CodeSite(0x4300, 0x0110);
-constexpr uint32_t kSiteListRead = CodeSite(0x4300, 0x0120);
-constexpr uint32_t kSiteListClose = CodeSite(0x4300, 0x0130);
 
 // Ends the run as a stop of kind after an empty line, the message and an
 // empty line: the framing of every BOMB stop.
@@ -53,12 +49,12 @@ bool NextListLine(TextFile* list, Text* line) {
   bool eof = false;
   int err = TextEof(list, &eof);
   if (err != kDosOk)
-    RunError(err, kSiteListEof);
+    RunError(err, kSiteBombListEof);
   if (eof)
     return false;
   err = TextReadLine(list, line);
   if (err != kDosOk)
-    RunError(err, kSiteListRead);
+    RunError(err, kSiteBombListRead);
   return true;
 }
 
@@ -178,5 +174,5 @@ void RunBomb(const Config& cfg, MsgWriter* writer) {
 
   const int err = TextClose(&list);
   if (err != kDosOk)
-    RunError(err, kSiteListClose);
+    RunError(err, kSiteBombListClose);
 }

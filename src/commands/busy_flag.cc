@@ -10,14 +10,10 @@
 #include "platform/new_file.h"
 #include "platform/process.h"
 #include "platform/run_control.h"
+#include "platform/run_error.h"
 #include "text/text_utils.h"
 
 namespace {
-
-constexpr uint32_t kSiteCreate = CodeSite(0x4110, 0x0032);
-constexpr uint32_t kSiteWrite = CodeSite(0x4110, 0x0058);
-constexpr uint32_t kSiteCommit = CodeSite(0x4110, 0x0061);
-constexpr uint32_t kSiteRelease = CodeSite(0x4110, 0x00A7);
 
 // How many times a flag that vanishes between the failed create and the
 // look at its contents is tried again before the node counts as busy.
@@ -130,11 +126,11 @@ BusyFlagResult AcquireBusyFlag(const Text& flag_path) {
   NewFile nf;
   int rc = NewFileBegin(DirOf(flag_path), &nf);
   if (rc != kDosOk)
-    RunError(rc, kSiteCreate);
+    RunError(rc, kSiteBusyCreate);
   char line[14];
   rc = BlockWrite(&nf.file, line, PidLine(line));
   if (rc != kDosOk)
-    RunError(rc, kSiteWrite);
+    RunError(rc, kSiteBusyWrite);
 
   // 2. Named, or judged when the name is taken: a stale flag is erased and
   //    the commit tried again.
@@ -150,7 +146,7 @@ BusyFlagResult AcquireBusyFlag(const Text& flag_path) {
     }
     ReleaseBreak();
     if (rc != kFileExists)
-      RunError(rc, kSiteCommit);
+      RunError(rc, kSiteBusyCommit);
 
     switch (ClearStaleFlag(flag_path)) {
       case kFlagGone:
@@ -171,7 +167,7 @@ void ReleaseBusyFlag(const Text& flag_path) {
   int rc = EraseFile(flag_path);
   // Already gone is fine: the flag is no longer there to keep others out.
   if (rc != kDosOk && !IsGone(rc))
-    RunError(rc, kSiteRelease);
+    RunError(rc, kSiteBusyRelease);
   // Erasing it has taken it off the files that the end of the run removes.
   if (rc != kDosOk)
     KeepOnExit(flag_path);

@@ -39,6 +39,7 @@
 #include "platform/console.h"
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
+#include "platform/run_error.h"
 #include "platform/text_file.h"
 #include "text/text.h"
 #include "text/text_utils.h"
@@ -119,12 +120,12 @@ void StrikeBundle(const Text& subject, BundleList* list) {
 void CheckMessage(const DirSearch& search, const Text& msg_path, BundleList* list) {
   BlockFile f;
   if (BlockOpenFound(search, msg_path, &f) != kDosOk)
-    RunError(kFileNotOpen, CodeSite(0x0A44, 0x0163));
+    RunError(kFileNotOpen, kSiteCleanupMsgOpen);
   unsigned char bytes[kMsgHeaderSize];
   std::size_t got = 0;
   int rc = BlockRead(&f, bytes, kMsgHeaderSize, &got);
   if (rc != kDosOk)
-    RunError(rc, CodeSite(0x0A44, 0x0188));
+    RunError(rc, kSiteCleanupMsgRead);
   MsgHeader header;
   MsgHeaderFromBytes(bytes, &header);
 
@@ -138,7 +139,7 @@ void CheckMessage(const DirSearch& search, const Text& msg_path, BundleList* lis
 
   rc = BlockClose(&f);
   if (rc != kDosOk)
-    RunError(rc, CodeSite(0x0A44, 0x01D2));
+    RunError(rc, kSiteCleanupMsgClose);
 }
 
 void StrikeWantedBundles(const DirText& netmail, BundleList* list) {
@@ -155,7 +156,7 @@ void StrikeWantedBundles(const DirText& netmail, BundleList* list) {
   }
   // An unreadable directory is no empty one: every bundle would be cut.
   if (search.failed != kDosOk)
-    RunError(search.failed, CodeSite(0x0A44, 0x0140));
+    RunError(search.failed, kSiteCleanupNetMailList);
 }
 
 // Lets every line of one flow file strike the bundle it names. A flow file
@@ -168,7 +169,7 @@ void CheckFlowFile(const Text& flow_path, BundleList* list) {
   if (rc == kFileNotFound || rc == kPathNotFound)
     return;
   if (rc != kDosOk)
-    RunError(rc, CodeSite(0x0A44, 0x0110));
+    RunError(rc, kSiteCleanupFlowOpen);
   FlowLine line;
   while (FlowReaderNext(&reader, &line)) {
     Text flags, subject;
@@ -177,7 +178,7 @@ void CheckFlowFile(const Text& flow_path, BundleList* list) {
   }
   rc = TextClose(&reader.file);
   if (rc != kDosOk)
-    RunError(rc, CodeSite(0x0A44, 0x0128));
+    RunError(rc, kSiteCleanupFlowClose);
 }
 
 void StrikeListedBundles(const DirText& outbound, BundleList* list) {
@@ -193,7 +194,7 @@ void StrikeListedBundles(const DirText& outbound, BundleList* list) {
     CheckFlowFile(flow_path, list);
   }
   if (search.failed != kDosOk)
-    RunError(search.failed, CodeSite(0x0A44, 0x0100));
+    RunError(search.failed, kSiteCleanupFlowList);
 }
 
 void TruncateLeftBundles(const DirText& outbound, const BundleList& list) {

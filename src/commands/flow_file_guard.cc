@@ -9,20 +9,15 @@
 #include "commands/subject_limit.h"
 #include "msg/msg_writer.h"
 #include "platform/block_file.h"
+#include "platform/code_sites.h"
 #include "platform/console.h"
 #include "platform/dos_error.h"
 #include "platform/file_replace.h"
+#include "platform/run_error.h"
 #include "platform/shared_file.h"
 #include "text/text_utils.h"
 
 namespace {
-
-constexpr uint32_t kSiteOpen = CodeSite(0x4100, 0x00B6);
-constexpr uint32_t kSiteClose = CodeSite(0x4100, 0x01C8);
-constexpr uint32_t kSiteSyncNetMail = CodeSite(0x4100, 0x01DA);
-constexpr uint32_t kSiteErase = CodeSite(0x4100, 0x01E9);
-constexpr uint32_t kSiteCheck = CodeSite(0x4100, 0x01F4);
-constexpr uint32_t kSiteKeep = CodeSite(0x4100, 0x0203);
 
 // How much of a kept line the warning shows.
 constexpr std::size_t kShownChars = 32;
@@ -65,7 +60,7 @@ void ConvertLines(const Text& flow_path, FlowReader* reader, OutgoingMsg* msg,
 void Close(FlowReader* reader) {
   int rc = TextClose(&reader->file);
   if (rc != kDosOk)
-    RunError(rc, kSiteClose);
+    RunError(rc, kSiteFlowClose);
 }
 
 // Step 5 for a file with kept lines: only they stay, in one step.
@@ -89,7 +84,7 @@ void KeepOnly(const Text& flow_path, FlowReader* reader, const std::vector<Exten
     rc = ReplaceCommit(&r);
   if (rc != kDosOk) {
     ReplaceAbandon(&r);
-    RunError(rc, kSiteKeep);
+    RunError(rc, kSiteFlowKeep);
   }
 }
 
@@ -104,7 +99,7 @@ FlowOutcome ConvertFlowFile(const Text& flow_path, OutgoingMsg* msg, MsgWriter* 
   if (rc == kAccessDenied)
     return kFlowNotRegular;
   if (rc != kDosOk)
-    RunError(rc, kSiteOpen);
+    RunError(rc, kSiteFlowOpen);
 
   std::vector<Extent> kept;
   FileId opened;
@@ -115,12 +110,12 @@ FlowOutcome ConvertFlowFile(const Text& flow_path, OutgoingMsg* msg, MsgWriter* 
     // 3. The messages must outlast a crash before their flow file goes.
     rc = SyncWrittenMsgs(writer);
     if (rc != kDosOk)
-      RunError(rc, kSiteSyncNetMail);
+      RunError(rc, kSiteFlowSyncNetMail);
 
     // 4. Still the file read, and no byte more?
     rc = TextOpenedId(&reader.file, &opened);
     if (rc != kDosOk)
-      RunError(rc, kSiteCheck);
+      RunError(rc, kSiteFlowCheck);
     FileId named;
     rc = NamedFileId(flow_path, &named);
     if (IsGone(rc)) {
@@ -129,7 +124,7 @@ FlowOutcome ConvertFlowFile(const Text& flow_path, OutgoingMsg* msg, MsgWriter* 
       return kFlowErased;
     }
     if (rc != kDosOk && rc != kAccessDenied)
-      RunError(rc, kSiteCheck);
+      RunError(rc, kSiteFlowCheck);
     const bool same = rc == kDosOk && SameFile(opened, named);
     if (same && named.size == opened.consumed)
       break;
@@ -148,7 +143,7 @@ FlowOutcome ConvertFlowFile(const Text& flow_path, OutgoingMsg* msg, MsgWriter* 
     if (rc == kAccessDenied)
       return kFlowNotRegular;
     if (rc != kDosOk)
-      RunError(rc, kSiteOpen);
+      RunError(rc, kSiteFlowOpen);
   }
 
   // 5. Erased, or left with only the lines that cannot be converted.
@@ -156,7 +151,7 @@ FlowOutcome ConvertFlowFile(const Text& flow_path, OutgoingMsg* msg, MsgWriter* 
     Close(&reader);
     rc = EraseFile(flow_path);
     if (rc != kDosOk && !IsGone(rc))
-      RunError(rc, kSiteErase);
+      RunError(rc, kSiteFlowErase);
     return kFlowErased;
   }
   KeepOnly(flow_path, &reader, kept, opened.size);

@@ -1,14 +1,12 @@
 // Reading a flow file line by line, to its physical end.
 #include "commands/flow_reader.h"
 
+#include "platform/code_sites.h"
 #include "platform/dos_error.h"
+#include "platform/run_error.h"
 #include "platform/shared_file.h"
 
 namespace {
-
-constexpr uint32_t kSiteEof = CodeSite(0x4100, 0x00D2);
-constexpr uint32_t kSiteReadChar = CodeSite(0x4100, 0x0114);
-constexpr uint32_t kSitePhysicalEnd = CodeSite(0x4100, 0x0131);
 
 constexpr char kCtrlZ = 0x1A;
 
@@ -26,19 +24,19 @@ bool FlowReaderNext(FlowReader* reader, FlowLine* out) {
     bool eof = false;
     int rc = TextEof(f, &eof);
     if (rc != kDosOk)
-      RunError(rc, kSiteEof);
+      RunError(rc, kSiteFlowEof);
     if (!eof)
       break;
     bool at_end = false;
     rc = TextAtPhysicalEnd(f, &at_end);
     if (rc != kDosOk)
-      RunError(rc, kSiteEof);
+      RunError(rc, kSiteFlowEof);
     if (at_end)
       return false;
     char z = 0;
     rc = TextReadChar(f, &z);
     if (rc != kDosOk)
-      RunError(rc, kSiteReadChar);
+      RunError(rc, kSiteFlowReadChar);
     ++reader->offset;
   }
   // 2. The line up to and with its LF, or to the physical end.
@@ -47,7 +45,7 @@ bool FlowReaderNext(FlowReader* reader, FlowLine* out) {
   TextRun run;
   int rc = TextReadThrough(f, '\n', &out->line, &run);
   if (rc != kDosOk)
-    RunError(rc, run.count == 0 ? kSiteReadChar : kSitePhysicalEnd);
+    RunError(rc, run.count == 0 ? kSiteFlowReadChar : kSiteFlowPhysicalEnd);
   reader->offset += static_cast<int64_t>(run.count);
   out->end = reader->offset;
   // 3. A Ctrl-Z as the very last byte is the DOS end-of-file mark.

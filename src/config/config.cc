@@ -25,17 +25,12 @@
 #include "platform/dos_error.h"
 #include "platform/exit_status.h"
 #include "platform/run_control.h"
+#include "platform/run_error.h"
 #include "platform/run_log.h"
 #include "platform/text_file.h"
 #include "text/text_utils.h"
 
 namespace {
-
-constexpr uint32_t kSiteOpen = CodeSite(0x1200, 0x0023);
-constexpr uint32_t kSiteEof = CodeSite(0x1200, 0x0061);
-constexpr uint32_t kSiteReadLine = CodeSite(0x1200, 0x0078);
-constexpr uint32_t kSiteClose = CodeSite(0x1200, 0x01A4);
-constexpr uint32_t kSiteCloseOnStop = CodeSite(0x1200, 0x0152);
 
 // The first word of s: the text before its first blank, or all of s.
 Text FirstWord(const Text& s) {
@@ -63,7 +58,7 @@ void CloseConfig(TextFile* f, uint32_t site) {
   WriteLine("              Terminating execution of program.");
   WriteEmptyLine();
   ReportLookedFor(what, dir);
-  CloseConfig(f, kSiteCloseOnStop);
+  CloseConfig(f, kSiteConfigCloseOnStop);
   EndStop(StopKind::kMissingDirectory);
 }
 
@@ -187,18 +182,18 @@ void ReadConfig(Config* cfg) {
   TextFile f;
   int err = TextOpenRead(cfg->ConfigPath, &f);
   if (err != kDosOk)
-    RunError(err, kSiteOpen);
+    RunError(err, kSiteConfigOpen);
   for (;;) {
     bool eof = false;
     err = TextEof(&f, &eof);
     if (err != kDosOk)
-      RunError(err, kSiteEof);
+      RunError(err, kSiteConfigEof);
     if (eof)
       break;
     Text line;
     err = TextReadLine(&f, &line);
     if (err != kDosOk)
-      RunError(err, kSiteReadLine);
+      RunError(err, kSiteConfigReadLine);
 
     switch (ApplyConfigLine(line, cfg, &missing)) {
       case DirTest::kNetMail:
@@ -217,7 +212,7 @@ void ReadConfig(Config* cfg) {
         break;
     }
   }
-  CloseConfig(&f, kSiteClose);
+  CloseConfig(&f, kSiteConfigClose);
   // The whole file is read, so the log it names (if any) is known: the lines
   // held until now go there, and so do the stops below.
   RunLogStart(cfg->LogFile);

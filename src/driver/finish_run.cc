@@ -8,11 +8,11 @@
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
 #include "platform/run_control.h"
+#include "platform/run_error.h"
 #include "text/text_utils.h"
 
 namespace {
 
-constexpr uint32_t kSiteCreateSemaphore = CodeSite(0x1300, 0x0041);
 constexpr int32_t kSecondsPerDay = 86400;
 
 // D'Bridge rescans its mail when it finds DBRIDGE.RSN in its directory. The
@@ -32,9 +32,16 @@ void LeaveRescanSemaphore(const DirText& dbridge_dir) {
   WriteEmptyLine();
   Text path = dbridge_dir;
   path.Append("\\DBRIDGE.RSN");
-  const int err = BlockLeaveEmpty(path);
+  BlockFile f;
+  bool kept = false;
+  int err = BlockCreateUnshared(path, &f, &kept);
   if (err != kDosOk)
-    RunError(err, kSiteCreateSemaphore);
+    RunError(err, kSiteRunSemaphoreCreate);
+  if (kept)
+    return;  // a file with a second name, left as it is
+  err = BlockClose(&f);
+  if (err != kDosOk)
+    RunError(err, kSiteRunSemaphoreClose);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
 #include "platform/host_failure.h"
+#include "platform/run_error.h"
 
 bool DupKey::operator==(const DupKey& o) const {
   return std::memcmp(bytes, o.bytes, sizeof bytes) == 0;
@@ -256,7 +257,7 @@ bool FindDuplicateMsg(MsgIndex* index, const DirText& dir, const MsgHeader& h,
   if (index->has_unreadable &&
       (match == nullptr || SortsBefore(index->unreadable_name, match->name))) {
     NoteHostFailure(index->unreadable_failure);
-    RunError(index->unreadable_error, CodeSite(0x3200, 0x01A4));
+    RunError(index->unreadable_error, kSiteWriterStoredUnreadable);
   }
   return match != nullptr;
 }

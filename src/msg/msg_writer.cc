@@ -21,19 +21,13 @@
 #include "platform/dos_error.h"
 #include "platform/environment.h"
 #include "platform/exit_status.h"
+#include "platform/new_file_dir.h"
 #include "platform/run_control.h"
+#include "platform/run_error.h"
 #include "platform/text_file.h"
 #include "text/text_utils.h"
 
 namespace {
-
-// Code locations of the run-time error reports of this unit.
-constexpr uint32_t kSiteBegin = CodeSite(0x3200, 0x0212);
-constexpr uint32_t kSiteWrite = CodeSite(0x3200, 0x0248);
-constexpr uint32_t kSiteTextOpen = CodeSite(0x3200, 0x02C6);
-constexpr uint32_t kSiteTextRead = CodeSite(0x3200, 0x02F1);
-constexpr uint32_t kSiteTextClose = CodeSite(0x3200, 0x0330);
-constexpr uint32_t kSiteCommit = CodeSite(0x3200, 0x0365);
 
 constexpr int32_t kHighestMsgNumber = 32767;
 constexpr uint16_t kWriterAttributes = kMsgPrivate | kMsgKillSent | kMsgLocal;
@@ -158,7 +152,7 @@ void PrintDuplicateLines(const Text& subject, const MsgHeader& h) {
 void Put(NewFile* nf, const void* bytes, std::size_t count) {
   int err = BlockWrite(&nf->file, bytes, count);
   if (err != kDosOk)
-    Fail(nf, err, kSiteWrite);
+    Fail(nf, err, kSiteWriterWrite);
 }
 
 // The pieces of a message that are known before the file is written (the
@@ -206,25 +200,25 @@ void AppendWithText(const Text& path, NewFile* nf) {
   TextFile text;
   int err = TextOpenRead(path, &text);
   if (err != kDosOk)
-    Fail(nf, err, kSiteTextOpen);
+    Fail(nf, err, kSiteWriterTextOpen);
   for (;;) {
     bool eof = false;
     err = TextEof(&text, &eof);
     if (err != kDosOk)
-      Fail(nf, err, kSiteTextRead);
+      Fail(nf, err, kSiteWriterTextRead);
     if (eof)
       break;
     Text line;
     err = TextReadLine(&text, &line);
     if (err != kDosOk)
-      Fail(nf, err, kSiteTextRead);
+      Fail(nf, err, kSiteWriterTextRead);
     LineBuffer buf;
     LineToBuffer(line, &buf);
     Put(nf, buf.bytes, buf.count);
   }
   err = TextClose(&text);
   if (err != kDosOk)
-    Fail(nf, err, kSiteTextClose);
+    Fail(nf, err, kSiteWriterTextClose);
 }
 
 // The date text of the second, built once for all the messages of it.
@@ -347,7 +341,7 @@ void WriteAttachMsg(const OutgoingMsg& msg, MsgWriter* w) {
   NewFile nf;
   int err = NewFileBeginIn(NetMail(w), &nf);
   if (err != kDosOk)
-    Fail(&nf, err, kSiteBegin);
+    Fail(&nf, err, kSiteWriterBegin);
 
   MsgPieces pieces;
   MsgHeaderToBytes(h, pieces.bytes);
@@ -375,7 +369,7 @@ void WriteAttachMsg(const OutgoingMsg& msg, MsgWriter* w) {
     if (err == kDosOk)
       break;
     if (err != kFileExists)
-      Fail(&nf, err, kSiteCommit);
+      Fail(&nf, err, kSiteWriterCommit);
     number = Following(number);
     if (!FindFreeNumber(w, &number)) {
       NewFileAbandon(&nf);

@@ -15,7 +15,7 @@
 #include "address/node_address.h"
 #include "msg/msg_index.h"
 #include "platform/environment.h"
-#include "platform/new_file.h"
+#include "platform/new_file_dir.h"
 #include "text/text.h"
 
 // The sender of every message that is not the sysop's.

@@ -1,16 +1,13 @@
 // Files of 1-byte records on the host, with the DOS read-only attribute
-// enforced from the mode bits, and new files that appear under their name
-// only when complete.
+// enforced from the mode bits.
 #include "platform/block_file.h"
 
 #include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -100,11 +97,13 @@ namespace {
 int OpenFoundDirect(const DirSearch& search, const Text& path, bool* must_look) {
   // Where the name has case variants, is a device, or the path would be cut,
   // the lookup decides which file the path names.
-  const std::string& host = search.resume_host;
-  const std::string& upper = search.resume_upper;  // UpperName(host)
+  FoundEntry found;
+  const bool known = DirSearchFound(search, &found);
+  const std::string_view host = found.host_name;
+  const std::string_view upper = found.upper;
   std::string_view p = path.view();
-  const bool direct = search.sole_spelling && !host.empty() && p.size() <= 79 &&
-                      p.size() > upper.size() && p[p.size() - upper.size() - 1] == '\\' &&
+  const bool direct = known && p.size() <= kDosPathMax && p.size() > upper.size() &&
+                      p[p.size() - upper.size() - 1] == '\\' &&
                       p.substr(p.size() - upper.size()) == upper && upper != "CON" &&
                       upper != "NUL";
   *must_look = !direct;
@@ -112,11 +111,11 @@ int OpenFoundDirect(const DirSearch& search, const Text& path, bool* must_look) 
     return -1;
   // The host path put together in place: this is the open of every stored
   // message that a run reads.
-  const std::string& dir = search.host_dir;
+  const std::string_view dir = found.host_dir;
   char full[PATH_MAX];
   const bool slash = dir.empty() || dir.back() != '/';
   if (dir.size() + 1 + host.size() >= sizeof full)
-    return open(JoinHost(dir, host).c_str(), kOpenFlags);
+    return open(JoinHost(std::string(dir), host).c_str(), kOpenFlags);
   std::memcpy(full, dir.data(), dir.size());
   std::size_t n = dir.size();
   if (slash)
@@ -330,16 +329,10 @@ int BlockCreate(const Text& path, BlockFile* f) {
   return NotePathFailure("create", path, rc, errno);
 }
 
-int BlockLeaveEmpty(const Text& path) {
+int BlockCreateUnshared(const Text& path, BlockFile* f, bool* kept) {
   errno = 0;
-  BlockFile f;
-  bool kept = false;
-  int rc = Create(path, &f, true, &kept);
-  if (rc != kDosOk)
-    return NotePathFailure("create", path, rc, errno);
-  if (kept)
-    return kDosOk;
-  return BlockClose(&f);
+  int rc = Create(path, f, true, kept);
+  return NotePathFailure("create", path, rc, errno);
 }
 
 int BlockRead(BlockFile* f, void* buf, std::size_t count, std::size_t* got) {

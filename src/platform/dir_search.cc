@@ -1,5 +1,12 @@
 // Directory search with DOS wildcards and attribute masks, existence tests,
 // the search along a list of directories, and the current directory.
+//
+// The directory is walked in name order as DirSearchNext asks for more,
+// resuming after the last name delivered, so a caller that takes the first
+// match and starts again pays for one. The walk looks at the directory again
+// only after this program has changed or read a directory (the listing's
+// generation tells), so listing N names costs no look at the directory per
+// name.
 #include "platform/dir_search.h"
 
 #include <limits.h>
@@ -12,6 +19,7 @@
 #include <iterator>
 
 #include "platform/dos_error.h"
+#include "platform/drive_table.h"
 #include "platform/host_failure.h"
 #include "platform/host_path.h"
 #include "platform/wildcard.h"
@@ -115,6 +123,8 @@ void DirSearchStart(const Text& pattern, uint8_t mask, DirSearch* search) {
   }
 }
 
+// Without the read-only attribute, the kind that the directory read tells
+// serves for the attributes, which spares a look at every such file.
 void DirSearchStartNames(const Text& pattern, uint8_t mask, DirSearch* search) {
   DirSearchStart(pattern, mask, search);
   search->names_only = true;
@@ -192,6 +202,15 @@ bool DirSearchNext(DirSearch* search, DirEntry* entry) {
   }
   search->walking = false;
   return false;
+}
+
+bool DirSearchFound(const DirSearch& search, FoundEntry* found) {
+  if (!search.sole_spelling || search.resume_host.empty())
+    return false;
+  found->host_dir = search.host_dir;
+  found->host_name = search.resume_host;
+  found->upper = search.resume_upper;  // UpperName(host_name)
+  return true;
 }
 
 bool FileExists(const Text& path) {

@@ -16,15 +16,14 @@
 // without matches any name equal to it ignoring case, however long.
 //
 // A search walks the directory as it was when the search started, with the
-// changes that this program makes meanwhile; it looks at the directory again
-// only after this program has changed or read a directory, so listing N names
-// costs no look at the directory per name.
+// changes that this program makes meanwhile.
 #ifndef DOVRAKE_PLATFORM_DIR_SEARCH_H_
 #define DOVRAKE_PLATFORM_DIR_SEARCH_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/name_listing.h"
@@ -46,12 +45,10 @@ struct DirEntry {
   uint8_t Attr = 0;
 };
 
+// The state of one search, read only by dir_search.cc.
 struct DirSearch {
   std::vector<DirEntry> matches;
   std::size_t next = 0;
-  // Inside the platform layer: the directory is walked in name order as
-  // DirSearchNext asks for more, resuming after the last name delivered, so
-  // a caller that takes the first match and starts again pays for one.
   std::string host_dir;
   std::string literal;                    // upper-cased name without wildcards, or empty
   char pattern[11] = {};                  // the wildcard pattern laid out 8 + 3
@@ -73,10 +70,20 @@ struct DirSearch {
 
 void DirSearchStart(const Text& pattern, uint8_t mask, DirSearch* search);
 // The same search for a caller that needs the names alone: the entries are
-// the same, but Attr may lack kAttrReadOnly, which spares a look at every
-// file whose kind the directory itself tells.
+// the same, but Attr may lack kAttrReadOnly.
 void DirSearchStartNames(const Text& pattern, uint8_t mask, DirSearch* search);
 bool DirSearchNext(DirSearch* search, DirEntry* entry);
+
+// The host entry that DirSearchNext has just delivered, for opening it without
+// looking its name up again. False when nothing was delivered from the
+// directory (no match, ".", "..", a device) or when another entry's name
+// differs from it only in case, since the lookup of a path then decides.
+struct FoundEntry {
+  std::string_view host_dir;
+  std::string_view host_name;
+  std::string_view upper;  // the name as delivered
+};
+bool DirSearchFound(const DirSearch& search, FoundEntry* found);
 
 // True when DirSearch(path, 63) finds an entry.
 bool FileExists(const Text& path);

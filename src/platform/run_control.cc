@@ -1,5 +1,4 @@
-// Start and end of a run: the command tail, Ctrl-Break, and the run-time
-// error report.
+// Start and end of a run: the command tail and Ctrl-Break.
 #include "platform/run_control.h"
 
 #include <signal.h>
@@ -11,12 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/dos_error.h"
 #include "platform/exit_cleanup.h"
 #include "platform/exit_status.h"
-#include "platform/host_failure.h"
-#include "platform/host_path.h"
 
 namespace {
 
@@ -93,20 +88,6 @@ Text ParamStr(int n) {
   return g_params[static_cast<std::size_t>(n - 1)];
 }
 
-void EraseOnExit(const Text& path) {
-  HostPath hp;
-  if (ResolveDosPath(path, Resolve::kCreate, &hp) != kDosOk || hp.name.empty())
-    return;
-  RegisterEraseOnExit(hp.Full());
-}
-
-void KeepOnExit(const Text& path) {
-  HostPath hp;
-  if (ResolveDosPath(path, Resolve::kCreate, &hp) != kDosOk || hp.name.empty())
-    return;
-  ForgetEraseOnExit(hp.Full());
-}
-
 void HoldBreak() {
   sigset_t breaks;
   sigemptyset(&breaks);
@@ -116,13 +97,4 @@ void HoldBreak() {
 
 void ReleaseBreak() {
   sigprocmask(SIG_SETMASK, &g_mask_before_hold, nullptr);
-}
-
-void RunError(int code, uint32_t site) {
-  char line[64];
-  std::snprintf(line, sizeof line, "Runtime error %03d at %04X:%04X.", code % 1000,
-                static_cast<unsigned>(site >> 16), static_cast<unsigned>(site & 0xFFFF));
-  WriteLine(line);
-  ReportHostFailure(code);
-  EndRun(code);
 }

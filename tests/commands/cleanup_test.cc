@@ -81,7 +81,7 @@ TEST(CleanupTest, OnlyAnUnsentMessageNamingTheExactPathKeepsABundle) {
       {"c:\\out\\00680038.su0", kUnsent, true},
       {"C:\\Out\\00680038.sU0", kUnsent, true},
       {"C:\\OUT\\00680038.SU0", 0x0000, true},  // no file-attach bit: still kept
-      {std::string("C:\\OUT\\00680038.SU0\0C:\\X", 25), kUnsent, true},
+      {std::string("C:\\OUT\\00680038.SU0\0C:\\X\0", 25), kUnsent, true},
       {"C:\\OUT\\00680038.SU0", kSent, false},
       {"c:\\out\\00680038.su0", 0xFFFF, false},
       {"OUT\\00680038.SU0", kUnsent, false},

@@ -14,6 +14,7 @@
 #include "platform/dos_error.h"
 #include "platform/exit_status.h"
 #include "platform/new_file.h"
+#include "platform/run_error.h"
 #include "platform_fixture.h"
 
 namespace {
@@ -105,8 +106,9 @@ TEST_F(RunControlTest, RuntimeErrorReport) {
   }
 }
 
-// Every end of the run removes the files registered with EraseOnExit and the
-// temporary files not committed; KeepOnExit takes a file off the list.
+// Every end of the run removes the busy flags it still owns and the temporary
+// files not committed; KeepOnExit, by any spelling of the name, takes a flag
+// off the list.
 TEST_F(RunControlTest, EndsRemoveRegisteredFiles) {
   struct Case {
     const char* how;
@@ -118,14 +120,17 @@ TEST_F(RunControlTest, EndsRemoveRegisteredFiles) {
       {"SIGUSR1", 255, SIGUSR1}, {"SIGUSR2", 255, SIGUSR2}, {"SIGALRM", 255, SIGALRM}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
-    d_.Write("OUT/1.BSY", "");
-    d_.Write("OUT/KEPT.BSY", "");
+    d_.MakeDir("OUT");
+    unlink(d_.Host("OUT/KEPT.BSY").c_str());
     std::string how = c.how;
     Ended e = RunChild([&] {
-      EraseOnExit(Text("C:\\OUT\\1.bsy"));
-      EraseOnExit(Text("C:\\OUT\\1.BSY"));
-      EraseOnExit(Text("C:\\OUT\\KEPT.BSY"));
-      KeepOnExit(Text("C:\\OUT\\KEPT.BSY"));
+      for (const char* flag : {"C:\\OUT\\1.BSY", "C:\\OUT\\KEPT.BSY"}) {
+        NewFile nf;
+        if (NewFileBegin(Text("C:\\OUT"), &nf) != 0 ||
+            NewFileCommitErasedOnExit(&nf, Text(flag)) != 0)
+          _exit(71);
+      }
+      KeepOnExit(Text("C:\\OUT\\kept.bsy"));
       NewFile nf;
       if (NewFileBegin(Text("C:\\OUT"), &nf) != 0)
         _exit(70);

@@ -329,10 +329,6 @@ RunResult RunDovrake(const TempDrive& d, const std::vector<std::string>& args,
   return result;
 }
 
-std::string NotAvailableText() {
-  return Crlf({"", "*** ERROR:  This command is not available in this build.", ""});
-}
-
 std::string AfterReading(const RunResult& r, const std::string& config) {
   const std::string head = BannerText() + ReadingText(config);
   const std::string out = MaskElapsed(r.out);

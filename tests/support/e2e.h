@@ -116,8 +116,6 @@ void MakeNode(const TempDrive& d, const std::string& extra_config_lines = "");
 RunResult RunDovrake(const TempDrive& d, const std::vector<std::string>& args,
                      const RunOptions& opt = {});
 
-// The placeholder output of a command that has not landed in this build.
-std::string NotAvailableText();
 // What a run printed after the banner and "Reading CONFIG...", with the
 // elapsed seconds masked; a run that did not begin so fails the test.
 std::string AfterReading(const RunResult& r, const std::string& config = "DOVRAKE.CFG");

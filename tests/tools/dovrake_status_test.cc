@@ -39,8 +39,8 @@ TEST(DovrakeStatus, ListsMessagesAndFlowFilesAsText) {
   const std::vector<std::string> want = {
       "NetMail C:\\NETMAIL (" + d.Host("NETMAIL") + "): 3 message(s)\n",
       "  2.MSG     104/56      CRASH     no     there  0x0593  TFS   C:\\FILES\\A.ZIP\n",
-      "  3.MSG     1:104/57.3  NORMAL    sent   GONE   0x0599  -     "
-      "C:\\FILES\\GONE.ZIP\n",
+      std::string("  3.MSG     1:104/57.3  NORMAL    sent   GONE   0x0599  -     ") +
+          "C:\\FILES\\GONE.ZIP\n",
       "  4.MSG     (shorter than a message header)\n",
       "Outbound C:\\OUT (" + d.Host("OUT") + "): 1 flow file(s)\n",
       "  0068003A.HLO  104/58  HOLD\n",
