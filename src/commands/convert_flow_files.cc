@@ -89,6 +89,9 @@ void PassOver(const NodeAddress& dest, const Text& name, std::string_view why) {
 }  // namespace
 
 void ConvertFlowFiles(const Config& cfg, MsgWriter* writer) {
+  // Every flow file's messages are synced before it is erased, so they are
+  // named in batches.
+  writer->GroupCommit = true;
   WriteEmptyLine();
   Text searching("Searching ");
   searching.Append(cfg.OutboundDir);

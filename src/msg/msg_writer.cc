@@ -279,6 +279,43 @@ MsgPlace DestPlace(const OutgoingMsg& msg) {
   return place;
 }
 
+// Step 5: names the complete file nf number.MSG; should another program take
+// the name between the check and the commit, the message goes to the next
+// free number, and a new "Creating" line names it. In a batch that number
+// comes after every number given out so far. Returns the number used.
+int16_t CommitMsg(MsgWriter* w, NewFile* nf, int16_t number, char flavour_letter,
+                  const MsgHeader& h, bool batch) {
+  for (;;) {
+    int err = NewFileCommitIn(NetMail(w), nf, MsgName(number));
+    if (err == kDosOk)
+      return number;
+    if (err != kFileExists)
+      Fail(nf, err, kSiteWriterCommit);
+    number = batch ? w->NextNumber : Following(number);
+    if (!FindFreeNumber(w, &number)) {
+      NewFileAbandon(nf);
+      StopNoFreeNumber();
+    }
+    PrintCreatingLine(flavour_letter, number, h);
+    if (batch)
+      w->NextNumber = Following(number);
+  }
+}
+
+// The messages that wait for their names: their bytes flushed to disk (their
+// write-back started when each was written), then each named.
+void NamePending(MsgWriter* w) {
+  NewFileDir* dir = NetMail(w);
+  for (PendingMsg& p : w->Pending) {
+    int err = NewFileFlushIn(dir, &p.File, MsgName(p.Number));
+    if (err != kDosOk)
+      Fail(&p.File, err, kSiteWriterCommit);
+  }
+  for (PendingMsg& p : w->Pending)
+    CommitMsg(w, &p.File, p.Number, p.FlavourLetter, p.Header, true);
+  w->Pending.clear();
+}
+
 }  // namespace
 
 int16_t NextMsgNumber(const DirText& dir) {
@@ -316,6 +353,8 @@ void MsgWriterOpen(const DirText& netmail_dir, const NodeAddress& own,
 }
 
 void MsgWriterClose(MsgWriter* w) {
+  for (PendingMsg& p : w->Pending)
+    NewFileAbandon(&p.File);
   NewFileDirClose(&w->NetMail);
   *w = MsgWriter();
 }
@@ -334,8 +373,11 @@ void WriteAttachMsg(const OutgoingMsg& msg, MsgWriter* w) {
   // when another program has taken it. The check comes before the "Creating"
   // line so that the line names the file that will exist.
   int16_t number = w->NextNumber;
-  if (!FindFreeNumber(w, &number))
+  if (!FindFreeNumber(w, &number)) {
+    // The messages announced so far are there when the run stops.
+    NamePending(w);
     StopNoFreeNumber();
+  }
   PrintCreatingLine(msg.FlavourLetter, number, h);
 
   NewFile nf;
@@ -361,28 +403,26 @@ void WriteAttachMsg(const OutgoingMsg& msg, MsgWriter* w) {
   if (pieces.n > 0)
     Put(&nf, pieces.bytes, pieces.n);
 
-  // Should another program take the name between the check and the commit,
-  // the complete message goes to the next free number, and a new "Creating"
-  // line names it.
-  for (;;) {
-    err = NewFileCommitIn(NetMail(w), &nf, MsgName(number));
-    if (err == kDosOk)
-      break;
-    if (err != kFileExists)
-      Fail(&nf, err, kSiteWriterCommit);
-    number = Following(number);
-    if (!FindFreeNumber(w, &number)) {
-      NewFileAbandon(&nf);
-      StopNoFreeNumber();
-    }
-    PrintCreatingLine(msg.FlavourLetter, number, h);
+  if (w->GroupCommit && nf.host_temp[0] == '\0') {
+    // The name waits for the batch; the number is given out now, and the
+    // duplicate check sees the message from now on.
+    NewFileStartWriteBack(nf);
+    AddStoredMsg(&w->StoredMsgs, w->NetMailDir, MsgName(number), h, DestPlace(msg));
+    w->NextNumber = Following(number);
+    if (w->Pending.empty())
+      w->Pending.reserve(kGroupCommitBatch);
+    w->Pending.push_back({nf, number, msg.FlavourLetter, h});
+    if (w->Pending.size() >= kGroupCommitBatch)
+      NamePending(w);
+    return;
   }
-
+  number = CommitMsg(w, &nf, number, msg.FlavourLetter, h, false);
   AddStoredMsg(&w->StoredMsgs, w->NetMailDir, MsgName(number), h, DestPlace(msg));
   w->NextNumber = Following(number);
 }
 
 int SyncWrittenMsgs(MsgWriter* w) {
+  NamePending(w);
   if (w->NetMail.fd < 0)
     return SyncDirectory(Text(w->NetMailDir));
   return NewFileDirSync(&w->NetMail);

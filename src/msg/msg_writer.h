@@ -9,10 +9,13 @@
 #ifndef DOVRAKE_MSG_MSG_WRITER_H_
 #define DOVRAKE_MSG_MSG_WRITER_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "address/node_address.h"
+#include "msg/msg_header.h"
 #include "msg/msg_index.h"
 #include "platform/environment.h"
 #include "platform/new_file_dir.h"
@@ -51,6 +54,15 @@ struct MsgOptions {
   bool KeepMsg1 = false;
 };
 
+// A message written and announced whose name waits for its batch (group
+// commit): its unnamed file, open, and the number it is to get.
+struct PendingMsg {
+  NewFile File;
+  int16_t Number = 0;
+  char FlavourLetter = '\0';
+  MsgHeader Header;
+};
+
 // The run's side of the writer: where messages go, whose they are, the
 // number to try next, and what the writer holds between messages.
 struct MsgWriter {
@@ -63,6 +75,10 @@ struct MsgWriter {
   Text LastDateText;       // the date text of LastTime and LastDate
   DosTime LastTime = {};
   DosDate LastDate = {};
+  // Set by a command that calls SyncWrittenMsgs before it relies on its
+  // messages: they are then named in batches (see WriteAttachMsg).
+  bool GroupCommit = false;
+  std::vector<PendingMsg> Pending;
 };
 
 // One more than the highest message number among the ordinary *.MSG files of
@@ -100,14 +116,29 @@ void MsgWriterClose(MsgWriter* w);
 //     name have been taken meanwhile, the next free number is used and a new
 //     "Creating" line names it. Sets w->NextNumber to N + 1.
 //
+// With w->GroupCommit, step 5 waits: the message is entered for the
+// duplicate check and keeps its number, and its file waits unnamed until
+// SyncWrittenMsgs or until kGroupCommitBatch messages wait. Then the bytes of
+// all of them are flushed together, and only then each gets its name (one
+// whose name was taken meanwhile gets the next free number after every
+// number given out so far, and its new "Creating" line). A run that ends
+// before leaves none of them: their flow file is still there.
+//
 // A stored message too short for a header that the duplicate scan reaches,
 // and every failure to write the new message or read its WITH text, end the
 // run with the run-time error report; the temporary file is removed first,
 // so no part of the message is left behind. Returns in every other case.
 void WriteAttachMsg(const OutgoingMsg& msg, MsgWriter* w);
 
-// Flushes the NetMail directory's entries to disk, so that the messages
-// written so far outlast a crash: a DOS error number, 0 for success.
+// The most messages that wait for their names at a time: each holds an open
+// file, and a batch of about a hundred costs about a tenth per message of
+// flushing one after the other.
+constexpr std::size_t kGroupCommitBatch = 128;
+
+// Names the messages that wait (group commit) and flushes the NetMail
+// directory's entries to disk, so that the messages written so far outlast a
+// crash: a DOS error number, 0 for success. A failure to name a waiting
+// message ends the run with the run-time error report.
 int SyncWrittenMsgs(MsgWriter* w);
 
 #endif  // DOVRAKE_MSG_MSG_WRITER_H_

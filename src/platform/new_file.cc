@@ -21,6 +21,7 @@
 
 static int NewFileBeginOnHost(const Text& dir, NewFile* nf) {
   nf->file.fd = -1;
+  nf->flushed = false;
   nf->host_temp[0] = '\0';
   // The directory found for the last message serves for the next: the open
   // of the unnamed file shows that it is still there, and the name it gets
@@ -62,7 +63,7 @@ namespace {
 int Commit(NewFile* nf, const Text& path, bool erase_on_exit) {
   if (nf->file.fd < 0)
     return kFileNotOpen;
-  if (fsync(nf->file.fd) != 0)
+  if (!nf->flushed && fsync(nf->file.fd) != 0)
     return kDiskWriteError;
   HostPath hp;
   int rc = ResolveNewName(path, &hp);

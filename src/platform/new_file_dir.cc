@@ -94,6 +94,7 @@ int CommitByPath(NewFileDir* d, NewFile* nf, const Text& name) {
 
 static int NewFileBeginInOnHost(NewFileDir* d, NewFile* nf) {
   nf->file.fd = -1;
+  nf->flushed = false;
   nf->host_temp[0] = '\0';
   if (d->fd < 0) {
     Text dos = d->dos;
@@ -130,7 +131,7 @@ static int NewFileCommitInOnHost(NewFileDir* d, NewFile* nf, const Text& name) {
     return CommitByPath(d, nf, name);
   if (nf->file.fd < 0)
     return kFileNotOpen;
-  if (fsync(nf->file.fd) != 0)
+  if (!nf->flushed && fsync(nf->file.fd) != 0)
     return kDiskWriteError;
   std::string upper = UpperName(name.view());
   if (TakenUpper(*d, upper))
@@ -167,6 +168,21 @@ static int NewFileCommitInOnHost(NewFileDir* d, NewFile* nf, const Text& name) {
   return rc == kFileNotOpen ? kDosOk : rc;
 }
 
+void NewFileStartWriteBack(const NewFile& nf) {
+  // Only a hint: the fsync of NewFileFlushIn still waits for every byte.
+  if (nf.file.fd >= 0)
+    sync_file_range(nf.file.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
+static int NewFileFlushInOnHost(NewFile* nf) {
+  if (nf->file.fd < 0)
+    return kFileNotOpen;
+  if (fsync(nf->file.fd) != 0)
+    return kDiskWriteError;
+  nf->flushed = true;
+  return kDosOk;
+}
+
 static int NewFileDirSyncOnHost(NewFileDir* d) {
   if (d->fd < 0)
     return kPathNotFound;
@@ -192,6 +208,12 @@ int NewFileCommitIn(NewFileDir* d, NewFile* nf, const Text& name) {
   int rc = NewFileCommitInOnHost(d, nf, name);
   if (rc == kDosOk || rc == kFileExists)
     return rc;
+  return NotePathFailure("create", PathIn(*d, name), rc, errno);
+}
+
+int NewFileFlushIn(NewFileDir* d, NewFile* nf, const Text& name) {
+  errno = 0;
+  int rc = NewFileFlushInOnHost(nf);
   return NotePathFailure("create", PathIn(*d, name), rc, errno);
 }
 

@@ -14,6 +14,7 @@
 // for an unnamed one.
 struct TempFile {
   BlockFile file;
+  bool flushed = false;  // its bytes are on disk already: the commit needs no fsync
   char host_temp[4096] = {};
 };
 

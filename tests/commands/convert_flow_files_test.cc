@@ -537,3 +537,36 @@ TEST_F(ConvertFlowFilesTest, KilledRunsLoseAndDoubleNothing) {
 }
 
 }  // namespace
+
+// The messages of a long flow file are named in batches: across the batch
+// bounds every line still gets its number in order, and a run killed between
+// two bounds leaves only whole batches, which the next run finds as
+// duplicates and goes on after.
+TEST_F(ConvertFlowFilesTest, LongFlowFileAcrossBatchesAndAKillBetween) {
+  std::string flow;
+  for (int i = 0; i < 300; ++i)
+    flow += "C:\\FILES\\L" + std::to_string(i) + ".ZIP\r\n";
+  d_.Write("OUT/00010001.FLO", flow);
+
+  RunOptions opt;
+  opt.stop_after_creating = 200;
+  opt.stop_signal = SIGKILL;
+  Run(opt);
+  EXPECT_EQ(d_.Read("OUT/00010001.FLO"), flow);
+  const std::size_t left = Messages().size();
+  EXPECT_EQ(left % 128, 0u) << left;
+  EXPECT_LT(left, 200u);
+
+  const RunResult r = Run();
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_FALSE(d_.Exists("OUT/00010001.FLO"));
+  std::string created;
+  for (std::size_t i = left; i < 300; ++i)
+    created += "Creating NORMAL MSG attach file " + std::to_string(i + 1) +
+               ".MSG for (1/1)\r\n";
+  EXPECT_NE(r.out.find(created), std::string::npos) << r.out;
+  const std::map<int, StoredMsg> msgs = Messages();
+  ASSERT_EQ(msgs.size(), 300u);
+  for (const auto& [n, m] : msgs)
+    EXPECT_EQ(m.subject, "C:\\FILES\\L" + std::to_string(n - 1) + ".ZIP") << n;
+}
