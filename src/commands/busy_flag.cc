@@ -54,10 +54,10 @@ bool FlagPid(const FlagFile& flag, uint32_t* pid) {
   return true;
 }
 
-// A flag is stale when it is older than the limit or names a process that
-// no longer runs.
+// A flag is stale when it was written before the host last started, is
+// older than the limit, or names a process that no longer runs.
 FlagState JudgeFlag(const FlagFile& flag) {
-  if (flag.age_seconds > kStaleBusyFlagSeconds)
+  if (flag.before_boot || flag.age_seconds > kStaleBusyFlagSeconds)
     return kFlagStale;
   uint32_t pid = 0;
   if (!FlagPid(flag, &pid))

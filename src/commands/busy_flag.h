@@ -26,10 +26,12 @@
 // report, Ctrl-Break and every error stop remove it as well; only a killed
 // process leaves it behind, for the next run to take over.
 //
-// A flag that exists is another program's, unless it is stale: the process
-// id it names no longer runs on this host, or the flag is older than
-// kStaleBusyFlagSeconds (a flag without a readable process id is judged by
-// its age alone). Only its first few hundred bytes are read, without
+// A flag that exists is another program's, unless it is stale: it was
+// last modified before the host last started, the process id it names no
+// longer runs on this host, or the flag is older than kStaleBusyFlagSeconds
+// (a flag without a readable process id is judged by its times alone).
+// Our flag is therefore not flushed to disk: one that a power loss leaves
+// empty, or without its name, blocks no node after the host starts again. Only its first few hundred bytes are read, without
 // following a link and without waiting; a flag that is no regular file (a
 // link, a FIFO, a device) is never judged stale. A stale flag is claimed
 // (only one of two runs that judge it at once gets the claim), erased and

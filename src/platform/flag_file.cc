@@ -34,6 +34,22 @@ int HostOf(const Text& path, std::string* host) {
 
 }  // namespace
 
+namespace {
+
+constexpr time_t kBootMarginSeconds = 60;
+
+// The wall-clock time of the host's last start is now less the time since
+// then (CLOCK_BOOTTIME counts the time suspended too).
+bool WrittenBeforeBoot(time_t mtime) {
+  struct timespec now;
+  struct timespec up;
+  if (clock_gettime(CLOCK_REALTIME, &now) != 0 || clock_gettime(CLOCK_BOOTTIME, &up) != 0)
+    return false;
+  return mtime < now.tv_sec - up.tv_sec - kBootMarginSeconds;
+}
+
+}  // namespace
+
 int FlagOpen(const Text& path, FlagFile* flag) {
   FlagClose(flag);
   std::string host;
@@ -56,6 +72,7 @@ int FlagOpen(const Text& path, FlagFile* flag) {
   if (age < 0)
     age = 0;
   flag->age_seconds = age > INT32_MAX ? INT32_MAX : static_cast<int32_t>(age);
+  flag->before_boot = WrittenBeforeBoot(st.st_mtim.tv_sec);
   flag->head_size = 0;
   while (flag->head_size < sizeof flag->head) {
     const ssize_t n =

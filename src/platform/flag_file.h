@@ -7,7 +7,7 @@
 //   FlagFile flag;
 //   switch (FlagOpen(path, &flag)) { ... }  // kFileNotFound: gone again;
 //                                           // kAccessDenied: no regular file
-//   ... judge flag.head, flag.head_size, flag.age_seconds ...
+//   ... judge flag.head, flag.head_size, flag.age_seconds, flag.before_boot ...
 //   if stale: FlagClaim(path, &flag) == kDosOk -> EraseFile(path), then make
 //             our own flag with the exclusive create
 //   FlagClose(&flag);
@@ -34,6 +34,10 @@ struct FlagFile {
   uint64_t dev = 0;
   uint64_t ino = 0;
   int32_t age_seconds = 0;  // since the flag was last modified
+  // Last modified before the host last started (by more than a minute, so
+  // that a clock set forward soon after the start misjudges no flag of
+  // this boot): no process that runs now can have written it.
+  bool before_boot = false;
   char head[kFlagHeadBytes];
   std::size_t head_size = 0;
 };

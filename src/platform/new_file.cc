@@ -63,7 +63,8 @@ namespace {
 int Commit(NewFile* nf, const Text& path, bool erase_on_exit) {
   if (nf->file.fd < 0)
     return kFileNotOpen;
-  if (!nf->flushed && fsync(nf->file.fd) != 0)
+  // A file the run owns for a while needs no flush (new_file.h).
+  if (!nf->flushed && !erase_on_exit && fsync(nf->file.fd) != 0)
     return kDiskWriteError;
   HostPath hp;
   int rc = ResolveNewName(path, &hp);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <string>
@@ -383,6 +384,14 @@ pid_t DeadPid() {
   return pid;
 }
 
+// From /proc/uptime; 0 where it cannot be read.
+int SecondsSinceBoot() {
+  std::ifstream f("/proc/uptime");
+  double up = 0;
+  f >> up;
+  return static_cast<int>(up);
+}
+
 void SetAge(const std::string& host_path, int seconds) {
   struct timespec times[2];
   clock_gettime(CLOCK_REALTIME, &times[0]);
@@ -415,8 +424,9 @@ TEST(BusyFlag, HeldFlagSkipsTheNode) {
   };
   const Case cases[] = {
       {"our pid, CR LF", "00680038.BSY", std::to_string(getpid()) + "\r\n", 0, false},
-      {"our pid, 11 hours old", "00680038.BSY", std::to_string(getpid()) + "\r\n",
-       11 * 3600, false},
+      // As old as a flag of this boot can be, up to 11 hours.
+      {"our pid, up to 11 hours old", "00680038.BSY", std::to_string(getpid()) + "\r\n",
+       std::max(0, std::min(11 * 3600, SecondsSinceBoot() - 120)), false},
       {"empty, lower-case name", "00680038.bsy", "", 0, false},
       {"no number in it", "00680038.BSY", "binkd\r\n", 0, false},
       {"stale but read-only", "00680038.BSY", std::to_string(DeadPid()) + "\r\n", 0,
@@ -456,6 +466,11 @@ TEST(BusyFlag, StaleFlagIsTakenOver) {
       {"process gone, LF only", std::to_string(DeadPid()) + "\n", 0},
       {"older than 12 hours", std::to_string(getpid()) + "\r\n", 13 * 3600},
       {"empty, older than 12 hours", "", 13 * 3600},
+      // Written before the host last started (less than 12 hours ago where
+      // the host started less than 12 hours ago).
+      {"live process id, from before the boot", std::to_string(getpid()) + "\r\n",
+       SecondsSinceBoot() + 120},
+      {"empty, from before the boot", "", SecondsSinceBoot() + 120},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
