@@ -31,11 +31,11 @@
 // longer runs on this host, or the flag is older than kStaleBusyFlagSeconds
 // (a flag without a readable process id is judged by its times alone).
 // Our flag is therefore not flushed to disk: one that a power loss leaves
-// empty, or without its name, blocks no node after the host starts again. Only its first few hundred bytes are read, without
-// following a link and without waiting; a flag that is no regular file (a
-// link, a FIFO, a device) is never judged stale. A stale flag is claimed
-// (only one of two runs that judge it at once gets the claim), erased and
-// made anew as ours; the other run then finds our flag, alive.
+// empty, or without its name, blocks no node after the host starts again. Only its first
+// few hundred bytes are read, without following a link and without waiting; a flag that
+// is no regular file (a link, a FIFO, a device) is never judged stale. A stale flag is
+// claimed (only one of two runs that judge it at once gets the claim), erased and made
+// anew as ours; the other run then finds our flag, alive.
 //
 // The caller names the flag in the letter case of the flow file it guards
 // (NameInCaseOf), so that programs that look for 01180005.bsy beside

@@ -302,10 +302,13 @@ int16_t CommitMsg(MsgWriter* w, NewFile* nf, int16_t number, char flavour_letter
   }
 }
 
-// The messages that wait for their names: their bytes flushed to disk (their
-// write-back started when each was written), then each named.
+// The messages that wait for their names: their bytes written out (their
+// write-back started when each was written), flushed to disk, then each
+// named.
 void NamePending(MsgWriter* w) {
   NewFileDir* dir = NetMail(w);
+  for (const PendingMsg& p : w->Pending)
+    NewFileAwaitWriteBack(p.File);
   for (PendingMsg& p : w->Pending) {
     int err = NewFileFlushIn(dir, &p.File, MsgName(p.Number));
     if (err != kDosOk)

@@ -25,8 +25,8 @@ int NewFileCommit(NewFile* nf, const Text& path);
 // The same for a file that the run owns for a while (a busy flag): once
 // named, it is removed by every way out of the run, until EraseFile removes
 // it or KeepOnExit keeps it. It is not flushed to disk first: after a power
-// loss it may be there empty, which its owner must take as stale. Hold Ctrl-Break back around the call, so that
-// no break comes between the two.
+// loss it may be there empty, which its owner must take as stale. Hold Ctrl-Break back
+// around the call, so that no break comes between the two.
 int NewFileCommitErasedOnExit(NewFile* nf, const Text& path);
 void NewFileAbandon(NewFile* nf);
 

@@ -174,6 +174,16 @@ void NewFileStartWriteBack(const NewFile& nf) {
     sync_file_range(nf.file.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
+void NewFileAwaitWriteBack(const NewFile& nf) {
+  // Once the bytes of every file of the batch are written, the file system
+  // records all their sizes in one commit, which the first fsync makes and
+  // the others find done.
+  if (nf.file.fd >= 0)
+    sync_file_range(
+        nf.file.fd, 0, 0,
+        SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+}
+
 static int NewFileFlushInOnHost(NewFile* nf) {
   if (nf->file.fd < 0)
     return kFileNotOpen;

@@ -37,11 +37,13 @@ int NewFileBeginIn(NewFileDir* d, NewFile* nf);
 // As NewFileCommit for path = the directory, "\" and name.
 int NewFileCommitIn(NewFileDir* d, NewFile* nf, const Text& name);
 // Group commit, for many files committed together: after the last write of
-// each, NewFileStartWriteBack; then NewFileFlushIn of each (name: the name it
-// is to get, for the report of a failure), which waits until its bytes are on
-// disk; then NewFileCommitIn of each, which needs no further flush. The disk
-// then writes the batch at once rather than one file after the other.
+// each, NewFileStartWriteBack; then NewFileAwaitWriteBack of each; then
+// NewFileFlushIn of each (name: the name it is to get, for the report of a
+// failure), which waits until it is on disk; then NewFileCommitIn of each,
+// which needs no further flush. The disk then writes the batch at once
+// rather than one file after the other. The first two are hints only.
 void NewFileStartWriteBack(const NewFile& nf);
+void NewFileAwaitWriteBack(const NewFile& nf);
 int NewFileFlushIn(NewFileDir* d, NewFile* nf, const Text& name);
 int NewFileDirSync(NewFileDir* d);
 void NewFileDirClose(NewFileDir* d);

@@ -577,8 +577,8 @@ TEST_F(ConvertFlowFilesTest, LongFlowFileAcrossBatchesAndAKillBetween) {
   EXPECT_FALSE(d_.Exists("OUT/00010001.FLO"));
   std::string created;
   for (std::size_t i = left; i < 300; ++i)
-    created += "Creating NORMAL MSG attach file " + std::to_string(i + 1) +
-               ".MSG for (1/1)\r\n";
+    created +=
+        "Creating NORMAL MSG attach file " + std::to_string(i + 1) + ".MSG for (1/1)\r\n";
   EXPECT_NE(r.out.find(created), std::string::npos) << r.out;
   const std::map<int, StoredMsg> msgs = Messages();
   ASSERT_EQ(msgs.size(), 300u);
