@@ -307,15 +307,24 @@ int16_t CommitMsg(MsgWriter* w, NewFile* nf, int16_t number, char flavour_letter
 // named.
 void NamePending(MsgWriter* w) {
   NewFileDir* dir = NetMail(w);
-  for (const PendingMsg& p : w->Pending)
-    NewFileAwaitWriteBack(p.File);
-  for (PendingMsg& p : w->Pending) {
-    int err = NewFileFlushIn(dir, &p.File, MsgName(p.Number));
-    if (err != kDosOk)
-      Fail(&p.File, err, kSiteWriterCommit);
+  NewFile nf;  // each unnamed file in turn
+  if (w->Pending.size() > 1) {
+    for (const PendingMsg& p : w->Pending) {
+      nf.file = p.File;
+      NewFileAwaitWriteBack(nf);
+    }
   }
-  for (PendingMsg& p : w->Pending)
-    CommitMsg(w, &p.File, p.Number, p.FlavourLetter, p.Header, true);
+  for (const PendingMsg& p : w->Pending) {
+    nf.file = p.File;
+    int err = NewFileFlushIn(dir, &nf, MsgName(p.Number));
+    if (err != kDosOk)
+      Fail(&nf, err, kSiteWriterCommit);
+  }
+  for (const PendingMsg& p : w->Pending) {
+    nf.file = p.File;
+    nf.flushed = true;
+    CommitMsg(w, &nf, p.Number, p.FlavourLetter, p.Header, true);
+  }
   w->Pending.clear();
 }
 
@@ -357,7 +366,7 @@ void MsgWriterOpen(const DirText& netmail_dir, const NodeAddress& own,
 
 void MsgWriterClose(MsgWriter* w) {
   for (PendingMsg& p : w->Pending)
-    NewFileAbandon(&p.File);
+    BlockClose(&p.File);
   NewFileDirClose(&w->NetMail);
   *w = MsgWriter();
 }
@@ -414,7 +423,7 @@ void WriteAttachMsg(const OutgoingMsg& msg, MsgWriter* w) {
     w->NextNumber = Following(number);
     if (w->Pending.empty())
       w->Pending.reserve(kGroupCommitBatch);
-    w->Pending.push_back({nf, number, msg.FlavourLetter, h});
+    w->Pending.push_back({nf.file, number, msg.FlavourLetter, h});
     if (w->Pending.size() >= kGroupCommitBatch)
       NamePending(w);
     return;

@@ -17,6 +17,7 @@
 #include "address/node_address.h"
 #include "msg/msg_header.h"
 #include "msg/msg_index.h"
+#include "platform/block_file.h"
 #include "platform/environment.h"
 #include "platform/new_file_dir.h"
 #include "text/text.h"
@@ -57,7 +58,7 @@ struct MsgOptions {
 // A message written and announced whose name waits for its batch (group
 // commit): its unnamed file, open, and the number it is to get.
 struct PendingMsg {
-  NewFile File;
+  BlockFile File;
   int16_t Number = 0;
   char FlavourLetter = '\0';
   MsgHeader Header;
