@@ -81,7 +81,12 @@ bool SeekLabel(const Text& wanted) {
 // they are settled once, when the first message is about to be written. A
 // section with no usable entry never looks for the file.
 void SettleAttachment(int p) {
-  g_run.AttachPath = MakeAbsolute(ParamStr(p + 2));
+  if (!MakeAbsolute(ParamStr(p + 2), &g_run.AttachPath)) {
+    Text message("*** ERROR:  File lies on no drive: ");
+    message.Append(ParamStr(p + 2));
+    TextClose(&g_list);
+    Stop(message.view());
+  }
   if (!FileExists(g_run.AttachPath)) {
     Text message("*** ERROR:  File not found...");
     message.Append(g_run.AttachPath);

@@ -1,10 +1,12 @@
-// CLEANUP: cuts the ARCmail bundles in the outbound directory to zero bytes
-// once no unsent stored message attaches them any more.
+// CLEANUP: cuts the ARCmail bundles in the outbound directories to zero
+// bytes once no unsent stored message attaches them any more.
 //
 // The run has three passes, and nothing is cut before the second is done:
 //
-//  1. Collect every bundle: a file in the outbound directory whose extension
-//     is a day (SU, MO, TU, WE, TH, FR, SA) and one digit, Sunday's first.
+//  1. Collect every bundle: a file in one of the outbound directories (the
+//     outbound, its zone outbounds and point directories, outbound_dirs.h)
+//     whose extension is a day (SU, MO, TU, WE, TH, FR, SA) and one digit;
+//     directory by directory, Sunday's first in each.
 //  2. Read the header of every stored message. An unsent message whose
 //     subject is exactly a bundle's full path, ignoring case, strikes that
 //     bundle from the list: the mailer has yet to send it. A message file
@@ -20,6 +22,7 @@
 
 #include "commands/bundle_file.h"
 #include "commands/commands.h"
+#include "commands/outbound_dirs.h"
 #include "config/config.h"
 #include "driver/finish_run.h"
 #include "msg/msg_header.h"
@@ -56,14 +59,16 @@ struct PathEntries {
 };
 
 struct BundleList {
+  std::vector<Text> dirs;  // the outbound directories searched
   std::vector<BundleName> names;
+  std::vector<std::size_t> dir_of;  // for each name, its directory in dirs
   // From bundle path to its entries, so that each message finds its bundle
   // at once, however many bundles and messages there are.
   std::unordered_map<std::string, PathEntries> by_path;
 };
 
-Text BundleFilePath(const BundleName& name) {
-  Text path = g_config.OutboundDir;
+Text BundleFilePath(const Text& dir, const BundleName& name) {
+  Text path = dir;
   path.Append('\\');
   path.Append(name);
   return path;
@@ -74,9 +79,9 @@ bool EndsInDigit(const Text& name) {
   return last.view() >= "0" && last.view() <= "9";
 }
 
-void CollectBundles(BundleList* list) {
+void CollectBundles(std::size_t dir, BundleList* list) {
   for (const char* pattern : kDayPatterns) {
-    Text search_path = g_config.OutboundDir;
+    Text search_path = list->dirs[dir];
     search_path.Append(pattern);
     DirSearch search;
     DirSearchStartNames(search_path, 0, &search);
@@ -85,9 +90,10 @@ void CollectBundles(BundleList* list) {
       if (!EndsInDigit(match.Name))
         continue;
       BundleName name = UpperCase(match.Name);
-      BundlePath key = BundleFilePath(name);
+      BundlePath key = BundleFilePath(list->dirs[dir], name);
       list->by_path[std::string(key.view())].entries.push_back(list->names.size());
       list->names.push_back(name);
+      list->dir_of.push_back(dir);
     }
   }
 }
@@ -146,10 +152,11 @@ void StrikeWantedBundles(BundleList* list) {
 }
 
 void TruncateLeftBundles(const BundleList& list) {
-  for (const BundleName& name : list.names) {
+  for (std::size_t i = 0; i < list.names.size(); ++i) {
+    const BundleName& name = list.names[i];
     if (name.empty())
       continue;
-    Text path = BundleFilePath(name);
+    Text path = BundleFilePath(list.dirs[list.dir_of[i]], name);
     // 0 is a bundle cut by an earlier run, -1 one that cannot be opened
     // (read-only, or no regular file): both stay as they are, silently.
     if (FileSizeOf(path) > 0) {
@@ -164,15 +171,21 @@ void TruncateLeftBundles(const BundleList& list) {
 }  // namespace
 
 void CleanupSentBundles() {
+  std::vector<OutboundDir> dirs;
+  ListOutboundDirs(g_config.OutboundDir, g_config.PrimaryZone, g_config.OutboundOnly, &dirs);
+  BundleList list;
   WriteEmptyLine();
-  Text line("Searching ");
-  line.Append(g_config.OutboundDir);
-  line.Append(" for sent mail packets...");
-  WriteLine(line.view());
+  for (const OutboundDir& dir : dirs) {
+    Text line("Searching ");
+    line.Append(dir.path);
+    line.Append(" for sent mail packets...");
+    WriteLine(line.view());
+    list.dirs.push_back(dir.path);
+  }
   WriteEmptyLine();
 
-  BundleList list;
-  CollectBundles(&list);
+  for (std::size_t dir = 0; dir < list.dirs.size(); ++dir)
+    CollectBundles(dir, &list);
   StrikeWantedBundles(&list);
   TruncateLeftBundles(list);
   FinishRun();

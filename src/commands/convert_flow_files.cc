@@ -1,26 +1,36 @@
-// The default command: every flow file NNNNMMMM.xLO of the outbound directory
-// becomes stored file-attach messages, one per line, and is then erased.
+// The default command: every flow file NNNNMMMM.xLO of the outbound
+// directories becomes stored file-attach messages, one per line, and is then
+// erased.
 //
 // The contract, step by step:
 //
-//  1. The outbound is searched for "*.?LO" (ordinary files only). The first
-//     match is taken; when there is none, the run ends through FinishRun.
-//  2. The match's base name gives the destination net and node, the letter
-//     after its "." the flavour.
-//  3. The node's busy flag NNNNMMMM.BSY is taken beside the flow file. When a
-//     live program holds it, the flow file is left for a later run with one
-//     line saying so, and the search goes on after it (step 7).
-//  4. Each line of the flow file is read up to its LF and becomes one call of
-//     WriteAttachMsg: a leading "#" asks the mailer to truncate the file after
-//     sending (flag TFS), a leading "^" to delete it (KFS). The writer refuses
-//     a line already stored for the node, so converting a flow file twice
-//     creates nothing twice.
-//  5. Only when every line is a complete message on disk (the writer flushes
+//  1. The directories are the configured outbound, its point directories,
+//     and the zone outbounds beside it with theirs (outbound_dirs.h); each
+//     is announced with its "Searching" line and converted in turn, in the
+//     steps below.
+//  2. The directory is searched for "*.?LO" (ordinary files only). The first
+//     match is taken; when there is none, the next directory follows, and
+//     after the last the run ends through FinishRun.
+//  3. The match's base name and the directory give the destination zone,
+//     net, node and point, the letter after its "." the flavour.
+//  4. The node's busy flag (the base name and ".BSY") is taken beside the
+//     flow file. When a live program holds it, the flow file is left for a
+//     later run with one line saying so, and the search goes on after it
+//     (step 8).
+//  5. Each line of the flow file is read up to its LF and, by its mark
+//     (flow_line.h), is skipped (already sent, or a comment) or becomes one
+//     call of WriteAttachMsg. A line that names a host file ("/srv/...")
+//     gets that file's DOS path as its subject. The writer refuses a line
+//     already stored for the node, so converting a flow file twice creates
+//     nothing twice. A flow file with no line to send is a poll request and
+//     becomes one poll message of its flavour.
+//  6. Only when every line is a complete message on disk (the writer flushes
 //     each one, and the NetMail directory is flushed here) is the flow file
 //     erased. A run that stops before that leaves the flow file in place, and
-//     the next run converts the rest.
-//  6. The busy flag is given back.
-//  7. The search starts again from the beginning, so each time the first flow
+//     the next run converts the rest. A flow file holding a line that cannot
+//     be sent to a DOS mailer is kept, with a warning line.
+//  7. The busy flag is given back.
+//  8. The search starts again from the beginning, so each time the first flow
 //     file still there is taken. Once a flow file has been found busy, only
 //     names after it are taken: every name before it has been converted or
 //     found busy in this run (one that a tosser writes there meanwhile waits
@@ -31,11 +41,14 @@
 // file.
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "address/node_address.h"
 #include "commands/busy_flag.h"
 #include "commands/commands.h"
 #include "commands/flow_line.h"
+#include "commands/outbound_dirs.h"
+#include "commands/poll_message.h"
 #include "config/config.h"
 #include "driver/finish_run.h"
 #include "driver/run_state.h"
@@ -45,6 +58,7 @@
 #include "platform/console.h"
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
+#include "platform/host_file.h"
 #include "platform/text_file.h"
 #include "text/text.h"
 #include "text/text_utils.h"
@@ -61,11 +75,11 @@ constexpr uint32_t kSiteErase = CodeSite(0x4100, 0x01E9);
 
 constexpr char kCtrlZ = 0x1A;
 
-// The first flow file of the outbound that sorts after skip_through (all of
-// them when it is empty). The search is scoped here so that its storage is
-// gone before the run ends.
-bool FindFlowFile(const Text& skip_through, Text* name) {
-  Text pattern = g_config.OutboundDir;
+// The first flow file of dir that sorts after skip_through (all of them
+// when it is empty). The search is scoped here so that its storage is gone
+// before the run ends.
+bool FindFlowFile(const Text& dir, const Text& skip_through, Text* name) {
+  Text pattern = dir;
   pattern.Append("\\*.?LO");
   DirSearch search;
   DirSearchStartNames(pattern, 0, &search);
@@ -94,9 +108,42 @@ void ReadFlowLine(TextFile* f, Text* line) {
     --line->len;
 }
 
+// What became of the lines of one flow file.
+struct FlowLines {
+  int to_send = 0;  // lines that are no skipped mark, kept ones included
+  int kept = 0;     // lines that no DOS path can name
+};
+
+// The subject a line's file is sent under: a host path ("/srv/fido/...")
+// becomes the DOS path of that file. False for a host file on no drive,
+// which no DOS mailer can open.
+bool SubjectOfFile(Text* subject) {
+  Text dos;
+  switch (DosPathOfHostFile(*subject, &dos)) {
+    case HostFile::kDosPath:
+      *subject = dos;
+      return true;
+    case HostFile::kOnNoDrive:
+      return false;
+    case HostFile::kNotHostFile:
+      return true;
+  }
+  return true;
+}
+
+void WarnKept(const Text& flow_path, const Text& subject) {
+  Text warning("*** WARNING:  ");
+  warning.Append(flow_path);
+  warning.Append(" keeps ");
+  warning.Append(subject);
+  warning.Append(": the file lies on no drive.");
+  WriteLine(warning.view());
+}
+
 // One message per line of the flow file, each with a header cleared anew.
-void ConvertLines(const Text& flow_path, uint16_t attribute_base) {
+FlowLines ConvertLines(const Text& flow_path, uint16_t attribute_base) {
   static const Text kToName("SysOp");
+  FlowLines lines;
   TextFile f;
   int rc = TextOpenRead(flow_path, &f);
   if (rc != kDosOk)
@@ -112,12 +159,20 @@ void ConvertLines(const Text& flow_path, uint16_t attribute_base) {
     Text line;
     ReadFlowLine(&f, &line);
     Text subject;
-    SplitFlowLine(line, &g_run.FlagsKludge, &subject);
+    if (!SplitFlowLine(line, &g_run.FlagsKludge, &subject))
+      continue;
+    ++lines.to_send;
+    if (!SubjectOfFile(&subject)) {
+      WarnKept(flow_path, subject);
+      ++lines.kept;
+      continue;
+    }
     WriteAttachMsg(attribute_base, subject, kToName);
   }
   rc = TextClose(&f);
   if (rc != kDosOk)
     RunError(rc, kSiteClose);
+  return lines;
 }
 
 uint16_t FlavourBits(char flavour) {
@@ -128,37 +183,45 @@ uint16_t FlavourBits(char flavour) {
   return 0;
 }
 
-Text InOutbound(std::string_view name) {
-  Text path = g_config.OutboundDir;
+Text InDir(const Text& dir, std::string_view name) {
+  Text path = dir;
   path.Append('\\');
   path.Append(name);
   return path;
 }
 
-}  // namespace
-
-void ConvertFlowFiles() {
+// Converts every flow file of one directory of the outbound.
+void ConvertDir(const OutboundDir& dir) {
   WriteEmptyLine();
   Text searching("Searching ");
-  searching.Append(g_config.OutboundDir);
+  searching.Append(dir.path);
   searching.Append(" for *.?LO files...");
   WriteLine(searching.view());
   WriteEmptyLine();
 
-  // The last flow file passed over because its node was busy; the search
-  // takes only names after it, so no flow file is looked at twice for that.
+  // The last flow file passed over because its node was busy (or because
+  // its name names no node); the search takes only names after it, so no
+  // flow file is looked at twice for that.
   Text skip_through;
   Text name;
-  while (FindFlowFile(skip_through, &name)) {
+  while (FindFlowFile(dir.path, skip_through, &name)) {
     const std::size_t dot = name.view().find('.');
     const std::string_view base = name.view().substr(0, dot);
-    DecodeFloName(Text(base), &g_run.DestAddress);
+    const Text flow_path = InDir(dir.path, name.view());
+    if (!FlowFileAddress(dir, Text(base), &g_run.DestAddress)) {
+      Text warning("*** WARNING:  ");
+      warning.Append(flow_path);
+      warning.Append(" names no point; it is left alone.");
+      WriteLine(warning.view());
+      skip_through = name;
+      continue;
+    }
     const char letter = dot + 1 < name.size() ? name.view()[dot + 1] : '\0';
     g_run.FlavourLetter = UpperCase(Text(std::string_view(&letter, 1))).At(1);
 
     Text flag_name(base);
     flag_name.Append(".BSY");
-    const Text flag_path = InOutbound(flag_name.view());
+    const Text flag_path = InDir(dir.path, flag_name.view());
     const BusyFlagResult flag = AcquireBusyFlag(flag_path);
     if (flag == kBusyFlagHeld) {
       Text busy("Node ");
@@ -177,19 +240,38 @@ void ConvertFlowFiles() {
       WriteLine(taking.view());
     }
 
-    const Text flow_path = InOutbound(name.view());
+    const uint16_t flavour = FlavourBits(g_run.FlavourLetter);
     const uint16_t base_bits = static_cast<uint16_t>(kMsgFileAttached | kMsgBit10);
-    ConvertLines(flow_path,
-                 static_cast<uint16_t>(FlavourBits(g_run.FlavourLetter) | base_bits));
+    const FlowLines lines = ConvertLines(flow_path, static_cast<uint16_t>(flavour | base_bits));
+    if (lines.to_send == 0) {
+      // Nothing to send: the mailer is asked to call the node all the same.
+      ClearMsgHeader(&g_msg_header);
+      g_run.FlagsKludge = Text();
+      WriteAttachMsg(static_cast<uint16_t>(kPollAttributeBase | flavour), Text(kPollSubject),
+                     Text("SysOp"));
+    }
 
     // The messages must outlast a crash before their flow file goes.
     int rc = SyncWrittenMsgs();
     if (rc != kDosOk)
       RunError(rc, kSiteSyncNetMail);
-    rc = EraseFile(flow_path);
-    if (rc != kDosOk)
-      RunError(rc, kSiteErase);
+    if (lines.kept == 0) {
+      rc = EraseFile(flow_path);
+      if (rc != kDosOk)
+        RunError(rc, kSiteErase);
+    } else {
+      skip_through = name;
+    }
     ReleaseBusyFlag(flag_path);
   }
+}
+
+}  // namespace
+
+void ConvertFlowFiles() {
+  std::vector<OutboundDir> dirs;
+  ListOutboundDirs(g_config.OutboundDir, g_config.PrimaryZone, g_config.OutboundOnly, &dirs);
+  for (const OutboundDir& dir : dirs)
+    ConvertDir(dir);
   FinishRun();
 }

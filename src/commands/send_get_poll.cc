@@ -10,6 +10,7 @@
 #include "address/node_address.h"
 #include "commands/attach_params.h"
 #include "commands/commands.h"
+#include "commands/poll_message.h"
 #include "config/config.h"
 #include "driver/finish_run.h"
 #include "driver/run_state.h"
@@ -82,7 +83,13 @@ void RunSendGetPoll() {
   switch (command) {
     case Command::kSend:
       // The mailer needs a full path to find the file when it calls out.
-      g_run.AttachPath = MakeAbsolute(ParamStr(p + 2));
+      if (!MakeAbsolute(ParamStr(p + 2), &g_run.AttachPath)) {
+        Text message("*** ERROR:  File lies on no drive: ");
+        message.Append(ParamStr(p + 2));
+        WriteEmptyLine();
+        WriteLine(message.view());
+        EndRun(0);
+      }
       if (!FileExists(g_run.AttachPath)) {
         WriteEmptyLine();
         WriteLine("*** ERROR:  File not found");
@@ -101,7 +108,7 @@ void RunSendGetPoll() {
       break;
     case Command::kPoll:
       // Parameters after the address are ignored; the sender stays "ARCmail".
-      WriteAttachMsg(kMsgBit10, Text("Just POLLing around!"), Text("SysOp"));
+      WriteAttachMsg(kPollAttributeBase, Text(kPollSubject), Text("SysOp"));
       break;
     case Command::kNone:
       break;

@@ -118,6 +118,8 @@ DirTest ApplyConfigLine(const Text& raw, Config* cfg, MissingKeywords* missing) 
     // Tested only at the end of the run, where the semaphore is made.
     cfg->DBridgeDir = value;
     cfg->DBridgeEnabled = true;
+  } else if (keyword == std::string_view("OUTBOUND_ONLY")) {
+    cfg->OutboundOnly = true;
   }
   return DirTest::kNone;
 }

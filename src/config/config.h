@@ -25,6 +25,9 @@ struct Config {
   NodeAddress OwnAddress;  // Zone is PrimaryZone
   DirText NetMailDir;
   DirText OutboundDir;
+  // OUTBOUND_ONLY: the zone outbounds and point directories beside and in
+  // OutboundDir are left to other programs.
+  bool OutboundOnly = false;
   DirText DBridgeDir;
   bool DBridgeEnabled = false;
 };

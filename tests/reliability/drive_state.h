@@ -227,8 +227,8 @@ inline std::vector<Text> FlowSubjects(const std::string& bytes) {
       }
     }
     Text flags, subject;
-    SplitFlowLine(line, &flags, &subject);
-    subjects.push_back(subject);
+    if (SplitFlowLine(line, &flags, &subject))
+      subjects.push_back(subject);
   }
   TextClose(&f);
   return subjects;
@@ -301,7 +301,10 @@ inline std::vector<std::string> CheckRun(const DriveSnapshot& before,
       if (e.kind == 'f' && IsFlowFileName(name)) {
         NodeAddress dest;
         DecodeFloName(Text(Upper(name.substr(0, name.find('.')))), &dest);
-        const std::vector<Text> subjects = FlowSubjects(e.bytes);
+        std::vector<Text> subjects = FlowSubjects(e.bytes);
+        // A flow file with nothing to send is a poll request.
+        if (subjects.empty())
+          subjects.push_back(Text("Just POLLing around!"));
         for (const Text& s : subjects) {
           if (all_keys.count(KeyOf(s, dest)) == 0)
             problem("flow file " + rel + " erased, but no message for its line \"" +
