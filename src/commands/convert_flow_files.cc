@@ -228,6 +228,10 @@ void ConvertDir(const OutboundDir& dir) {
       busy.Append(IntToStr(g_run.DestAddress.Net));
       busy.Append('/');
       busy.Append(IntToStr(g_run.DestAddress.Node));
+      if (g_run.DestAddress.Point != 0) {
+        busy.Append('.');
+        busy.Append(IntToStr(g_run.DestAddress.Point));
+      }
       busy.Append(" is busy, skipping ");
       busy.Append(name);
       WriteLine(busy.view());
