@@ -3,8 +3,9 @@
 //
 // Both commands call MakeAbsolute once for the file parameter and store the
 // result in g_run.AttachPath (or stop when it returns false); ApplyWithRule(p)
-// then looks at the parameters after it. Keeping one copy of each rule means the two commands can never
-// disagree about which file a message attaches or which text it carries.
+// then looks at the parameters after it. Keeping one copy of each rule means the two
+// commands can never disagree about which file a message attaches or which text it
+// carries.
 #ifndef DOVRAKE_COMMANDS_ATTACH_PARAMS_H_
 #define DOVRAKE_COMMANDS_ATTACH_PARAMS_H_
 

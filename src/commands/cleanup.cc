@@ -172,7 +172,8 @@ void TruncateLeftBundles(const BundleList& list) {
 
 void CleanupSentBundles() {
   std::vector<OutboundDir> dirs;
-  ListOutboundDirs(g_config.OutboundDir, g_config.PrimaryZone, g_config.OutboundOnly, &dirs);
+  ListOutboundDirs(g_config.OutboundDir, g_config.PrimaryZone, g_config.OutboundOnly,
+                   &dirs);
   BundleList list;
   WriteEmptyLine();
   for (const OutboundDir& dir : dirs) {

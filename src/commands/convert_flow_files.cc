@@ -246,13 +246,14 @@ void ConvertDir(const OutboundDir& dir) {
 
     const uint16_t flavour = FlavourBits(g_run.FlavourLetter);
     const uint16_t base_bits = static_cast<uint16_t>(kMsgFileAttached | kMsgBit10);
-    const FlowLines lines = ConvertLines(flow_path, static_cast<uint16_t>(flavour | base_bits));
+    const FlowLines lines =
+        ConvertLines(flow_path, static_cast<uint16_t>(flavour | base_bits));
     if (lines.to_send == 0) {
       // Nothing to send: the mailer is asked to call the node all the same.
       ClearMsgHeader(&g_msg_header);
       g_run.FlagsKludge = Text();
-      WriteAttachMsg(static_cast<uint16_t>(kPollAttributeBase | flavour), Text(kPollSubject),
-                     Text("SysOp"));
+      WriteAttachMsg(static_cast<uint16_t>(kPollAttributeBase | flavour),
+                     Text(kPollSubject), Text("SysOp"));
     }
 
     // The messages must outlast a crash before their flow file goes.
@@ -274,7 +275,8 @@ void ConvertDir(const OutboundDir& dir) {
 
 void ConvertFlowFiles() {
   std::vector<OutboundDir> dirs;
-  ListOutboundDirs(g_config.OutboundDir, g_config.PrimaryZone, g_config.OutboundOnly, &dirs);
+  ListOutboundDirs(g_config.OutboundDir, g_config.PrimaryZone, g_config.OutboundOnly,
+                   &dirs);
   for (const OutboundDir& dir : dirs)
     ConvertDir(dir);
   FinishRun();

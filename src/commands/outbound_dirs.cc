@@ -54,7 +54,8 @@ std::vector<Text> SubDirs(const Text& pattern) {
 }
 
 // dir itself, then its point directories NNNNMMMM.PNT.
-void AddWithPoints(const OutboundDir& dir, bool only_own, std::vector<OutboundDir>* dirs) {
+void AddWithPoints(const OutboundDir& dir, bool only_own,
+                   std::vector<OutboundDir>* dirs) {
   dirs->push_back(dir);
   if (only_own)
     return;

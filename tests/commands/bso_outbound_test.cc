@@ -65,8 +65,12 @@ TEST(BsoOutbound, EveryMarkOfAFlowLine) {
   struct Case {
     std::string line, subject, body;  // subject "" with body "-": no message
   };
-  const std::string kKfs = "\x01" "FLAGS KFS";
-  const std::string kTfs = "\x01" "FLAGS TFS";
+  const std::string kKfs =
+      "\x01"
+      "FLAGS KFS";
+  const std::string kTfs =
+      "\x01"
+      "FLAGS TFS";
   const Case cases[] = {
       {"-C:\\OUT\\A.PKT", "C:\\OUT\\A.PKT", kKfs},
       {"@C:\\FILES\\B.ZIP", "C:\\FILES\\B.ZIP", ""},
@@ -160,8 +164,8 @@ TEST(BsoOutbound, HostPathsBecomeDosPaths) {
   d.Write("OUT/0118f005.mo0", "other bundle");
   d.Write("srv/files/News.Zip", "news");
   d.MakeDir("srv/dir.zip");
-  const std::string flow = "^" + d.Host("OUT/0118f005.su0") + "\n" +
-                           "#" + d.Host("srv/files/News.Zip") + "\n" +
+  const std::string flow = "^" + d.Host("OUT/0118f005.su0") + "\n" + "#" +
+                           d.Host("srv/files/News.Zip") + "\n" +
                            d.Host("srv/../srv/files//News.Zip") + "\n" +
                            d.Host("srv/dir.zip") + "\n" + "/OUT/NOSUCH.PKT\n";
   d.Write("OUT/0118f005.flo", flow);
@@ -201,7 +205,8 @@ TEST(BsoOutbound, HostFileOnNoDriveStaysInTheFlowFile) {
   for (int run = 0; run < 2; ++run) {
     RunResult r = RunDovrake(d, {});
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_NE(r.out.find("*** WARNING:  C:\\OUT\\0118F005.FLO keeps " + far), std::string::npos)
+    EXPECT_NE(r.out.find("*** WARNING:  C:\\OUT\\0118F005.FLO keeps " + far),
+              std::string::npos)
         << r.out;
     EXPECT_NE(d.Read("OUT/0118f005.flo").find(far), std::string::npos);
   }
@@ -244,7 +249,7 @@ TEST(BsoOutbound, ZoneOutboundsAndPointDirectories) {
   MakeNode(d);
   d.Write("OUT/01180005.flo", "C:\\A.ZIP\n");
   d.Write("OUT/01180005.pnt/0000000a.clo", "C:\\B.ZIP\n");
-  d.Write("OUT/01180005.pnt/00000000.flo", "C:\\C.ZIP\n");       // point 0: the node
+  d.Write("OUT/01180005.pnt/00000000.flo", "C:\\C.ZIP\n");        // point 0: the node
   d.Write("OUT/01180005.pnt/00018000.flo", "C:\\NOPOINT.ZIP\n");  // no point
   d.Write("OUT.001/00ea0038.flo", "C:\\D.ZIP\n");
   d.Write("out.01f/00ea0038.hlo", "C:\\E.ZIP\n");
@@ -256,18 +261,18 @@ TEST(BsoOutbound, ZoneOutboundsAndPointDirectories) {
 
   RunResult r = RunDovrake(d, {});
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(AfterReading(r),
-            Crlf({"*** WARNING:  C:\\OUT.000 names no zone; its flow files are left alone."}) +
-                Searching("C:\\OUT") + Creating("NORMAL", 1, "280/5") +
-                Searching("C:\\OUT\\01180005.PNT") + Creating("NORMAL", 2, "280/5") +
-                Creating("CRASH", 3, "280/5") +
-                Crlf({"*** WARNING:  C:\\OUT\\01180005.PNT\\00018000.FLO names no point; it "
-                      "is left alone."}) +
-                Searching("C:\\OUT.001") +
-                Creating("NORMAL", 4, "234/56") + Searching("C:\\OUT.001\\0001000A.PNT") +
-                Creating("NORMAL", 5, "1/10") + Searching("C:\\OUT.002") +
-                Creating("NORMAL", 6, "280/6") + Searching("C:\\OUT.01F") +
-                Creating("HOLD", 7, "234/56") + FinishText());
+  EXPECT_EQ(
+      AfterReading(r),
+      Crlf({"*** WARNING:  C:\\OUT.000 names no zone; its flow files are left alone."}) +
+          Searching("C:\\OUT") + Creating("NORMAL", 1, "280/5") +
+          Searching("C:\\OUT\\01180005.PNT") + Creating("NORMAL", 2, "280/5") +
+          Creating("CRASH", 3, "280/5") +
+          Crlf({"*** WARNING:  C:\\OUT\\01180005.PNT\\00018000.FLO names no point; it "
+                "is left alone."}) +
+          Searching("C:\\OUT.001") + Creating("NORMAL", 4, "234/56") +
+          Searching("C:\\OUT.001\\0001000A.PNT") + Creating("NORMAL", 5, "1/10") +
+          Searching("C:\\OUT.002") + Creating("NORMAL", 6, "280/6") +
+          Searching("C:\\OUT.01F") + Creating("HOLD", 7, "234/56") + FinishText());
   std::map<int, StoredMsg> msgs = Messages(d);
   ASSERT_EQ(msgs.size(), 7u);
   EXPECT_EQ(msgs[2].subject, "C:\\C.ZIP");
@@ -277,8 +282,8 @@ TEST(BsoOutbound, ZoneOutboundsAndPointDirectories) {
   EXPECT_EQ(d.List("OUT"), std::vector<std::string>{"01180005.pnt"});
   EXPECT_EQ(d.List("OUT/01180005.pnt"), std::vector<std::string>{"00018000.flo"});
   EXPECT_TRUE(d.List("OUT.001").size() == 1 && d.List("out.01f").empty());
-  for (const char* left : {"OUT.000/00ea0038.flo", "OUT.XYZ/00ea0038.flo",
-                           "OUT.0001/00ea0038.flo"}) {
+  for (const char* left :
+       {"OUT.000/00ea0038.flo", "OUT.XYZ/00ea0038.flo", "OUT.0001/00ea0038.flo"}) {
     EXPECT_TRUE(d.Exists(left)) << left;
   }
 }
@@ -333,12 +338,13 @@ TEST(BsoOutbound, CleanupInZoneAndPointDirectories) {
   ASSERT_EQ(Messages(d).size(), 2u);
 
   r = RunDovrake(d, {"CLEANUP"});
-  EXPECT_EQ(AfterReading(r), Crlf({"", "Searching C:\\OUT for sent mail packets...",
-                                   "Searching C:\\OUT\\01180005.PNT for sent mail packets...",
-                                   "Searching C:\\OUT.001 for sent mail packets...", "",
-                                   "Truncating C:\\OUT\\01180005.SU0",
-                                   "Truncating C:\\OUT.001\\00EA0038.TU0"}) +
-                                 FinishText());
+  EXPECT_EQ(
+      AfterReading(r),
+      Crlf({"", "Searching C:\\OUT for sent mail packets...",
+            "Searching C:\\OUT\\01180005.PNT for sent mail packets...",
+            "Searching C:\\OUT.001 for sent mail packets...", "",
+            "Truncating C:\\OUT\\01180005.SU0", "Truncating C:\\OUT.001\\00EA0038.TU0"}) +
+          FinishText());
   EXPECT_EQ(d.Read("OUT.001/00ea0038.mo0"), "bundle");
   EXPECT_EQ(d.Read("OUT/01180005.pnt/0000000a.we0"), "bundle");
   EXPECT_EQ(d.Read("OUT.001/00ea0038.tu0"), "");

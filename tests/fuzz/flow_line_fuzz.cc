@@ -27,9 +27,7 @@ void CheckSplit(const Text& line) {
     return;
   }
   FUZZ_CHECK(sent);
-  FUZZ_CHECK(flags == (first == '#'                  ? "TFS"
-                       : first == '^' || first == '-' ? "KFS"
-                                                      : ""));
+  FUZZ_CHECK(flags == (first == '#' ? "TFS" : first == '^' || first == '-' ? "KFS" : ""));
   const std::string_view l = line.view(), s = subject.view();
   std::size_t start = 0;
   if (first == '-' || first == '@') {

@@ -52,7 +52,8 @@ BinkdNode MakeBinkdNode(const TempDrive& d, const std::string& name,
 }
 
 void WriteBinkdConfig(const BinkdNode& n, const std::vector<const BinkdNode*>& peers,
-                      const std::vector<std::string>& extra_nodes, const std::string& extra) {
+                      const std::vector<std::string>& extra_nodes,
+                      const std::string& extra) {
   const std::string zone = n.address.substr(0, n.address.find(':'));
   std::ostringstream c;
   c << "domain fidonet " << n.outbound << " " << zone << "\n"
@@ -60,7 +61,8 @@ void WriteBinkdConfig(const BinkdNode& n, const std::vector<const BinkdNode*>& p
     << "sysname \"Dovrake test\"\nsysop \"Test\"\nlocation \"Test\"\n"
     << "nodeinfo TCP,BINKP\n"
     << "inbound " << n.dir << "/inbound\n"
-    << "log " << n.log() << "\nloglevel 6\nconlog 0\n"
+    << "log " << n.log()
+    << "\nloglevel 6\nconlog 0\n"
     // It listens on 127.0.0.1 alone and calls from there.
     << "listen 127.0.0.1:" << n.port << "\nbindaddr 127.0.0.1\n"
     << "call-delay 1\nrescan-delay 1\ntry 1\nhold 0\n";

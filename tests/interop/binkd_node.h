@@ -48,7 +48,8 @@ BinkdNode MakeBinkdNode(const TempDrive& d, const std::string& name,
 // password, extra_nodes as further node addresses reached at the first
 // peer's port, and the extra lines as given.
 void WriteBinkdConfig(const BinkdNode& n, const std::vector<const BinkdNode*>& peers,
-                      const std::vector<std::string>& extra_nodes, const std::string& extra);
+                      const std::vector<std::string>& extra_nodes,
+                      const std::string& extra);
 
 // Starts binkd with args and n's configuration; its output goes to its
 // log directory. Returns the child's pid.

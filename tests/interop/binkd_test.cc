@@ -177,8 +177,8 @@ TEST_F(BinkdTest, NodeInASessionIsConvertedByTheNextRun) {
   Pair p = MakePair(d_, {}, "limit-rate all 20k *\n", "skip all 0 *.zip\n");
   d_.Write("FILES/slow.dat", std::string(40000, 'x'));
   d_.Write("FILES/news.zip", "news");
-  d_.Write("OUT/01180005.flo", d_.Host("FILES/slow.dat") + "\n" +
-                                   d_.Host("FILES/news.zip") + "\n");
+  d_.Write("OUT/01180005.flo",
+           d_.Host("FILES/slow.dat") + "\n" + d_.Host("FILES/news.zip") + "\n");
   Start(p.b, {"-s"});
   ASSERT_TRUE(WaitListening(p.b, 20));
 

@@ -127,7 +127,9 @@ TEST(CrashmailOutbound, FlowFilesAreConvertedCompletely) {
     EXPECT_EQ(m.subject, DosOf(d, bundles[i]));
     EXPECT_EQ(std::to_string(m.dest_net) + "/" + std::to_string(m.dest_node),
               flows[i].second);
-    EXPECT_NE(m.body.find("\x01" "FLAGS KFS"), std::string::npos);
+    EXPECT_NE(m.body.find("\x01"
+                          "FLAGS KFS"),
+              std::string::npos);
     EXPECT_FALSE(d.Exists(flows[i].first));
   }
 
