@@ -344,9 +344,9 @@ void Convert(const char* root) {
       pos = end + 1;
       const char* kludge = "";
       if (len > 0 && line[0] == '#')
-        kludge = "\001FLAGS TFS";
+        kludge = "\001FLAGS TFS\r";
       if (len > 0 && line[0] == '^')
-        kludge = "\001FLAGS KFS";
+        kludge = "\001FLAGS KFS\r";
       while (len > 0 && (line[0] == '#' || line[0] == '^')) {
         ++line;
         --len;

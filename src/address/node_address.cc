@@ -1,56 +1,100 @@
 // Node address parsing; see node_address.h.
 #include "address/node_address.h"
 
+#include <string_view>
+
 #include "text/text_utils.h"
 
 namespace {
 
-// Position (from 1) of the first c in t, 0 when there is none.
-int FirstPos(char c, const Text& t) {
-  for (std::size_t i = 0; i < t.len; ++i) {
-    if (t.ch[i] == c)
-      return static_cast<int>(i + 1);
+constexpr int32_t kHighestNumber = 32767;
+
+// A plain decimal number of at least one digit, at most 32767.
+bool ParseNumber(std::string_view s, int32_t* value) {
+  if (s.empty())
+    return false;
+  int32_t v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9')
+      return false;
+    v = v * 10 + (c - '0');
+    if (v > kHighestNumber)
+      return false;
   }
-  return 0;
+  *value = v;
+  return true;
 }
 
-// The characters from position i on, at most n of them: a position below 1
-// counts as 1, a negative n as 0, a position past the end gives nothing.
-Text Slice(const Text& t, int i, int n) {
-  if (i < 1)
-    i = 1;
-  if (n <= 0 || i > static_cast<int>(t.len))
-    return Text();
-  return Text(
-      t.view().substr(static_cast<std::size_t>(i - 1), static_cast<std::size_t>(n)));
+// The parts of [zone:]net/node[.point][@domain]; zone 0 when none is written.
+struct AddressParts {
+  int32_t zone = 0;
+  int32_t net = 0;
+  int32_t node = 0;
+  int32_t point = 0;
+};
+
+bool SplitAddress(std::string_view s, AddressParts* parts) {
+  // 1. Everything from the first "@" on names the domain, which plays no
+  //    part in routing here.
+  s = s.substr(0, s.find('@'));
+  // 2. A zone in front, ended by ":", must be 1 or more.
+  const std::size_t colon = s.find(':');
+  if (colon != std::string_view::npos) {
+    if (!ParseNumber(s.substr(0, colon), &parts->zone) || parts->zone == 0)
+      return false;
+    s.remove_prefix(colon + 1);
+  }
+  // 3. The net, ended by "/".
+  const std::size_t slash = s.find('/');
+  if (slash == std::string_view::npos || !ParseNumber(s.substr(0, slash), &parts->net))
+    return false;
+  s.remove_prefix(slash + 1);
+  // 4. The node, and a point after a ".".
+  const std::size_t dot = s.find('.');
+  if (!ParseNumber(s.substr(0, dot), &parts->node))
+    return false;
+  if (dot != std::string_view::npos && !ParseNumber(s.substr(dot + 1), &parts->point))
+    return false;
+  // 5. A net of 0 names no net a message can be routed to.
+  return parts->net != 0;
 }
 
 }  // namespace
 
-bool ParseNodeAddress(const Text& text, uint8_t default_zone, NodeAddress* out) {
-  const int c = FirstPos(':', text);
-  const int s = FirstPos('/', text);
-  const int len = static_cast<int>(text.len);
-
-  Text zone_text = Slice(text, 1, c - 1);
-  Text net_text = Slice(text, c + 1, s - c - 1);
-  Text node_text = Slice(text, s + 1, len);
-
-  out->Zone = static_cast<uint8_t>(StrToInt(zone_text));
-  if (out->Zone == 0)
-    out->Zone = default_zone;
-  out->Net = StrToInt(net_text);
-  out->Node = StrToInt(node_text);
-  out->Point = 0;
-  return out->Zone != 0 && out->Net != 0;
+bool ParseNodeAddress(const Text& text, uint16_t default_zone, NodeAddress* out) {
+  *out = NodeAddress();
+  AddressParts parts;
+  if (!SplitAddress(text.view(), &parts))
+    return false;
+  const uint16_t zone =
+      parts.zone != 0 ? static_cast<uint16_t>(parts.zone) : default_zone;
+  if (zone == 0 || zone > kHighestZone)
+    return false;
+  out->Zone = zone;
+  out->Net = static_cast<int16_t>(parts.net);
+  out->Node = static_cast<int16_t>(parts.node);
+  out->Point = static_cast<int16_t>(parts.point);
+  return true;
 }
 
-void ParseNetNode(const Text& text, NodeAddress* out) {
-  const int s = FirstPos('/', text);
-  // s - 1 is -1 without a "/", which as an 8-bit count takes the whole text.
-  out->Net = StrToInt(LeftStr(static_cast<uint8_t>(s - 1), text));
-  out->Node = StrToInt(RightStr(static_cast<uint8_t>(text.len - s), text));
-  out->Point = 0;
+bool ParseOwnAddress(const Text& text, NodeAddress* out, uint16_t* zone_given) {
+  AddressParts parts;
+  const bool usable = SplitAddress(text.view(), &parts);
+  if (!usable)
+    parts = AddressParts();
+  *zone_given = static_cast<uint16_t>(parts.zone);
+  out->Net = static_cast<int16_t>(parts.net);
+  out->Node = static_cast<int16_t>(parts.node);
+  out->Point = static_cast<int16_t>(parts.point);
+  return usable;
+}
+
+bool ParseZone(const Text& text, uint16_t* zone) {
+  int32_t v = 0;
+  if (!ParseNumber(text.view(), &v) || v == 0)
+    return false;
+  *zone = static_cast<uint16_t>(v);
+  return true;
 }
 
 void DecodeFloName(const Text& base_name, NodeAddress* out) {

@@ -12,7 +12,10 @@
 //      words, since a name has several.
 // The NetMail and OutBound directories are tested as soon as they are read,
 // because nothing can be done without them; whether all four required
-// keywords came is known only at the end of the file.
+// keywords came, and whether PRIMARY_ZONE and ADDRESS name a zone and an
+// address that go together, is known only at the end of the file. A node
+// with no valid own address would send every message from 0/0, so that
+// stops the run as well.
 #include "config/config.h"
 
 #include "platform/console.h"
@@ -78,6 +81,17 @@ void CheckComplete() {
   EndRun(0);
 }
 
+void CheckOwnAddress() {
+  const ConfigProblem problem = OwnAddressProblem(g_config);
+  if (problem.count == 0)
+    return;
+  WriteEmptyLine();
+  for (int i = 0; i < problem.count; ++i)
+    WriteLine(problem.lines[i].view());
+  WriteEmptyLine();
+  EndRun(0);
+}
+
 }  // namespace
 
 DirTest ApplyConfigLine(const Text& raw, Config* cfg, MissingKeywords* missing) {
@@ -101,11 +115,14 @@ DirTest ApplyConfigLine(const Text& raw, Config* cfg, MissingKeywords* missing) 
 
   if (keyword == std::string_view("PRIMARY_ZONE")) {
     missing->PrimaryZone = false;
-    cfg->PrimaryZone = static_cast<uint8_t>(StrToInt(value));
+    cfg->PrimaryZoneValue = value;
+    uint16_t zone = 0;
+    cfg->PrimaryZone = ParseZone(value, &zone) ? zone : 0;
     cfg->OwnAddress.Zone = cfg->PrimaryZone;
   } else if (keyword == std::string_view("ADDRESS")) {
     missing->Address = false;
-    ParseNetNode(value, &cfg->OwnAddress);
+    cfg->AddressValue = value;
+    cfg->AddressValid = ParseOwnAddress(value, &cfg->OwnAddress, &cfg->AddressZone);
   } else if (keyword == std::string_view("NETMAIL")) {
     missing->NetMail = false;
     cfg->NetMailDir = value;
@@ -118,10 +135,44 @@ DirTest ApplyConfigLine(const Text& raw, Config* cfg, MissingKeywords* missing) 
     // Tested only at the end of the run, where the semaphore is made.
     cfg->DBridgeDir = value;
     cfg->DBridgeEnabled = true;
+  } else if (keyword == std::string_view("INTL_ALWAYS")) {
+    cfg->IntlAlways = true;
+  } else if (keyword == std::string_view("MSGID")) {
+    cfg->MsgId = true;
+  } else if (keyword == std::string_view("KEEP_MSG_1")) {
+    cfg->KeepMsg1 = true;
   } else if (keyword == std::string_view("OUTBOUND_ONLY")) {
     cfg->OutboundOnly = true;
   }
   return DirTest::kNone;
+}
+
+ConfigProblem OwnAddressProblem(const Config& cfg) {
+  ConfigProblem p;
+  auto add = [&p](std::string_view first, const Text& value, std::string_view second) {
+    Text line("*** ERROR in ConfigFile:  ");
+    line.Append(first);
+    line.Append(value);
+    p.lines[p.count++] = line;
+    Text explain(std::string_view("                          "));
+    explain.Append(second);
+    p.lines[p.count++] = explain;
+  };
+  if (cfg.PrimaryZone == 0)
+    add("Invalid PRIMARY_ZONE value ", cfg.PrimaryZoneValue,
+        "Expected a zone from 1 to 32767");
+  if (!cfg.AddressValid) {
+    add("Invalid ADDRESS value ", cfg.AddressValue,
+        "Expected net/node or zone:net/node, either with .point");
+  } else if (cfg.AddressZone != 0 && cfg.PrimaryZone != 0 &&
+             cfg.AddressZone != cfg.PrimaryZone) {
+    Text first("ADDRESS zone ");
+    first.Append(IntToStr(cfg.AddressZone));
+    first.Append(" differs from PRIMARY_ZONE ");
+    add(first.view(), IntToStr(cfg.PrimaryZone),
+        "The zone in ADDRESS, when given, must be PRIMARY_ZONE");
+  }
+  return p;
 }
 
 void ReadConfig() {
@@ -158,4 +209,5 @@ void ReadConfig() {
   }
   CloseConfig(&f, kSiteClose);
   CheckComplete();
+  CheckOwnAddress();
 }

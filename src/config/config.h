@@ -21,8 +21,8 @@
 struct Config {
   DirText ConfigPath;
   Text SysopName;
-  uint8_t PrimaryZone = 0;
-  NodeAddress OwnAddress;  // Zone is PrimaryZone
+  uint16_t PrimaryZone = 0;  // 0 while no valid PRIMARY_ZONE has been read
+  NodeAddress OwnAddress;    // Zone is PrimaryZone; Point 0 unless a point
   DirText NetMailDir;
   DirText OutboundDir;
   // OUTBOUND_ONLY: the zone outbounds and point directories beside and in
@@ -30,6 +30,21 @@ struct Config {
   bool OutboundOnly = false;
   DirText DBridgeDir;
   bool DBridgeEnabled = false;
+
+  // The last PRIMARY_ZONE and ADDRESS values as read, judged once the whole
+  // file is read, since either keyword may come first. AddressZone is the
+  // zone written in front of the ADDRESS value, 0 for none.
+  Text PrimaryZoneValue;
+  Text AddressValue;
+  bool AddressValid = false;
+  uint16_t AddressZone = 0;
+
+  // Opt-in, for tossers that need more: INTL_ALWAYS writes the INTL kludge
+  // on every message, MSGID a MSGID kludge, KEEP_MSG_1 starts the numbering
+  // at 2 so that 1.MSG stays free for a tosser's high-water mark.
+  bool IntlAlways = false;
+  bool MsgId = false;
+  bool KeepMsg1 = false;
 };
 
 extern Config g_config;
@@ -45,7 +60,8 @@ struct MissingKeywords {
 extern MissingKeywords g_missing_keywords;
 
 // Reads g_config.ConfigPath. Ends the run itself on an unreadable file, a
-// missing NetMail or OutBound directory, or a missing required keyword.
+// missing NetMail or OutBound directory, a missing required keyword, or a
+// PRIMARY_ZONE or ADDRESS value that is no zone or address.
 void ReadConfig();
 
 // What a line asks of the caller once it has been applied: a NetMail or
@@ -55,5 +71,14 @@ enum class DirTest { kNone, kNetMail, kOutbound };
 // Applies one line of the file to cfg and clears the flag of its keyword.
 // Touches nothing outside its arguments, so it can be tried line by line.
 DirTest ApplyConfigLine(const Text& raw, Config* cfg, MissingKeywords* missing);
+
+// The lines that tell what is wrong with the own address of a complete cfg
+// (each line without its line end), or none: PRIMARY_ZONE no zone from 1 to
+// 32767, ADDRESS no address, or a zone in ADDRESS other than PRIMARY_ZONE.
+struct ConfigProblem {
+  Text lines[6];
+  int count = 0;
+};
+ConfigProblem OwnAddressProblem(const Config& cfg);
 
 #endif  // DOVRAKE_CONFIG_CONFIG_H_

@@ -152,5 +152,8 @@ void RunProgram() {
   ReadConfig();
 
   g_run.NextMsgNumber = NextMsgNumber(g_config.NetMailDir);
+  // 1.MSG may be left to a tosser that keeps its high-water mark there.
+  if (g_config.KeepMsg1 && g_run.NextMsgNumber == 1)
+    g_run.NextMsgNumber = 2;
   Dispatch();
 }

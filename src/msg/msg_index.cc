@@ -1,8 +1,10 @@
 // The duplicate index of the NetMail directory; see msg_index.h.
 #include "msg/msg_index.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/block_file.h"
 #include "platform/dos_error.h"
@@ -36,9 +38,16 @@ struct DupKeyHash {
   }
 };
 
+// The subject counts up to its first NUL, as CLEANUP reads it: bytes that
+// another program left behind the NUL make no difference.
 DupKey KeyOf(const MsgHeader& h) {
   DupKey k;
-  std::memcpy(k.bytes, h.Subject, sizeof h.Subject);
+  std::memset(k.bytes, 0, sizeof k.bytes);
+  const void* nul = std::memchr(h.Subject, '\0', sizeof h.Subject);
+  const std::size_t subject_len =
+      nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - h.Subject)
+          : sizeof h.Subject;
+  std::memcpy(k.bytes, h.Subject, subject_len);
   uint16_t net = static_cast<uint16_t>(h.DestNet);
   uint16_t node = static_cast<uint16_t>(h.DestNode);
   k.bytes[72] = static_cast<unsigned char>(net & 0xFF);
@@ -56,9 +65,13 @@ bool SortsBefore(const DirText& a, const DirText& b) {
 // A name that holds a key. Whether the file can be opened for reading and
 // writing (not read-only) is only asked when it is found as a duplicate, so
 // reading N headers costs no look at N files.
+// Its destination zone and point are read from its kludges only when the
+// rest of its key matches a new message, and kept from then on.
 struct Holder {
   DirText name;
   bool checked = false;
+  bool place_known = false;
+  MsgPlace place;
 };
 
 struct MsgIndex {
@@ -90,40 +103,112 @@ void Enter(const DupKey& key, const Holder& holder) {
   }
 }
 
-// The first name holding key that can be opened as a stored message is in
-// use, or null. Names that cannot are dropped from the index for good.
-const Holder* FirstUsable(const DupKey& key) {
+// Removes the holder of key named name; the next name in order takes the
+// first place when it was there.
+void Drop(const DupKey& key, const DirText& name) {
   MsgIndex& x = g_index;
-  for (;;) {
-    auto it = x.first.find(key);
-    if (it == x.first.end())
-      return nullptr;
-    if (it->second.checked)
-      return &it->second;
-    Text path = x.dir;
-    path.Append('\\');
-    path.Append(it->second.name);
-    BlockFile f;
-    if (BlockOpen(path, &f) == kDosOk) {
-      BlockClose(&f);
-      it->second.checked = true;
-      return &it->second;
-    }
-    // Passed over as the scan passes over it: the next name in order takes
-    // its place.
-    auto [from, to] = x.more.equal_range(key);
-    auto next = from;
+  auto it = x.first.find(key);
+  if (it == x.first.end())
+    return;
+  auto [from, to] = x.more.equal_range(key);
+  if (!(it->second.name == name)) {
     for (auto m = from; m != to; ++m) {
-      if (SortsBefore(m->second.name, next->second.name))
-        next = m;
+      if (m->second.name == name) {
+        x.more.erase(m);
+        return;
+      }
     }
-    if (next == to) {
-      x.first.erase(it);
-    } else {
-      it->second = next->second;
-      x.more.erase(next);
+    return;
+  }
+  auto next = from;
+  for (auto m = from; m != to; ++m) {
+    if (SortsBefore(m->second.name, next->second.name))
+      next = m;
+  }
+  if (next == to) {
+    x.first.erase(it);
+  } else {
+    it->second = next->second;
+    x.more.erase(next);
+  }
+}
+
+const Holder* Find(const DupKey& key, const DirText& name) {
+  MsgIndex& x = g_index;
+  auto it = x.first.find(key);
+  if (it == x.first.end())
+    return nullptr;
+  if (it->second.name == name)
+    return &it->second;
+  auto [from, to] = x.more.equal_range(key);
+  for (auto m = from; m != to; ++m) {
+    if (m->second.name == name)
+      return &m->second;
+  }
+  return nullptr;
+}
+
+// Opens a holder not looked at yet, as the scan would: false when it cannot
+// be opened, which passes it over. Reads its place when it is not known.
+bool CheckHolder(Holder* holder, uint16_t own_zone) {
+  Text path = g_index.dir;
+  path.Append('\\');
+  path.Append(holder->name);
+  BlockFile f;
+  if (BlockOpen(path, &f) != kDosOk)
+    return false;
+  holder->checked = true;
+  if (!holder->place_known) {
+    unsigned char bytes[kMsgHeaderSize + 512];
+    std::size_t got = 0;
+    BlockRead(&f, bytes, sizeof bytes, &got);
+    const std::size_t text = got > kMsgHeaderSize ? got - kMsgHeaderSize : 0;
+    holder->place = StoredMsgPlace(bytes + kMsgHeaderSize, text, own_zone);
+    holder->place_known = true;
+  }
+  BlockClose(&f);
+  return true;
+}
+
+// The first name in directory order holding key, for place, that can be
+// opened as a stored message, or null. Names that cannot be opened are
+// dropped from the index for good.
+const Holder* FirstMatching(const DupKey& key, const MsgPlace& place, uint16_t own_zone) {
+  MsgIndex& x = g_index;
+  auto it = x.first.find(key);
+  if (it == x.first.end())
+    return nullptr;
+  // The holders of one key are few: a subject sent to one net and node in
+  // several zones or to several of its points, or stored twice.
+  std::vector<Holder*> holders{&it->second};
+  auto [from, to] = x.more.equal_range(key);
+  for (auto m = from; m != to; ++m)
+    holders.push_back(&m->second);
+  std::sort(holders.begin(), holders.end(), [](const Holder* a, const Holder* b) {
+    return SortsBefore(a->name, b->name);
+  });
+  const Holder* found = nullptr;
+  std::vector<DirText> gone;
+  for (Holder* holder : holders) {
+    if (!holder->checked && !CheckHolder(holder, own_zone)) {
+      gone.push_back(holder->name);
+      continue;
+    }
+    if (holder->place == place) {
+      found = holder;
+      break;
     }
   }
+  if (gone.empty())
+    return found;
+  // Passed over as the scan passes over them. Dropping names moves holders
+  // in the maps, so the match is looked up again by its name.
+  const DirText found_name = found ? found->name : DirText();
+  for (const DirText& name : gone)
+    Drop(key, name);
+  if (!found)
+    return nullptr;
+  return Find(key, found_name);
 }
 
 void NoteUnreadable(const DirText& name, int error) {
@@ -170,17 +255,18 @@ void Build(const DirText& dir) {
     }
     MsgHeader h;
     MsgHeaderFromBytes(bytes, &h);
-    Enter(KeyOf(h), Holder{e.Name, false});
+    Enter(KeyOf(h), Holder{e.Name, false, false, MsgPlace()});
   }
   x.built = true;
 }
 
 }  // namespace
 
-bool FindDuplicateMsg(const DirText& dir, const MsgHeader& h) {
+bool FindDuplicateMsg(const DirText& dir, const MsgHeader& h, const MsgPlace& place,
+                      uint16_t own_zone) {
   if (!g_index.built || !(g_index.dir == dir))
     Build(dir);
-  const Holder* match = FirstUsable(KeyOf(h));
+  const Holder* match = FirstMatching(KeyOf(h), place, own_zone);
   // The scan stops at the first match; an unreadable file in front of it
   // (or anywhere, when there is no match) is reached first and ends the run.
   if (g_index.has_unreadable &&
@@ -190,9 +276,10 @@ bool FindDuplicateMsg(const DirText& dir, const MsgHeader& h) {
   return match != nullptr;
 }
 
-void AddStoredMsg(const DirText& dir, const Text& name, const MsgHeader& h) {
+void AddStoredMsg(const DirText& dir, const Text& name, const MsgHeader& h,
+                  const MsgPlace& place) {
   if (g_index.built && g_index.dir == dir)
-    Enter(KeyOf(h), Holder{name, true});
+    Enter(KeyOf(h), Holder{name, true, true, place});
 }
 
 void ForgetMsgIndex() {

@@ -13,8 +13,10 @@
 #include "config/config.h"
 #include "driver/run_state.h"
 #include "msg/date_text.h"
+#include "msg/kludges.h"
 #include "msg/msg_header.h"
 #include "msg/msg_index.h"
+#include "msg/msg_place.h"
 #include "platform/block_file.h"
 #include "platform/console.h"
 #include "platform/dir_search.h"
@@ -165,10 +167,10 @@ void Put(NewFile* nf, const void* bytes, std::size_t count) {
 }
 
 // The pieces of a message that are known before the file is written (the
-// header, the flag kludge, and the tear line when no text comes between),
+// header, the kludge lines, and the tear line when no text comes between),
 // gathered so that they reach the file in one write.
 struct MsgPieces {
-  unsigned char bytes[kMsgHeaderSize + 2 * Text::kCapacity + 2];
+  unsigned char bytes[kMsgHeaderSize + sizeof(KludgeLines::bytes) + Text::kCapacity + 1];
   std::size_t n = 0;
   void Add(const void* p, std::size_t count) {
     std::memcpy(bytes + n, p, count);
@@ -272,6 +274,31 @@ void CompleteHeader(MsgHeader* h, uint16_t attribute_base, const Text& subject,
   h->Attribute = static_cast<uint16_t>(attribute_base + kWriterAttributes);
 }
 
+// The kludge lines of the message that is to get number.
+void BuildKludgesFor(int16_t number, KludgeLines* out) {
+  KludgeParams k;
+  k.dest = g_run.DestAddress;
+  k.orig = g_config.OwnAddress;
+  k.intl_always = g_config.IntlAlways;
+  k.flags = g_run.FlagsKludge;
+  k.msgid = g_config.MsgId;
+  if (k.msgid) {
+    DosTime time;
+    DosDate date;
+    GetTime(&time);
+    GetDate(&date);
+    k.msgid_serial = MsgIdSerial(time, date, number);
+  }
+  BuildKludgeLines(k, out);
+}
+
+MsgPlace DestPlace() {
+  MsgPlace place;
+  place.zone = g_run.DestAddress.Zone;
+  place.point = g_run.DestAddress.Point;
+  return place;
+}
+
 }  // namespace
 
 int16_t NextMsgNumber(const DirText& dir) {
@@ -300,7 +327,7 @@ void WriteAttachMsg(uint16_t attribute_base, const Text& subject, const Text& to
   MsgHeader& h = g_msg_header;
   CompleteHeader(&h, attribute_base, subject, to_name);
 
-  if (FindDuplicateMsg(g_config.NetMailDir, h)) {
+  if (FindDuplicateMsg(g_config.NetMailDir, h, DestPlace(), g_config.PrimaryZone)) {
     PrintDuplicateLines(subject, h);
     return;
   }
@@ -321,13 +348,9 @@ void WriteAttachMsg(uint16_t attribute_base, const Text& subject, const Text& to
   MsgPieces pieces;
   MsgHeaderToBytes(h, pieces.bytes);
   pieces.n = kMsgHeaderSize;
-  if (!g_run.FlagsKludge.empty()) {
-    Text kludge(
-        "\x01"
-        "FLAGS ");
-    kludge.Append(g_run.FlagsKludge);  // the piece is cut to 255 bytes
-    pieces.Add(kludge.ch, kludge.size());
-  }
+  KludgeLines kludges;
+  BuildKludgesFor(number, &kludges);
+  pieces.Add(kludges.bytes, kludges.n);
   if (g_run.WithText) {
     // The header and the kludge are in the file before the text's lines are
     // printed and read, so that a failing write stops the run there.
@@ -357,7 +380,7 @@ void WriteAttachMsg(uint16_t attribute_base, const Text& subject, const Text& to
     PrintCreatingLine(number, h);
   }
 
-  AddStoredMsg(g_config.NetMailDir, MsgName(number), h);
+  AddStoredMsg(g_config.NetMailDir, MsgName(number), h, DestPlace());
   g_run.NextMsgNumber = Following(number);
 }
 

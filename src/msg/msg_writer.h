@@ -20,14 +20,16 @@ int16_t NextMsgNumber(const DirText& dir);
 //     g_config.OwnAddress, destination from g_run.DestAddress, FromUserName
 //     "ARCmail" unless g_run.FromSysop (then the caller has stored the sysop's
 //     name), and the attribute base plus Private, KillSent and Local.
-//  2. When a stored message has the same Subject (all 72 bytes), DestNet and
-//     DestNode, prints the four duplicate lines and returns: no file, no
+//  2. When a stored message has the same Subject (up to its first NUL),
+//     DestNet and DestNode, and goes to the same zone and point (its INTL and
+//     TOPT kludges), prints the four duplicate lines and returns: no file, no
 //     number used.
 //  3. Takes g_run.NextMsgNumber, or the first free number after it when the
 //     name is taken. When none is left at or below 32767, prints the stop
 //     lines and ends the run with exit code 0.
-//  4. Prints the "Creating" line and writes the header, the flag kludge
-//     (g_run.FlagsKludge), the WITH text (g_run.WithText; CON is the console)
+//  4. Prints the "Creating" line and writes the header, the kludge lines
+//     (kludges.h: INTL, FMPT, TOPT, MSGID as the zones, points and options
+//     ask, and g_run.FlagsKludge), the WITH text (g_run.WithText; CON is the console)
 //     and, for the sysop, the tear line into a hidden temporary file.
 //  5. Names the complete file N.MSG without replacing any file; should the
 //     name have been taken meanwhile, the next free number is used and a new

@@ -1,8 +1,11 @@
-// The three text forms of a node address: zone:net/node, net/node and the
+// The text forms of a node address: the strict [zone:]net/node[.point] of
+// typed and listed addresses and of ADDRESS, the zone of PRIMARY_ZONE, and the
 // eight hex digits of a flow file's base name.
 #include "address/node_address.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace {
 
@@ -20,71 +23,105 @@ NodeAddress Stale() {
 TEST(NodeAddressTest, ParseNodeAddress) {
   struct Case {
     const char* text;
-    uint8_t default_zone;
-    uint8_t zone;
-    int16_t net, node;
+    uint16_t default_zone;
     bool valid;
+    uint16_t zone = 0;  // an unusable address is all zero
+    int16_t net = 0, node = 0, point = 0;
   } cases[] = {
-      {"1:234/56", 2, 1, 234, 56, true},
-      {"234/56", 2, 2, 234, 56, true},
-      {":234/56", 2, 2, 234, 56, true},
-      {"0:234/56", 2, 2, 234, 56, true},
-      {"256:234/56", 2, 2, 234, 56, true},
-      {"512:234/56", 2, 2, 234, 56, true},
-      {"300:234/56", 2, 44, 234, 56, true},
-      {"1:234", 2, 1, 0, 0, false},
-      {"234", 2, 2, 0, 234, false},
-      {"1:/56", 2, 1, 0, 56, false},
-      {"1:0/56", 2, 1, 0, 56, false},
-      {"56/1:234", 2, 2, 0, 0, false},
-      {"1:234/", 2, 1, 234, 0, true},
-      {"1:234/abc", 2, 1, 234, 0, true},
-      {"1:234/56.7", 2, 1, 234, 0, true},
-      {"1:-234/56", 2, 1, -234, 56, true},
-      {"1:65536/56", 2, 1, 0, 56, false},
-      {"1:65537/56", 2, 1, 1, 56, true},
-      {"1:234/40000", 2, 1, 234, -25536, true},
-      {" 1: $EA/+56", 2, 1, 234, 56, true},  // every field takes every number form
-      {"1:234/56 ", 2, 1, 234, 0, true},
-      {"", 2, 2, 0, 0, false},
-      {"234/56", 0, 0, 234, 56, false},
-      {"0:234/56", 0, 0, 234, 56, false},
-      {"3:234/56", 0, 3, 234, 56, true},
+      {"1:234/56", 2, true, 1, 234, 56, 0},
+      {"234/56", 2, true, 2, 234, 56, 0},
+      {"2:280/1.5", 2, true, 2, 280, 1, 5},
+      {"280/1.5", 2, true, 2, 280, 1, 5},
+      {"2:280/1.0", 2, true, 2, 280, 1, 0},  // point 0 is the node itself
+      {"1:234/56@fidonet", 2, true, 1, 234, 56, 0},
+      {"1:234/56.7@fidonet", 2, true, 1, 234, 56, 7},
+      {"234/56@", 2, true, 2, 234, 56, 0},
+      {"618:1/2", 2, true, 618, 1, 2, 0},  // zones are no longer kept in 8 bits
+      {"300:234/56", 2, true, 300, 234, 56, 0},
+      {"32767:32767/32767.32767", 2, true, 32767, 32767, 32767, 32767},
+      {"1:234/0", 2, true, 1, 234, 0, 0},  // the net's host
+      {"001:0234/056", 2, true, 1, 234, 56, 0},
+      {"3:234/56", 0, true, 3, 234, 56, 0},
+      // Not plain decimal numbers in range: no address at all.
+      {"1:234/abc", 2, false},
+      {"2:234/56x", 2, false},
+      {"2:280/abc", 2, false},
+      {"1:234/56.", 2, false},
+      {"1:234/56.x", 2, false},
+      {"1:234/56.7.8", 2, false},
+      {"1:234/", 2, false},
+      {"1:/56", 2, false},
+      {"1:234", 2, false},
+      {"234", 2, false},
+      {"56/1:234", 2, false},
+      {":234/56", 2, false},
+      {"0:234/56", 2, false},
+      {"32768:1/1", 2, false},
+      {"2:99999/1", 2, false},
+      {"1:65537/56", 2, false},
+      {"1:32768/56", 2, false},
+      {"1:234/32768", 2, false},
+      {"1:234/56.32768", 2, false},
+      {"1:-234/56", 2, false},
+      {"1:+234/56", 2, false},
+      {"1:$EA/56", 2, false},
+      {" 1:234/56", 2, false},
+      {"1:234/56 ", 2, false},
+      {"1:0/56", 2, false},  // net 0 names no net
+      {"1:2:3/4", 2, false},
+      {"", 2, false},
+      {"@fidonet", 2, false},
+      {"234/56", 0, false},  // no zone and no default zone
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.text << " default zone " << int(c.default_zone));
+    SCOPED_TRACE(testing::Message() << c.text << " default zone " << c.default_zone);
     NodeAddress a = Stale();
     EXPECT_EQ(ParseNodeAddress(Text(c.text), c.default_zone, &a), c.valid);
     EXPECT_EQ(a.Zone, c.zone);
     EXPECT_EQ(a.Net, c.net);
     EXPECT_EQ(a.Node, c.node);
-    EXPECT_EQ(a.Point, 0);
+    EXPECT_EQ(a.Point, c.point);
   }
 }
 
-TEST(NodeAddressTest, ParseNetNode) {
+TEST(NodeAddressTest, ParseOwnAddress) {
   struct Case {
     const char* text;
-    int16_t net, node;
+    bool valid;
+    uint16_t zone_given;
+    int16_t net, node, point;
   } cases[] = {
-      {"1234/567", 1234, 567},
-      {"1234", 1234, 1234},
-      {"/567", 0, 567},
-      {"1234/", 1234, 0},
-      {"1:234/56", 0, 56},
-      {"", 0, 0},
-      {"/", 0, 0},
-      {"-1/$FFFF", -1, -1},
-      {"1/2/3", 1, 0},
+      {"280/1", true, 0, 280, 1, 0},   {"2:280/1", true, 2, 280, 1, 0},
+      {"280/1.5", true, 0, 280, 1, 5}, {"2:280/1.5@FIDONET", true, 2, 280, 1, 5},
+      {"GARBAGE", false, 0, 0, 0, 0},  {"1234", false, 0, 0, 0, 0},
+      {"0:280/1", false, 0, 0, 0, 0},  {"280/X", false, 0, 0, 0, 0},
+      {"0/5", false, 0, 0, 0, 0},      {"", false, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     NodeAddress a = Stale();
-    ParseNetNode(Text(c.text), &a);
-    EXPECT_EQ(a.Zone, 7);  // the zone comes from elsewhere
+    uint16_t zone_given = 99;
+    EXPECT_EQ(ParseOwnAddress(Text(c.text), &a, &zone_given), c.valid);
+    EXPECT_EQ(a.Zone, 7);  // the zone comes from PRIMARY_ZONE
+    EXPECT_EQ(zone_given, c.zone_given);
     EXPECT_EQ(a.Net, c.net);
     EXPECT_EQ(a.Node, c.node);
-    EXPECT_EQ(a.Point, 0);
+    EXPECT_EQ(a.Point, c.point);
+  }
+}
+
+TEST(NodeAddressTest, ParseZone) {
+  const std::pair<const char*, uint16_t> valid[] = {
+      {"1", 1}, {"2", 2}, {"618", 618}, {"300", 300}, {"32767", 32767}};
+  for (const auto& [text, zone] : valid) {
+    uint16_t z = 0;
+    EXPECT_TRUE(ParseZone(Text(text), &z)) << text;
+    EXPECT_EQ(z, zone) << text;
+  }
+  for (const char* text : {"0", "32768", "65538", "-1", "TWO", "", "2X", "$2"}) {
+    uint16_t z = 99;
+    EXPECT_FALSE(ParseZone(Text(text), &z)) << text;
+    EXPECT_EQ(z, 99) << text;
   }
 }
 

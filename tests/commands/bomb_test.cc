@@ -28,6 +28,11 @@ std::string Creating(std::string_view flavour, int number, std::string_view net_
                std::to_string(number) + ".MSG for (" + std::string(net_node) + ")"});
 }
 
+// The INTL kludge of a message from this zone-2 node to another zone.
+std::string Intl(std::string_view dest) {
+  return "\x01INTL " + std::string(dest) + " 2:280/1\r";
+}
+
 std::string InvalidAddress(std::string_view token) {
   return Crlf({"", "*** ERROR:  Invalid Address... (" + std::string(token) + ")", ""});
 }
@@ -89,8 +94,8 @@ TEST_F(BombTest, SendsToEveryEntryOfTheSection) {
   EXPECT_EQ(AfterReading(r), kReadingList + Creating("CRASH", 1, "234/56") +
                                  Creating("NORMAL", 2, "234/57") +
                                  Creating("NORMAL", 3, "500/1") + FinishText());
-  ExpectMessages({{"Joe Smith", 234, 56, 0x0593, kTear},
-                  {"SysOp", 234, 57, 0x0591, kTear},
+  ExpectMessages({{"Joe Smith", 234, 56, 0x0593, Intl("1:234/56") + kTear},
+                  {"SysOp", 234, 57, 0x0591, Intl("1:234/57") + kTear},
                   {"Ann Bell", 500, 1, 0x0591, kTear}},
                  "C:\\FILES\\NEWS.ZIP");
 }
@@ -100,7 +105,7 @@ TEST_F(BombTest, SendsToEveryEntryOfTheSection) {
 TEST_F(BombTest, OtherSectionInLowerCase) {
   RunResult r = Run({"bomb", "others", "c:\\files\\news.zip"});
   EXPECT_EQ(AfterReading(r), kReadingList + Creating("HOLD", 1, "100/1") + FinishText());
-  ExpectMessages({{"", 100, 1, 0x0791, kTear}}, "c:\\files\\news.zip");
+  ExpectMessages({{"", 100, 1, 0x0791, Intl("1:100/1") + kTear}}, "c:\\files\\news.zip");
 }
 
 // A configuration file in front moves every position by one, and WITH gives
@@ -119,8 +124,8 @@ TEST_F(BombTest, ConfigInFrontAndWithText) {
                 Creating("NORMAL", 2, "234/57") + appending +
                 Creating("NORMAL", 3, "500/1") + appending + FinishText());
   const std::string body = "Hello\rBye\r" + kTear;
-  ExpectMessages({{"Joe Smith", 234, 56, 0x0593, body},
-                  {"SysOp", 234, 57, 0x0591, body},
+  ExpectMessages({{"Joe Smith", 234, 56, 0x0593, Intl("1:234/56") + body},
+                  {"SysOp", 234, 57, 0x0591, Intl("1:234/57") + body},
                   {"Ann Bell", 500, 1, 0x0591, body}},
                  "C:\\FILES\\NEWS.ZIP");
 }
@@ -138,17 +143,18 @@ TEST_F(BombTest, WithConAsksForEveryMessage) {
   EXPECT_EQ(AfterReading(r), kReadingList + Creating("CRASH", 1, "234/56") + prompt +
                                  Creating("NORMAL", 2, "234/57") + prompt +
                                  Creating("NORMAL", 3, "500/1") + prompt + FinishText());
-  ExpectMessages({{"Joe Smith", 234, 56, 0x0593, "To Joe\r" + kTear},
-                  {"SysOp", 234, 57, 0x0591, "To the hub\r" + kTear},
+  ExpectMessages({{"Joe Smith", 234, 56, 0x0593, Intl("1:234/56") + "To Joe\r" + kTear},
+                  {"SysOp", 234, 57, 0x0591, Intl("1:234/57") + "To the hub\r" + kTear},
                   {"Ann Bell", 500, 1, 0x0591, "To Ann\rsecond line\r" + kTear}},
                  "C:\\FILES\\NEWS.ZIP");
 }
 
 // The entry forms: blanks only and ";" after blanks are bad addresses that
 // are skipped, the flavour word is only the last word, IMMEDIATE brings its
-// FLAGS line, a second entry for the same net and node is a duplicate even
-// in another zone, and any label line ends the section, also one that
-// repeats the label sought.
+// FLAGS line, an entry for the same net and node in another zone is a
+// message of its own while one for the same node (a domain is ignored) is a
+// duplicate, and any label line ends the section, also one that repeats the
+// label sought.
 TEST_F(BombTest, EntryForms) {
   d_.Write("BOMB.LST", Crlf({
                            "BOMB_TAG",
@@ -163,6 +169,7 @@ TEST_F(BombTest, EntryForms) {
                            "1:234/57 hold",
                            "  1:234/58 Bob  Jones   immediate  ",
                            "3:234/56 Other Zone",
+                           "1:234/56@fidonet Same Node",
                            "2:500/1 normal",
                            "BOMB_TAG EDGE",
                            "1:999/9",
@@ -172,15 +179,18 @@ TEST_F(BombTest, EntryForms) {
             kReadingList + InvalidAddress("") + InvalidAddress(";") +
                 InvalidAddress("1:234") + Creating("NORMAL", 1, "234/56") +
                 Creating("HOLD", 2, "234/57") + Creating("IMMEDIATE", 3, "234/58") +
+                Creating("NORMAL", 4, "234/56") +
                 Crlf({"", "NetMail message already exists for (234/56)",
                       "with C:\\FILES\\NEWS.ZIP in the subject line.", ""}) +
-                Creating("NORMAL", 4, "500/1") + FinishText());
-  ExpectMessages({{"Crash Test Dummy", 234, 56, 0x0591, kTear},
-                  {"", 234, 57, 0x0791, kTear},
+                Creating("NORMAL", 5, "500/1") + FinishText());
+  ExpectMessages({{"Crash Test Dummy", 234, 56, 0x0591, Intl("1:234/56") + kTear},
+                  {"", 234, 57, 0x0791, Intl("1:234/57") + kTear},
                   {"Bob  Jones", 234, 58, 0x0591,
-                   "\x01"
-                   "FLAGS IMM\r\n" +
+                   Intl("1:234/58") +
+                       "\x01"
+                       "FLAGS IMM\r\n" +
                        kTear},
+                  {"Other Zone", 234, 56, 0x0591, Intl("3:234/56") + kTear},
                   {"", 500, 1, 0x0591, kTear}},
                  "C:\\FILES\\NEWS.ZIP");
 }
@@ -191,7 +201,8 @@ TEST_F(BombTest, LabelLineWithoutBlank) {
            Crlf({"bomb_tag", "1:1/1 Tag Section", "BOMB_TAG EDGE", "1:999/9"}));
   RunResult r = Run({"BOMB", "Bomb_Tag", "C:\\FILES\\NEWS.ZIP"});
   EXPECT_EQ(AfterReading(r), kReadingList + Creating("NORMAL", 1, "1/1") + FinishText());
-  ExpectMessages({{"Tag Section", 1, 1, 0x0591, kTear}}, "C:\\FILES\\NEWS.ZIP");
+  ExpectMessages({{"Tag Section", 1, 1, 0x0591, Intl("1:1/1") + kTear}},
+                 "C:\\FILES\\NEWS.ZIP");
 }
 
 // The stops and the label warning: no message in any of them. The three
@@ -217,7 +228,9 @@ TEST_F(BombTest, StopsAndWarnings) {
        kReadingList + Crlf({"*** Warning:  NOBODY label not found in BOMB.LST..."}) +
            FinishText()},
       {{"BOMB", "HUBS", "X.ZIP"},
-       kReadingList + InvalidAddress("1:0/5") + InvalidAddress("HUB") + FinishText(),
+       kReadingList + InvalidAddress("1:0/5") + InvalidAddress("HUB") +
+           InvalidAddress("2:234/56X") + InvalidAddress("1:65537/56") +
+           InvalidAddress("2:280/1.") + FinishText(),
        List::kBadEntriesOnly},
       {{"BOMB", "HUBS", "NOSUCH.ZIP"},
        kReadingList + Crlf({"", "*** ERROR:  File not found...C:\\NOSUCH.ZIP", ""})},
@@ -239,7 +252,8 @@ TEST_F(BombTest, StopsAndWarnings) {
         d.MakeDir("BOMB.LST");
         break;
       case List::kBadEntriesOnly:
-        d.Write("BOMB.LST", Crlf({"BOMB_TAG HUBS", "1:0/5 Nobody", "hub"}));
+        d.Write("BOMB.LST", Crlf({"BOMB_TAG HUBS", "1:0/5 Nobody", "hub", "2:234/56x Joe",
+                                  "1:65537/56 crash", "2:280/1. Point"}));
         break;
     }
     RunResult r = RunDovrake(d, c.args);

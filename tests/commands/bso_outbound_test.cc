@@ -67,10 +67,10 @@ TEST(BsoOutbound, EveryMarkOfAFlowLine) {
   };
   const std::string kKfs =
       "\x01"
-      "FLAGS KFS";
+      "FLAGS KFS\r";
   const std::string kTfs =
       "\x01"
-      "FLAGS TFS";
+      "FLAGS TFS\r";
   const Case cases[] = {
       {"-C:\\OUT\\A.PKT", "C:\\OUT\\A.PKT", kKfs},
       {"@C:\\FILES\\B.ZIP", "C:\\FILES\\B.ZIP", ""},
@@ -275,10 +275,21 @@ TEST(BsoOutbound, ZoneOutboundsAndPointDirectories) {
           Searching("C:\\OUT.01F") + Creating("HOLD", 7, "234/56") + FinishText());
   std::map<int, StoredMsg> msgs = Messages(d);
   ASSERT_EQ(msgs.size(), 7u);
-  EXPECT_EQ(msgs[2].subject, "C:\\C.ZIP");
-  EXPECT_EQ(msgs[3].subject, "C:\\B.ZIP");
-  EXPECT_EQ(msgs[4].subject, "C:\\D.ZIP");
-  EXPECT_EQ(msgs[7].subject, "C:\\E.ZIP");
+  // The zone and the point reach the message text; the own zone, also from
+  // OUT.002, needs no kludge.
+  const std::pair<std::string, std::string> expected[] = {
+      {"C:\\A.ZIP", ""},
+      {"C:\\C.ZIP", ""},
+      {"C:\\B.ZIP", "\x01TOPT 10\r"},
+      {"C:\\D.ZIP", "\x01INTL 1:234/56 2:280/1\r"},
+      {"C:\\J.ZIP", "\x01INTL 1:1/10 2:280/1\r\x01TOPT 1\r"},
+      {"C:\\F.ZIP", ""},
+      {"C:\\E.ZIP", "\x01INTL 31:234/56 2:280/1\r"},
+  };
+  for (int i = 0; i < 7; ++i) {
+    EXPECT_EQ(msgs[i + 1].subject, expected[i].first);
+    EXPECT_EQ(msgs[i + 1].body, expected[i].second) << expected[i].first;
+  }
   EXPECT_EQ(d.List("OUT"), std::vector<std::string>{"01180005.pnt"});
   EXPECT_EQ(d.List("OUT/01180005.pnt"), std::vector<std::string>{"00018000.flo"});
   EXPECT_TRUE(d.List("OUT.001").size() == 1 && d.List("out.01f").empty());

@@ -96,7 +96,7 @@ TEST_F(ConvertFlowFilesTest, TypicalRunByteForByte) {
                                     Creating("CRASH", 12, "104/56") + FinishText());
 
   const std::string raw = d_.Read("NETMAIL/12.MSG");
-  ASSERT_EQ(raw.size(), 200u);
+  ASSERT_EQ(raw.size(), 201u);
   const std::string date = raw.substr(144, 20);
   EXPECT_TRUE(std::regex_match(
       date.substr(0, 19),
@@ -115,7 +115,7 @@ TEST_F(ConvertFlowFilesTest, TypicalRunByteForByte) {
   Put16(&want, 186, 0x0593);
   want +=
       "\x01"
-      "FLAGS TFS";
+      "FLAGS TFS\r";
   EXPECT_EQ(raw, want);
 
   // The flow file is gone, and so is the run's busy flag.
@@ -140,24 +140,24 @@ TEST_F(ConvertFlowFilesTest, MarksLineByLine) {
   const Case cases[] = {
       {"#C:\\OUT\\A.SU0", "C:\\OUT\\A.SU0",
        "\x01"
-       "FLAGS TFS"},
+       "FLAGS TFS\r"},
       {"^C:\\OUT\\B.PKT", "C:\\OUT\\B.PKT",
        "\x01"
-       "FLAGS KFS"},
+       "FLAGS KFS\r"},
       {"C:\\FILES\\C.ZIP", "C:\\FILES\\C.ZIP", ""},
       // Leading # go before leading ^: ^# keeps its #.
       {"^#D", "#D",
        "\x01"
-       "FLAGS KFS"},
+       "FLAGS KFS\r"},
       {"#^E", "E",
        "\x01"
-       "FLAGS TFS"},
+       "FLAGS TFS\r"},
       {"##F", "F",
        "\x01"
-       "FLAGS TFS"},
+       "FLAGS TFS\r"},
       {"^^G", "G",
        "\x01"
-       "FLAGS KFS"},
+       "FLAGS KFS\r"},
       {"H#^", "H#^", ""},
       {"  I J  ", "  I J  ", ""},
       {"", "", ""},  // a line of CR LF only

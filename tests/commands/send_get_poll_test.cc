@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,8 @@
 namespace {
 
 const std::string kTear = "\n\r--- via Dovrake v1.50\r";
+// What a message from this zone-2 node to 1:234/56 begins with.
+const std::string kIntl = "\x01INTL 1:234/56 2:280/1\r";
 
 std::string Creating(int number, std::string_view net_node) {
   return Crlf({"Creating NORMAL MSG attach file " + std::to_string(number) +
@@ -60,25 +64,35 @@ TEST_F(SendGetPollTest, WritesOneMessagePerCommand) {
     std::string console;  // between the "Creating" line and the run summary
   };
   const Case cases[] = {
-      {{"SEND", "1:234/56", "X.ZIP"}, "C:\\X.ZIP", "Joe  Sysop", 0x0591, kTear, ""},
+      {{"SEND", "1:234/56", "X.ZIP"},
+       "C:\\X.ZIP",
+       "Joe  Sysop",
+       0x0591,
+       kIntl + kTear,
+       ""},
       // The words in any case; the zone from PRIMARY_ZONE; the file as typed.
       {{"send", "234/56", "x.zip"}, "C:\\x.zip", "Joe  Sysop", 0x0591, kTear, ""},
-      {{"GET", "1:234/56", "FILES*.ZIP"}, "FILES*.ZIP", "Joe  Sysop", 0x0D81, kTear, ""},
+      {{"GET", "1:234/56", "FILES*.ZIP"},
+       "FILES*.ZIP",
+       "Joe  Sysop",
+       0x0D81,
+       kIntl + kTear,
+       ""},
       // GET needs only the address; the subject is then empty.
-      {{"Get", "1:234/56"}, "", "Joe  Sysop", 0x0D81, kTear, ""},
+      {{"Get", "2:234/56"}, "", "Joe  Sysop", 0x0D81, kTear, ""},
       // POLL ignores what follows the address, WITH included.
       {{"POLL", "1:234/56", "WITH", "NOTE.TXT"},
        "Just POLLing around!",
        "ARCmail",
        0x0581,
-       "",
+       kIntl,
        ""},
       // A configuration file named in front moves every position by one.
       {{"DOVRAKE.CFG", "SEND", "1:234/56", "X.ZIP", "WITH", "NOTE.TXT"},
        "C:\\X.ZIP",
        "Joe  Sysop",
        0x0591,
-       "Hello\rBye\r" + kTear,
+       kIntl + "Hello\rBye\r" + kTear,
        Appending("NOTE.TXT")},
   };
   for (const Case& c : cases) {
@@ -146,7 +160,7 @@ TEST_F(SendGetPollTest, WithRule) {
         ReadingText("DOVRAKE.CFG") + Creating(1, "234/56") + c.console + FinishText());
     StoredMsg m;
     ASSERT_TRUE(ParseStoredMsg(fresh.Read("NETMAIL/1.MSG"), &m));
-    EXPECT_EQ(m.body, c.body_before_tear + kTear);
+    EXPECT_EQ(m.body, kIntl + c.body_before_tear + kTear);
   }
 }
 
@@ -164,7 +178,7 @@ TEST_F(SendGetPollTest, WithConReadsStandardInput) {
                       "save message.",
                       ""}) +
                 FinishText());
-  EXPECT_EQ(Msg(1).body, "Dear Joe,\rhere it is.\r" + kTear);
+  EXPECT_EQ(Msg(1).body, kIntl + "Dear Joe,\rhere it is.\r" + kTear);
 }
 
 // The stops print their lines and end the run at once: no message, no run
@@ -186,6 +200,12 @@ TEST_F(SendGetPollTest, StopsWriteNothing) {
       {{"SEND", "1:234", "X.ZIP"}, invalid},
       {{"POLL", "1:0/5"}, invalid},
       {{"GET", "junk", "X.ZIP"}, invalid},
+      // Only plain decimal numbers in range make an address.
+      {{"POLL", "2:280/abc"}, invalid},
+      {{"POLL", "2:234/56x"}, invalid},
+      {{"SEND", "2:99999/1", "X.ZIP"}, invalid},
+      {{"GET", "1:234/56.x", "X.ZIP"}, invalid},
+      {{"POLL", "0:234/56"}, invalid},
       {{"SEND", "1:234/56", "NOSUCH.ZIP"}, not_found},
       // A leading "\" gets the prefix as well: C:\\X.ZIP names nothing.
       {{"SEND", "1:234/56", "\\X.ZIP"}, not_found},
@@ -241,11 +261,75 @@ TEST_F(SendGetPollTest, MakesTheFileAbsolute) {
 // ends as a completed one.
 TEST_F(SendGetPollTest, DuplicateEndsThroughTheRunSummary) {
   Run({"SEND", "1:234/56", "X.ZIP"});
-  RunResult r = Run({"SEND", "3:234/56", "X.ZIP"});
+  RunResult r = Run({"SEND", "1:234/56@fidonet", "X.ZIP"});
   EXPECT_EQ(AfterReading(r), Crlf({"", "NetMail message already exists for (234/56)",
                                    "with C:\\X.ZIP in the subject line.", ""}) +
                                  FinishText());
   EXPECT_EQ(d_.List("NETMAIL"), std::vector<std::string>{"1.MSG"});
+}
+
+// Zones and points reach the message: another zone gets INTL, a point TOPT
+// with its boss node in the header; point 0 is the node itself. The same
+// subject to the same net and node in another zone or for another point is
+// a message of its own.
+TEST_F(SendGetPollTest, RoutesToZonesAndPoints) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string net_node;
+    std::string body;
+  };
+  const Case cases[] = {
+      {{"SEND", "2:280/5.7", "X.ZIP"}, "280/5", "\x01TOPT 7\r" + kTear},
+      {{"SEND", "2:280/5.8", "X.ZIP"}, "280/5", "\x01TOPT 8\r" + kTear},
+      {{"SEND", "2:280/5.0", "X.ZIP"}, "280/5", kTear},
+      {{"SEND", "1:280/5", "X.ZIP"}, "280/5", "\x01INTL 1:280/5 2:280/1\r" + kTear},
+      {{"SEND", "618:280/5.3@othernet", "X.ZIP"},
+       "280/5",
+       "\x01INTL 618:280/5 2:280/1\r\x01TOPT 3\r" + kTear},
+      {{"POLL", "300:1/2"}, "1/2", "\x01INTL 300:1/2 2:280/1\r"},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    ++number;
+    RunResult r = Run(c.args);
+    EXPECT_EQ(AfterReading(r), Creating(number, c.net_node) + FinishText());
+    StoredMsg m = Msg(number);
+    EXPECT_EQ(std::to_string(m.dest_net) + "/" + std::to_string(m.dest_node), c.net_node);
+    EXPECT_EQ(m.body, c.body);
+  }
+  // 2:280/5 is 2:280/5.0, which exists.
+  RunResult r = Run({"SEND", "280/5", "X.ZIP"});
+  EXPECT_EQ(AfterReading(r), Crlf({"", "NetMail message already exists for (280/5)",
+                                   "with C:\\X.ZIP in the subject line.", ""}) +
+                                 FinishText());
+}
+
+// A point as the own address: the header carries its boss node, FMPT the
+// point. The opt-in keywords: INTL on every message, a MSGID with a serial of
+// its own for each message, and the numbering from 2 so that 1.MSG is left.
+TEST_F(SendGetPollTest, OwnPointAndOptInKeywords) {
+  TempDrive d;
+  MakeNode(d, Crlf({"ADDRESS 2:280/1.5", "intl_always", "MSGID", "Keep_Msg_1"}));
+  std::set<std::string> serials;
+  for (int number : {2, 3}) {
+    SCOPED_TRACE(number);
+    const std::string node = std::to_string(number);
+    RunResult r = RunDovrake(d, {"POLL", "104/" + node});
+    EXPECT_EQ(AfterReading(r), Creating(number, "104/" + node) + FinishText());
+    StoredMsg m;
+    ASSERT_TRUE(ParseStoredMsg(d.Read("NETMAIL/" + node + ".MSG"), &m));
+    EXPECT_EQ(m.orig_net, 280);
+    EXPECT_EQ(m.orig_node, 1);
+    std::smatch serial;
+    const std::regex form("\x01INTL 2:104/" + node +
+                          " 2:280/1\r\x01"
+                          "FMPT 5\r\x01MSGID: 2:280/1.5 ([0-9a-f]{8})\r");
+    EXPECT_TRUE(std::regex_match(m.body, serial, form)) << m.body;
+    serials.insert(serial.str(1));
+  }
+  EXPECT_EQ(serials.size(), 2u);
+  EXPECT_FALSE(d.Exists("NETMAIL/1.MSG"));
 }
 
 // The sysop's name is cut to fit the sender field with its closing NUL.

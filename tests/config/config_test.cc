@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "gtest/gtest.h"
 #include "support/e2e.h"
@@ -25,6 +26,10 @@ std::string Changes(const Config& c, const MissingKeywords& m) {
     add("own=" + std::to_string(c.OwnAddress.Net) + "/" +
         std::to_string(c.OwnAddress.Node) + "." + std::to_string(c.OwnAddress.Point));
   }
+  if (c.AddressZone != 0)
+    add("address zone=" + std::to_string(c.AddressZone));
+  if (c.AddressValid)
+    add("address valid");
   if (!c.NetMailDir.empty())
     add("netmail=" + std::string(c.NetMailDir.view()));
   if (!c.OutboundDir.empty())
@@ -33,6 +38,12 @@ std::string Changes(const Config& c, const MissingKeywords& m) {
     add("dbridge=" + std::string(c.DBridgeDir.view()));
   if (c.DBridgeEnabled)
     add("dbridge on");
+  if (c.IntlAlways)
+    add("intl always");
+  if (c.MsgId)
+    add("msgid");
+  if (c.KeepMsg1)
+    add("keep 1.msg");
   if (!m.PrimaryZone)
     add("read PRIMARY_ZONE");
   if (!m.Address)
@@ -63,11 +74,26 @@ TEST(ApplyConfigLine, SplitsFormsAndStoresTheValue) {
       {"SYSOP Joe Smith % the sysop", DirTest::kNone, "sysop=Joe Smith % The Sysop"},
       {"sysop", DirTest::kNone, "sysop=Sysop"},  // a lone keyword is its own value
       {"PRIMARY_ZONE 2", DirTest::kNone, "zone=2 read PRIMARY_ZONE"},
-      {"primary_zone 258", DirTest::kNone, "zone=2 read PRIMARY_ZONE"},
-      {"PRIMARY_ZONE -1", DirTest::kNone, "zone=255 read PRIMARY_ZONE"},
+      // Zones are kept whole; what is no zone from 1 to 32767 leaves none.
+      {"primary_zone 258", DirTest::kNone, "zone=258 read PRIMARY_ZONE"},
+      {"PRIMARY_ZONE 618", DirTest::kNone, "zone=618 read PRIMARY_ZONE"},
+      {"PRIMARY_ZONE -1", DirTest::kNone, "read PRIMARY_ZONE"},
+      {"PRIMARY_ZONE 0", DirTest::kNone, "read PRIMARY_ZONE"},
+      {"PRIMARY_ZONE 32768", DirTest::kNone, "read PRIMARY_ZONE"},
       {"PRIMARY_ZONE two", DirTest::kNone, "read PRIMARY_ZONE"},
-      {"ADDRESS 280/1", DirTest::kNone, "own=280/1.0 read ADDRESS"},
-      {"  Address   104/56  old", DirTest::kNone, "own=104/56.0 read ADDRESS"},
+      {"ADDRESS 280/1", DirTest::kNone, "own=280/1.0 address valid read ADDRESS"},
+      {"  Address   104/56  old", DirTest::kNone,
+       "own=104/56.0 address valid read ADDRESS"},
+      {"ADDRESS 2:280/1.5@fidonet", DirTest::kNone,
+       "own=280/1.5 address zone=2 address valid read ADDRESS"},
+      {"ADDRESS 280/1.0", DirTest::kNone, "own=280/1.0 address valid read ADDRESS"},
+      {"ADDRESS garbage", DirTest::kNone, "read ADDRESS"},
+      {"ADDRESS 1234", DirTest::kNone, "read ADDRESS"},
+      {"ADDRESS 0:280/1", DirTest::kNone, "read ADDRESS"},
+      {"INTL_ALWAYS", DirTest::kNone, "intl always"},
+      {"msgid", DirTest::kNone, "msgid"},
+      {"Keep_Msg_1", DirTest::kNone, "keep 1.msg"},
+      {"INTL", DirTest::kNone, ""},
       {"   netmail    c:\\fd\\mail   old", DirTest::kNetMail,
        "netmail=C:\\FD\\MAIL read NETMAIL"},
       {"NETMAIL ", DirTest::kNetMail, "read NETMAIL"},  // an empty value
@@ -100,7 +126,10 @@ TEST(ApplyConfigLine, ALaterLineReplacesTheValueAndKeepsTheFlagCleared) {
   ApplyConfigLine(Text(std::string_view("ADDRESS 1/2")), &cfg, &missing);
   ApplyConfigLine(Text(std::string_view("NetMail C:\\B")), &cfg, &missing);
   ApplyConfigLine(Text(std::string_view("ADDRESS 3/4")), &cfg, &missing);
-  EXPECT_EQ(Changes(cfg, missing), "own=3/4.0 netmail=C:\\B read ADDRESS read NETMAIL");
+  EXPECT_EQ(Changes(cfg, missing),
+            "own=3/4.0 address valid netmail=C:\\B read ADDRESS read NETMAIL");
+  ApplyConfigLine(Text(std::string_view("ADDRESS 3/X")), &cfg, &missing);
+  EXPECT_EQ(Changes(cfg, missing), "netmail=C:\\B read ADDRESS read NETMAIL");
 }
 
 // End to end: the node of MakeNode, with DOVRAKE.CFG replaced by the case's file.
@@ -123,6 +152,18 @@ const std::string kAllMissing =
 // A complete file: the run goes on to the conversion, which finds nothing to do.
 const std::string kComplete =
     Crlf({"", "Searching C:\\OUT for *.?LO files...", ""}) + FinishText();
+
+// The stop for an own address that is no address: framed like the other
+// configuration stops, each fault with the form it should have.
+std::string BadOwnAddress(
+    std::initializer_list<std::pair<std::string, std::string>> faults) {
+  std::string s = "\r\n";
+  for (const auto& [fault, form] : faults)
+    s += Crlf({"*** ERROR in ConfigFile:  " + fault, std::string(26, ' ') + form});
+  return s + "\r\n";
+}
+const std::string kZoneForm = "Expected a zone from 1 to 32767";
+const std::string kAddressForm = "Expected net/node or zone:net/node, either with .point";
 
 struct FileCase {
   const char* what;
@@ -187,6 +228,35 @@ TEST(ReadConfig, StopsAndCompleteFilesByteForByte) {
              "*** WARNING:  D'Bridge directory does not exist.",
              "              DBRIDGE.RSN could not be created.", ""}) +
            FinishText()},
+      {"own address with zone and point",
+       Crlf({"ADDRESS 2:280/1.5", "NETMAIL C:\\NETMAIL", "OUTBOUND C:\\OUT",
+             "PRIMARY_ZONE 2"}),
+       kComplete},
+      {"large zone",
+       Crlf({"PRIMARY_ZONE 618", "ADDRESS 618:1/2", "NETMAIL C:\\NETMAIL",
+             "OUTBOUND C:\\OUT"}),
+       kComplete},
+      {"no zone",
+       Crlf({"PRIMARY_ZONE 0", "ADDRESS 280/1", "NETMAIL C:\\NETMAIL",
+             "OUTBOUND C:\\OUT"}),
+       BadOwnAddress({{"Invalid PRIMARY_ZONE value 0", kZoneForm}})},
+      {"no address",
+       Crlf({"PRIMARY_ZONE 2", "ADDRESS garbage", "NETMAIL C:\\NETMAIL",
+             "OUTBOUND C:\\OUT"}),
+       BadOwnAddress({{"Invalid ADDRESS value GARBAGE", kAddressForm}})},
+      {"zone in front differs",
+       Crlf({"PRIMARY_ZONE 2", "ADDRESS 1:280/1", "NETMAIL C:\\NETMAIL",
+             "OUTBOUND C:\\OUT"}),
+       BadOwnAddress({{"ADDRESS zone 1 differs from PRIMARY_ZONE 2",
+                       "The zone in ADDRESS, when given, must be PRIMARY_ZONE"}})},
+      {"both bad, the last value stands",
+       Crlf({"PRIMARY_ZONE 2", "PRIMARY_ZONE 2x", "ADDRESS 280/1", "ADDRESS 280/1.x",
+             "NETMAIL C:\\NETMAIL", "OUTBOUND C:\\OUT"}),
+       BadOwnAddress({{"Invalid PRIMARY_ZONE value 2X", kZoneForm},
+                      {"Invalid ADDRESS value 280/1.X", kAddressForm}})},
+      {"a missing keyword is told first",
+       Crlf({"ADDRESS garbage", "NETMAIL C:\\NETMAIL", "OUTBOUND C:\\OUT"}),
+       Missing({"Primary_Zone"})},
       {"LF alone: one long first line",
        "PRIMARY_ZONE 2\nADDRESS 280/1\nNETMAIL C:\\NETMAIL\nOUTBOUND C:\\OUT\n",
        Missing({"Address", "OutBound", "NetMail"})},

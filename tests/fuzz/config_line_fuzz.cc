@@ -4,7 +4,8 @@
 // What must hold after every line: the keyword's missing flag is cleared only
 // by a line that names it; a directory test is asked for exactly by NETMAIL
 // and OUTBOUND lines; every value but the sysop's is one upper-case word; the
-// sysop's name has no blanks at its ends; the own zone is the primary zone.
+// sysop's name has no blanks at its ends; the own zone is the primary zone,
+// at most 32767, and an own address that is not valid is all zero.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -57,7 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       FUZZ_CHECK(ProperCase(cfg.SysopName) == cfg.SysopName);
     }
     FUZZ_CHECK(cfg.OwnAddress.Zone == cfg.PrimaryZone);
-    FUZZ_CHECK(cfg.OwnAddress.Point == 0);
+    FUZZ_CHECK(cfg.PrimaryZone <= kHighestZone);
+    if (!cfg.AddressValid)
+      FUZZ_CHECK(cfg.OwnAddress.Net == 0 && cfg.OwnAddress.Node == 0 &&
+                 cfg.OwnAddress.Point == 0);
   }
   return 0;
 }

@@ -1,8 +1,10 @@
 // The number and address parsers on any text.
 //
-// What must hold: StrToInt gives back what IntToStr wrote; an address is
-// usable exactly when its zone and net are not 0, and a zone of 0 is
-// replaced by the default; a flow file's base name gives net and node as
+// What must hold: StrToInt gives back what IntToStr wrote; a usable address
+// has a zone in 1..32767, a net in 1..32767 and node and point in 0..32767,
+// and it prints back to the text it came from (leading zeros and a domain
+// aside); an unusable one is all zero; the own address reads by the same
+// rule; a flow file's base name gives net and node as
 // the bit patterns of its hex digits (DecodeFloName); Power wraps at 16 bits.
 #include <cstddef>
 #include <cstdint>
@@ -37,19 +39,46 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   NodeAddress a;
   a.Point = 7;
   const bool usable = ParseNodeAddress(s, default_zone, &a);
-  FUZZ_CHECK(usable == (a.Zone != 0 && a.Net != 0));
-  FUZZ_CHECK(a.Point == 0);
-  if (default_zone != 0)
-    FUZZ_CHECK(a.Zone != 0);
-  if (s.view().find(':') == std::string_view::npos)
-    FUZZ_CHECK(a.Zone == default_zone);
+  if (usable) {
+    FUZZ_CHECK(a.Zone >= 1 && a.Zone <= kHighestZone);
+    FUZZ_CHECK(a.Net >= 1 && a.Node >= 0 && a.Point >= 0);
+    const std::string_view v = s.view().substr(0, s.view().find('@'));
+    const bool plain = v.find(":0") == std::string_view::npos &&
+                       v.find("/0") == std::string_view::npos &&
+                       v.find(".0") == std::string_view::npos && v.front() != '0';
+    if (plain) {
+      Text back;
+      if (v.find(':') != std::string_view::npos) {
+        back = IntToStr(a.Zone);
+        back.Append(':');
+      } else {
+        FUZZ_CHECK(a.Zone == default_zone);
+      }
+      back.Append(IntToStr(a.Net));
+      back.Append('/');
+      back.Append(IntToStr(a.Node));
+      if (v.find('.') != std::string_view::npos) {
+        back.Append('.');
+        back.Append(IntToStr(a.Point));
+      }
+      FUZZ_CHECK(back.view() == v);
+    }
+  } else {
+    FUZZ_CHECK(a.Zone == 0 && a.Net == 0 && a.Node == 0 && a.Point == 0);
+  }
 
   NodeAddress own;
   own.Zone = 9;
-  ParseNetNode(s, &own);
-  FUZZ_CHECK(own.Zone == 9 && own.Point == 0);
-  if (s.view().find('/') == std::string_view::npos)
-    FUZZ_CHECK(own.Net == own.Node && own.Net == v);
+  uint16_t zone_given = 0;
+  const bool own_usable = ParseOwnAddress(s, &own, &zone_given);
+  FUZZ_CHECK(own.Zone == 9);
+  NodeAddress with_zone;
+  FUZZ_CHECK(own_usable == ParseNodeAddress(s, 1, &with_zone));
+  if (own_usable) {
+    FUZZ_CHECK(own.Net == with_zone.Net && own.Node == with_zone.Node &&
+               own.Point == with_zone.Point);
+    FUZZ_CHECK(zone_given == 0 || zone_given == with_zone.Zone);
+  }
 
   NodeAddress flo;
   flo.Zone = 3;

@@ -166,6 +166,9 @@ TEST_F(BinkdTest, PollFilesBecomePollMessages) {
     EXPECT_EQ(m.subject, "Just POLLing around!") << number;
     EXPECT_EQ(m.attribute, 0x0581u) << number;
   }
+  EXPECT_EQ(msgs[1].body, "");
+  EXPECT_EQ(msgs[2].body, "\x01TOPT 10\r");
+  EXPECT_EQ(msgs[3].body, "\x01INTL 1:234/56 2:280/1\r");
   EXPECT_TRUE(d_.List("OUT.001").empty());
   EXPECT_TRUE(d_.List("OUT/01180005.pnt").empty());
 }

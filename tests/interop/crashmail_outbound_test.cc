@@ -104,12 +104,16 @@ TEST(CrashmailOutbound, FlowFilesAreConvertedCompletely) {
           log);
 
   // What crashmail wrote: "^", the bundle's host path, LF.
-  const std::vector<std::pair<std::string, std::string>> flows = {
-      {"OUT/01180005.flo", "280/5"},
-      {"OUT/01180005.pnt/0000000a.flo", "280/5"},
-      {"OUT.001/00ea0038.flo", "234/56"}};
+  struct Flow {
+    std::string rel, node, kludges;
+  };
+  const Flow flows[] = {
+      {"OUT/01180005.flo", "280/5", ""},
+      {"OUT/01180005.pnt/0000000a.flo", "280/5", "\x01TOPT 10\r"},
+      {"OUT.001/00ea0038.flo", "234/56", "\x01INTL 1:234/56 2:280/1\r"}};
   std::vector<std::string> bundles;
-  for (const auto& [rel, node] : flows) {
+  for (const Flow& f : flows) {
+    const std::string& rel = f.rel;
     const std::string bytes = d.Exists(rel) ? d.Read(rel) : "";
     ASSERT_TRUE(bytes.size() > 2 && bytes[0] == '^' && bytes.back() == '\n' &&
                 bytes.find('\r') == std::string::npos)
@@ -121,16 +125,18 @@ TEST(CrashmailOutbound, FlowFilesAreConvertedCompletely) {
   EXPECT_EQ(r.exit_code, 0);
   std::map<int, StoredMsg> msgs = Messages(d);
   ASSERT_EQ(msgs.size(), 3u) << r.out;
-  for (std::size_t i = 0; i < flows.size(); ++i) {
+  for (std::size_t i = 0; i < std::size(flows); ++i) {
     const StoredMsg& m = msgs[static_cast<int>(i) + 1];
-    SCOPED_TRACE(flows[i].first);
+    SCOPED_TRACE(flows[i].rel);
     EXPECT_EQ(m.subject, DosOf(d, bundles[i]));
     EXPECT_EQ(std::to_string(m.dest_net) + "/" + std::to_string(m.dest_node),
-              flows[i].second);
+              flows[i].node);
+    // The zone and the point in their kludges, then the flag.
+    EXPECT_EQ(m.body.substr(0, flows[i].kludges.size()), flows[i].kludges);
     EXPECT_NE(m.body.find("\x01"
                           "FLAGS KFS"),
               std::string::npos);
-    EXPECT_FALSE(d.Exists(flows[i].first));
+    EXPECT_FALSE(d.Exists(flows[i].rel));
   }
 
   // Every bundle is attached by an unsent message, so none is cut.

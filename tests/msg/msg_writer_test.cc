@@ -120,10 +120,10 @@ TEST_F(MsgWriterTest, MessageKindsByteForByte) {
   } cases[] = {
       {"00680038.CLO", "#C:\\OUT\\00680038.SU0", "CRASH", 0x0593, "C:\\OUT\\00680038.SU0",
        "\x01"
-       "FLAGS TFS"},
+       "FLAGS TFS\r"},
       {"00680038.HLO", "^C:\\OUT\\A.ZIP", "HOLD", 0x0791, "C:\\OUT\\A.ZIP",
        "\x01"
-       "FLAGS KFS"},
+       "FLAGS KFS\r"},
       {"00680038.DLO", "C:\\OUT\\A.ZIP", "DIRECT", 0x0591, "C:\\OUT\\A.ZIP", ""},
       {"00680038.ILO", "C:\\OUT\\A.ZIP", "IMMEDIATE", 0x0591, "C:\\OUT\\A.ZIP", ""},
       {"00680038.FLO", "C:\\OUT\\A.ZIP", "NORMAL", 0x0591, "C:\\OUT\\A.ZIP", ""},
@@ -224,33 +224,89 @@ TEST_F(MsgWriterTest, DuplicateInTheSameRunUsesNoNumber) {
   EXPECT_EQ(Msg("9.MSG").subject, "C:\\B.ZIP");
 }
 
-// Only Subject (all 72 bytes), DestNet and DestNode decide; the zone is not
-// stored.
+// Subject (up to its first NUL), DestNet and DestNode decide, and the zone
+// and point of the stored message's INTL and TOPT kludges at the start of its
+// text: without them it is for the node itself in the own zone (2).
 TEST_F(MsgWriterTest, DuplicateRules) {
+  const std::string crashmail_kludges =
+      "\x01INTL 3:104/56 2:280/9\r\x01MSGID: 2:280/9 2cd95000\r\x01TOPT 7\r";
   struct Case {
     std::string stored_subject;  // the Subject field's bytes
     int net, node;
+    std::string stored_body;
     std::vector<std::string> args;
     bool duplicate;
   } cases[] = {
-      {"FILE.ZIP", 104, 56, {"GET", "104/56", "FILE.ZIP"}, true},
-      {"FILE.ZIP", 104, 56, {"GET", "3:104/56", "FILE.ZIP"}, true},
-      {"FILE.ZIP", 104, 56, {"GET", "104/56", "file.zip"}, false},
-      {std::string("FILE.ZIP\0junk", 13), 104, 56, {"GET", "104/56", "FILE.ZIP"}, false},
-      {"FILE.ZIP", 105, 56, {"GET", "104/56", "FILE.ZIP"}, false},
-      {"FILE.ZIP", 104, 57, {"GET", "104/56", "FILE.ZIP"}, false},
-      {"FILE.ZIP", -1, -2, {"GET", "65535/65534", "FILE.ZIP"}, true},
-      // The sender, the attribute and the text play no part.
-      {"Just POLLing around!", 104, 56, {"POLL", "104/56"}, true},
+      {"FILE.ZIP", 104, 56, "text\r", {"GET", "104/56", "FILE.ZIP"}, true},
+      {"FILE.ZIP", 104, 56, "text\r", {"GET", "3:104/56", "FILE.ZIP"}, false},
+      {"FILE.ZIP", 104, 56, "text\r", {"GET", "104/56.7", "FILE.ZIP"}, false},
+      {"FILE.ZIP", 104, 56, "text\r", {"GET", "104/56.0", "FILE.ZIP"}, true},
+      {"FILE.ZIP",
+       104,
+       56,
+       "\x01INTL 3:104/56 2:280/1\rtext\r",
+       {"GET", "3:104/56", "FILE.ZIP"},
+       true},
+      {"FILE.ZIP",
+       104,
+       56,
+       "\x01INTL 3:104/56 2:280/1\r",
+       {"GET", "104/56", "FILE.ZIP"},
+       false},
+      {"FILE.ZIP",
+       104,
+       56,
+       "\x01INTL 2:104/56 2:280/1\r",
+       {"GET", "104/56", "FILE.ZIP"},
+       true},
+      {"FILE.ZIP", 104, 56, "\x01TOPT 7\r", {"GET", "104/56.7", "FILE.ZIP"}, true},
+      {"FILE.ZIP", 104, 56, "\x01TOPT 7\r", {"GET", "104/56.8", "FILE.ZIP"}, false},
+      {"FILE.ZIP", 104, 56, "\x01TOPT 7\r", {"GET", "104/56", "FILE.ZIP"}, false},
+      {"FILE.ZIP", 104, 56, crashmail_kludges, {"GET", "3:104/56.7", "FILE.ZIP"}, true},
+      {"FILE.ZIP", 104, 56, crashmail_kludges, {"GET", "3:104/56", "FILE.ZIP"}, false},
+      // An old message: the flag kludge without its CR, then the end.
+      {"FILE.ZIP",
+       104,
+       56,
+       "\x01"
+       "FLAGS TFS",
+       {"GET", "104/56", "FILE.ZIP"},
+       true},
+      // Kludge lines count only at the start of the text.
+      {"FILE.ZIP",
+       104,
+       56,
+       "text\r\x01INTL 3:104/56 2:280/1\r",
+       {"GET", "104/56", "FILE.ZIP"},
+       true},
+      {"FILE.ZIP",
+       104,
+       56,
+       "\x01INTL 3:104/56 2:280/1\r",
+       {"GET", "104/56", "file.zip"},
+       false},
+      // Bytes that another program left behind the subject's NUL do not count.
+      {std::string("FILE.ZIP\0junk", 13),
+       104,
+       56,
+       "",
+       {"GET", "104/56", "FILE.ZIP"},
+       true},
+      {"FILE.ZIP", 105, 56, "", {"GET", "104/56", "FILE.ZIP"}, false},
+      {"FILE.ZIP", 104, 57, "", {"GET", "104/56", "FILE.ZIP"}, false},
+      {"FILE.ZIP", 32767, 32767, "", {"GET", "32767/32767", "FILE.ZIP"}, true},
+      // The sender, the attribute and the rest of the text play no part.
+      {"Just POLLing around!", 104, 56, "text\r", {"POLL", "104/56"}, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args[1] + " " + (c.args.size() > 2 ? c.args[2] : ""));
+    SCOPED_TRACE(c.args[1] + " " + (c.args.size() > 2 ? c.args[2] : "") + " stored " +
+                 c.stored_body);
     TempDrive d;
     MakeNode(d);
-    d.Write("NETMAIL/1.MSG", StoredBytes(c.stored_subject, c.net, c.node, "text\r"));
+    d.Write("NETMAIL/1.MSG", StoredBytes(c.stored_subject, c.net, c.node, c.stored_body));
     RunResult r = RunDovrake(d, c.args);
     EXPECT_EQ(r.exit_code, 0);
-    std::string net_node = c.net < 0 ? "-1/-2" : "104/56";
+    std::string net_node = c.net == 32767 ? "32767/32767" : "104/56";
     std::string subject = c.args.size() > 2 ? c.args[2] : "Just POLLing around!";
     EXPECT_EQ(AfterBanner(MaskElapsed(r.out)),
               ReadingText("DOVRAKE.CFG") +
@@ -259,6 +315,23 @@ TEST_F(MsgWriterTest, DuplicateRules) {
                   FinishText());
     EXPECT_EQ(d.List("NETMAIL").size(), c.duplicate ? 1u : 2u);
   }
+}
+
+// Several stored messages share a subject, net and node in different zones:
+// each zone finds its own, and a message written in the run counts at once.
+TEST_F(MsgWriterTest, DuplicateAmongMessagesOfOneNodeInSeveralZones) {
+  const std::string subject = "C:\\FILES\\NEWS.ZIP";
+  d_.Write("FILES/NEWS.ZIP", "zip");
+  d_.Write("NETMAIL/1.MSG", StoredBytes(subject, 104, 56, "\x01INTL 1:104/56 2:280/1\r"));
+  d_.Write("NETMAIL/2.MSG", StoredBytes(subject, 104, 56, "\x01INTL 3:104/56 2:280/1\r"));
+  d_.Write("BOMB.LST", Crlf({"BOMB_TAG ALL", "3:104/56", "4:104/56", "1:104/56",
+                             "4:104/56", "104/56"}));
+  RunResult r = RunDovrake(d_, {"BOMB", "ALL", subject});
+  EXPECT_EQ(Console(r), Crlf({"Reading BOMB.LST...", ""}) + Duplicate("104/56", subject) +
+                            Crlf({CreatingLine("NORMAL", 3, "104/56")}) +
+                            Duplicate("104/56", subject) + Duplicate("104/56", subject) +
+                            Crlf({CreatingLine("NORMAL", 4, "104/56")}) + FinishText());
+  EXPECT_EQ(Msg("3.MSG").body.substr(0, 23), "\x01INTL 4:104/56 2:280/1\r");
 }
 
 // A subject is stored as its first 71 bytes and a NUL; the duplicate lines

@@ -35,6 +35,7 @@
 #include "address/node_address.h"
 #include "commands/flow_line.h"
 #include "msg/msg_header.h"
+#include "msg/msg_place.h"
 #include "platform/text_file.h"
 #include "support/e2e.h"
 #include "text/text_utils.h"
@@ -181,10 +182,19 @@ inline bool IsBundleName(const std::string& name) {
   return false;
 }
 
-// The key of the duplicate check: the 72 subject bytes, DestNode, DestNet.
+// The key of the duplicate check: the subject up to its first NUL, DestNode,
+// DestNet low byte first, and the zone and point of the kludges, zone 0
+// standing for the own zone of a message without INTL.
 inline std::string MsgKey(const std::string& bytes) {
-  return bytes.substr(72, 72) + bytes.substr(166, 2) + bytes.substr(174, 2);
+  std::string subject = bytes.substr(72, 72);
+  subject = subject.substr(0, subject.find('\0'));
+  const MsgPlace place = StoredMsgPlace(
+      reinterpret_cast<const unsigned char*>(bytes.data()) + kMsgHeaderSize,
+      bytes.size() - kMsgHeaderSize, 0);
+  return subject + '\0' + bytes.substr(166, 2) + bytes.substr(174, 2) +
+         std::to_string(place.zone) + "." + std::to_string(place.point);
 }
+// The key of a message for dest, whose Zone is 0 for the own zone.
 inline std::string KeyOf(const Text& subject, const NodeAddress& dest) {
   MsgHeader h;
   ClearMsgHeader(&h);
@@ -193,7 +203,12 @@ inline std::string KeyOf(const Text& subject, const NodeAddress& dest) {
   h.DestNode = dest.Node;
   unsigned char b[kMsgHeaderSize];
   MsgHeaderToBytes(h, b);
-  return MsgKey(std::string(reinterpret_cast<char*>(b), sizeof b));
+  std::string bytes(reinterpret_cast<char*>(b), sizeof b);
+  if (dest.Zone != 0)
+    bytes += "\x01INTL " + std::to_string(dest.Zone) + ":1/1 2:1/1\r";
+  if (dest.Point != 0)
+    bytes += "\x01TOPT " + std::to_string(dest.Point) + "\r";
+  return MsgKey(bytes);
 }
 
 // The subjects of a flow file's lines, as the conversion reads them: each

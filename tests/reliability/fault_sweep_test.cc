@@ -47,6 +47,7 @@ std::string FindStrace() {
 struct Expected {
   std::string subject;
   int net, node;
+  int zone = 0;  // 0: the node's own zone, written without INTL
 };
 
 struct Scenario {
@@ -86,7 +87,7 @@ std::vector<Scenario> Scenarios() {
   s.push_back({"send-with",
                {"SEND", "1:104/56", "C:\\FILES\\NEWS.ZIP", "WITH", "NOTE.TXT"},
                Node,
-               {{"C:\\FILES\\NEWS.ZIP", 104, 56}},
+               {{"C:\\FILES\\NEWS.ZIP", 104, 56, 1}},
                {},
                {}});
   s.push_back({"bomb-with",
@@ -97,8 +98,8 @@ std::vector<Scenario> Scenarios() {
                                            "1:234/57", "2:500/1 Ann Bell IMMEDIATE",
                                            "BOMB_TAG OTHERS", "1:100/1 HOLD"}));
                },
-               {{"C:\\FILES\\NEWS.ZIP", 234, 56},
-                {"C:\\FILES\\NEWS.ZIP", 234, 57},
+               {{"C:\\FILES\\NEWS.ZIP", 234, 56, 1},
+                {"C:\\FILES\\NEWS.ZIP", 234, 57, 1},
                 {"C:\\FILES\\NEWS.ZIP", 500, 1}},
                {},
                {}});
@@ -269,6 +270,7 @@ void CheckFinished(const Scenario& sc, const TempDrive& d, const DriveSnapshot& 
     NodeAddress a;
     a.Net = static_cast<int16_t>(m.net);
     a.Node = static_cast<int16_t>(m.node);
+    a.Zone = static_cast<uint16_t>(m.zone);
     const std::size_t n = keys.count(KeyOf(Text(m.subject), a));
     if (n != 1)
       problems->push_back("message " + m.subject + " to " + std::to_string(m.net) + "/" +
