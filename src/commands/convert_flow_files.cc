@@ -46,7 +46,7 @@
 #include "address/node_address.h"
 #include "commands/busy_flag.h"
 #include "commands/commands.h"
-#include "commands/flow_line.h"
+#include "commands/flow_subject.h"
 #include "commands/outbound_dirs.h"
 #include "commands/poll_message.h"
 #include "config/config.h"
@@ -58,7 +58,6 @@
 #include "platform/console.h"
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
-#include "platform/host_file.h"
 #include "platform/text_file.h"
 #include "text/text.h"
 #include "text/text_utils.h"
@@ -114,23 +113,6 @@ struct FlowLines {
   int kept = 0;     // lines that no DOS path can name
 };
 
-// The subject a line's file is sent under: a host path ("/srv/fido/...")
-// becomes the DOS path of that file. False for a host file on no drive,
-// which no DOS mailer can open.
-bool SubjectOfFile(Text* subject) {
-  Text dos;
-  switch (DosPathOfHostFile(*subject, &dos)) {
-    case HostFile::kDosPath:
-      *subject = dos;
-      return true;
-    case HostFile::kOnNoDrive:
-      return false;
-    case HostFile::kNotHostFile:
-      return true;
-  }
-  return true;
-}
-
 void WarnKept(const Text& flow_path, const Text& subject) {
   Text warning("*** WARNING:  ");
   warning.Append(flow_path);
@@ -159,10 +141,11 @@ FlowLines ConvertLines(const Text& flow_path, uint16_t attribute_base) {
     Text line;
     ReadFlowLine(&f, &line);
     Text subject;
-    if (!SplitFlowLine(line, &g_run.FlagsKludge, &subject))
+    const FlowSubject what = FlowLineSubject(line, &g_run.FlagsKludge, &subject);
+    if (what == FlowSubject::kSkipped)
       continue;
     ++lines.to_send;
-    if (!SubjectOfFile(&subject)) {
+    if (what == FlowSubject::kNoDrive) {
       WarnKept(flow_path, subject);
       ++lines.kept;
       continue;
