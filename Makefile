@@ -1,14 +1,16 @@
 # Thin wrapper over CMake: `make` builds build/dovrake, `make test` runs every
 # test in a normal and in a sanitizer build, `make demo` runs the example node.
-# `make install` installs (PREFIX, DESTDIR); `make package` builds the Debian
-# package build/dovrake_1.50_<arch>.deb (maintainer field: DOVRAKE_MAINTAINER).
+# `make install` installs (PREFIX, DESTDIR) and `make uninstall` removes what
+# it installed; `make package` builds the Debian package
+# build/dovrake_1.50_<arch>.deb, whose maintainer field DOVRAKE_MAINTAINER
+# must be given (it has no default).
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE ?= cmake
 PREFIX ?= /usr/local
 DESTDIR ?=
 DOVRAKE_MAINTAINER ?=
 
-.PHONY: all build test test-normal test-asan demo bench install package fuzz fuzz-build fuzz-program sweep reliability-huge clean tidy
+.PHONY: all build test test-normal test-asan demo bench install uninstall package fuzz fuzz-build fuzz-program sweep reliability-huge clean tidy
 
 all: build
 
@@ -45,15 +47,36 @@ bench:
 demo: build
 	sh example/run-demo.sh build
 
-# bin/dovrake, share/man/man1/dovrake.1 and share/doc/dovrake/ under
-# $(DESTDIR)$(PREFIX).
+# bin/dovrake and bin/dovrake-status, their man pages, share/doc/dovrake/ and
+# the systemd units (lib/systemd/system) under $(DESTDIR)$(PREFIX). The list
+# of the files installed, DESTDIR included, is kept in
+# build/installed-files.txt for uninstall (the package build writes CMake's
+# own list too, without DESTDIR).
 install: build
 	DESTDIR="$(DESTDIR)" $(CMAKE) --install build --prefix "$(PREFIX)"
+	sed 's|^|$(DESTDIR)|' build/install_manifest.txt > build/installed-files.txt
 
-# The package installs under /usr. A maintainer given here stays in the
-# build's cache for later runs.
+# Removes the files of the last `make install` from this build tree, and the
+# directories of Dovrake's own that are left empty.
+uninstall:
+	@test -f build/installed-files.txt || \
+	  { echo "make uninstall: build/installed-files.txt is missing: nothing was installed from this build tree" >&2; exit 1; }
+	while IFS= read -r f || [ -n "$$f" ]; do rm -f -- "$$f"; done < build/installed-files.txt
+	@sed -n 's|/share/doc/dovrake/.*|/share/doc/dovrake|p' build/installed-files.txt | sort -u | \
+	  while IFS= read -r d; do rmdir -- "$$d/examples" "$$d" 2>/dev/null || true; done
+	rm -f build/installed-files.txt
+
+# The package installs under /usr. Its maintainer field has no default: give
+# DOVRAKE_MAINTAINER='Name <address>' (kept in the build's cache for later
+# runs), or the package is not built.
 package: build
 	$(if $(DOVRAKE_MAINTAINER),$(CMAKE) -S . -B build "-DDOVRAKE_MAINTAINER=$(DOVRAKE_MAINTAINER)")
+	@m=$$(sed -n 's/^DOVRAKE_MAINTAINER:STRING=//p' build/CMakeCache.txt); \
+	  if [ -z "$$m" ]; then \
+	    echo "make package: no maintainer: run make package DOVRAKE_MAINTAINER='Name <address>'" >&2; \
+	    exit 2; \
+	  fi
+	$(CMAKE) --build build -j $(JOBS)
 	cd build && cpack -G DEB
 
 # libFuzzer targets (clang) for every reader of outside input, each run for

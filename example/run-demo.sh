@@ -5,7 +5,7 @@
 #
 #   sh example/run-demo.sh BUILD_DIR
 #
-# BUILD_DIR holds the built dovrake and list_messages (`make demo` passes
+# BUILD_DIR holds the built dovrake and dovrake-status (`make demo` passes
 # build). The copy lives in BUILD_DIR/demo and is made anew on every run, so
 # the example in the repository is never changed. The copy is drive C: of the
 # program (DOVRAKE_DRIVE_C), so the DOS paths of its configuration and flow
@@ -30,12 +30,12 @@ echo "=== Example node: $demo (drive C:)"
 echo "=== Outbound before the run (C:\\OUT):"
 ls "$demo/OUT" | sed 's/^/  /'
 echo "=== Stored messages before the run (C:\\NETMAIL):"
-"$build/list_messages" "$demo/NETMAIL"
+(cd "$demo" && DOVRAKE_DRIVE_C="$demo" "$build/dovrake-status")
 echo
 echo "=== dovrake"
 (cd "$demo" && DOVRAKE_DRIVE_C="$demo" "$build/dovrake")
 echo "=== Messages created by the run:"
-"$build/list_messages" "$demo/NETMAIL" "$first"
+(cd "$demo" && DOVRAKE_DRIVE_C="$demo" "$build/dovrake-status" --from "$first")
 echo "  (A stored message keeps only the crash and hold bits of its flavour, so"
 echo "  DIRECT and IMMEDIATE attaches list as NORMAL.)"
 echo "=== Outbound after the run (the flow files are gone, the files they named stay):"

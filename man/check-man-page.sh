@@ -1,5 +1,5 @@
 #!/bin/sh
-# Formats the man page with every groff warning switched on and fails on any
+# Formats the man page (tables through tbl) with every groff warning switched on and fails on any
 # warning, so a roff slip (an unknown macro, a bad escape, a line that starts
 # with a stray "." or "'") is caught before a user meets it in `man dovrake`.
 #
@@ -15,7 +15,7 @@ if ! command -v groff >/dev/null 2>&1; then
   exit 77
 fi
 
-warnings=$(LC_ALL=C groff -man -ww -z "$page" 2>&1) || true
+warnings=$(LC_ALL=C groff -t -man -ww -z "$page" 2>&1) || true
 if [ -n "$warnings" ]; then
   printf '%s\n' "$warnings"
   echo "FAILED: groff -man -ww reports the warnings above for $page"

@@ -22,9 +22,12 @@
 #include "msg/msg_header.h"
 #include "msg/msg_writer.h"
 #include "platform/console.h"
+#include "platform/diagnostic.h"
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
 #include "platform/environment.h"
+#include "platform/exit_status.h"
+#include "platform/host_failure.h"
 #include "platform/run_control.h"
 #include "platform/text_file.h"
 #include "text/text_utils.h"
@@ -41,11 +44,11 @@ TextFile g_list;
 
 // Ends the run with exit code 0 after an empty line, the message and an
 // empty line: the framing of every BOMB stop.
-[[noreturn]] void Stop(std::string_view message) {
+[[noreturn]] void Stop(std::string_view message, StopKind kind) {
   WriteEmptyLine();
   WriteLine(message);
   WriteEmptyLine();
-  EndRun(0);
+  EndStop(kind);
 }
 
 // Reads the next line of the list into *line; false at the end of the list.
@@ -85,13 +88,14 @@ void SettleAttachment(int p) {
     Text message("*** ERROR:  File lies on no drive: ");
     message.Append(ParamStr(p + 2));
     TextClose(&g_list);
-    Stop(message.view());
+    Stop(message.view(), StopKind::kFileNotFound);
   }
   if (!FileExists(g_run.AttachPath)) {
     Text message("*** ERROR:  File not found...");
     message.Append(g_run.AttachPath);
     TextClose(&g_list);
-    Stop(message.view());
+    ReportLookedFor("file to send", g_run.AttachPath);
+    Stop(message.view(), StopKind::kFileNotFound);
   }
   ApplyWithRule(p);
   g_run.FromSysop = true;
@@ -145,20 +149,25 @@ void RunBomb() {
   // With a configuration file named in front, every position moves by one.
   const int p = UpperCase(ParamStr(1)) == "BOMB" ? 1 : 2;
   if (ParamCount() < 3)
-    Stop("Invalid number of parameters...");
+    Stop("Invalid number of parameters...", StopKind::kUsage);
 
   Text list_path("BOMB.LST");
   if (!FileExists(list_path)) {
     list_path = PathSearch(Text("BOMB.LST"), GetEnvVar(Text("PATH")));
-    if (list_path.empty())
-      Stop("Could not find BOMB.LST...");
+    if (list_path.empty()) {
+      ReportLookedForAlongPath("list", Text("BOMB.LST"), GetEnvVar(Text("PATH")));
+      Stop("Could not find BOMB.LST...", StopKind::kFileNotFound);
+    }
   }
 
   WriteLine("Reading BOMB.LST...");
   WriteEmptyLine();
 
-  if (TextOpenRead(list_path, &g_list) != kDosOk)
-    Stop("*** ERROR reading BOMB.LST...");
+  if (TextOpenRead(list_path, &g_list) != kDosOk) {
+    // The open has noted what the host said.
+    WriteDiagnostic(HostFailureLine(LastHostFailure()));
+    Stop("*** ERROR reading BOMB.LST...", StopKind::kFileNotFound);
+  }
 
   const Text label = UpperCase(ParamStr(p + 1));
   if (SeekLabel(label)) {

@@ -17,7 +17,9 @@
 #include "msg/msg_header.h"
 #include "msg/msg_writer.h"
 #include "platform/console.h"
+#include "platform/diagnostic.h"
 #include "platform/dir_search.h"
+#include "platform/exit_status.h"
 #include "platform/run_control.h"
 #include "text/text_utils.h"
 
@@ -66,14 +68,14 @@ void RunSendGetPoll() {
   if (command == Command::kNone) {
     WriteEmptyLine();
     WriteLine("*** ERROR:  Missing parameters.");
-    EndRun(0);
+    EndStop(StopKind::kUsage);
   }
 
   if (!ParseNodeAddress(ParamStr(p + 1), g_config.PrimaryZone, &g_run.DestAddress)) {
     WriteEmptyLine();
     WriteLine("*** ERROR:  Invalid Address **");
     WriteEmptyLine();
-    EndRun(0);
+    EndStop(StopKind::kInvalidAddress);
   }
 
   // "F" is no letter the writer names, so all three are reported as NORMAL.
@@ -88,12 +90,13 @@ void RunSendGetPoll() {
         message.Append(ParamStr(p + 2));
         WriteEmptyLine();
         WriteLine(message.view());
-        EndRun(0);
+        EndStop(StopKind::kFileNotFound);
       }
       if (!FileExists(g_run.AttachPath)) {
         WriteEmptyLine();
         WriteLine("*** ERROR:  File not found");
-        EndRun(0);
+        ReportLookedFor("file to send", g_run.AttachPath);
+        EndStop(StopKind::kFileNotFound);
       }
       ApplyWithRule(p);
       SetSysopSender();

@@ -9,7 +9,8 @@
 //      keyword and value;
 //   4. every value but SYSOP's is trimmed, upper-cased and cut to its first
 //      word, so a remark after a directory is dropped; SYSOP keeps all its
-//      words, since a name has several.
+//      words, since a name has several, and LOG_FILE its case, since it may
+//      be a host path.
 // The NetMail and OutBound directories are tested as soon as they are read,
 // because nothing can be done without them; whether all four required
 // keywords came, and whether PRIMARY_ZONE and ADDRESS name a zone and an
@@ -19,9 +20,12 @@
 #include "config/config.h"
 
 #include "platform/console.h"
+#include "platform/diagnostic.h"
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
+#include "platform/exit_status.h"
 #include "platform/run_control.h"
+#include "platform/run_log.h"
 #include "platform/text_file.h"
 #include "text/text_utils.h"
 
@@ -53,18 +57,22 @@ void CloseConfig(TextFile* f, uint32_t site) {
 
 // A required directory that does not exist ends the run before anything is
 // written into it.
-[[noreturn]] void StopForMissingDir(TextFile* f, std::string_view warning) {
+[[noreturn]] void StopForMissingDir(TextFile* f, std::string_view warning,
+                                    std::string_view what, const Text& dir) {
+  RunLogStart(g_config.LogFile);
   WriteEmptyLine();
   WriteLine(warning);
   WriteLine("              Terminating execution of program.");
   WriteEmptyLine();
+  ReportLookedFor(what, dir);
   CloseConfig(f, kSiteCloseOnStop);
-  EndRun(0);
+  EndStop(StopKind::kMissingDirectory);
 }
 
 // Lists every required keyword still missing, always in the same order.
 void CheckComplete() {
   const MissingKeywords& m = g_missing_keywords;
+  RunLogStart(g_config.LogFile);
   if (!m.Address && !m.PrimaryZone && !m.Outbound && !m.NetMail)
     return;
   WriteEmptyLine();
@@ -78,7 +86,7 @@ void CheckComplete() {
   if (m.NetMail)
     WriteLine("                          NetMail");
   WriteEmptyLine();
-  EndRun(0);
+  EndStop(StopKind::kConfig);
 }
 
 void CheckOwnAddress() {
@@ -89,7 +97,7 @@ void CheckOwnAddress() {
   for (int i = 0; i < problem.count; ++i)
     WriteLine(problem.lines[i].view());
   WriteEmptyLine();
-  EndRun(0);
+  EndStop(StopKind::kConfig);
 }
 
 }  // namespace
@@ -111,6 +119,7 @@ DirTest ApplyConfigLine(const Text& raw, Config* cfg, MissingKeywords* missing) 
     cfg->SysopName = ProperCase(StripChar('B', ' ', value));
     return DirTest::kNone;
   }
+  const Text raw_value = value;
   value = FirstWord(UpperCase(StripChar('B', ' ', value)));
 
   if (keyword == std::string_view("PRIMARY_ZONE")) {
@@ -131,6 +140,9 @@ DirTest ApplyConfigLine(const Text& raw, Config* cfg, MissingKeywords* missing) 
     missing->Outbound = false;
     cfg->OutboundDir = value;
     return DirTest::kOutbound;
+  } else if (keyword == std::string_view("LOG_FILE")) {
+    // A host path keeps its case: the first word of the value as written.
+    cfg->LogFile = FirstWord(StripChar('B', ' ', raw_value));
   } else if (keyword == std::string_view("DBRIDGE")) {
     // Tested only at the end of the run, where the semaphore is made.
     cfg->DBridgeDir = value;
@@ -195,12 +207,14 @@ void ReadConfig() {
     switch (ApplyConfigLine(line, &g_config, &g_missing_keywords)) {
       case DirTest::kNetMail:
         if (!FileExists(g_config.NetMailDir)) {
-          StopForMissingDir(&f, "*** WARNING:  NetMail directory does not exist.");
+          StopForMissingDir(&f, "*** WARNING:  NetMail directory does not exist.",
+                            "NetMail directory", g_config.NetMailDir);
         }
         break;
       case DirTest::kOutbound:
         if (!FileExists(g_config.OutboundDir)) {
-          StopForMissingDir(&f, "*** WARNING:  OutBound directory does not exist.");
+          StopForMissingDir(&f, "*** WARNING:  OutBound directory does not exist.",
+                            "OutBound directory", g_config.OutboundDir);
         }
         break;
       case DirTest::kNone:

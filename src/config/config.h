@@ -30,6 +30,7 @@ struct Config {
   bool OutboundOnly = false;
   DirText DBridgeDir;
   bool DBridgeEnabled = false;
+  Text LogFile;  // LOG_FILE: the run log, a DOS or a host path; empty for none
 
   // The last PRIMARY_ZONE and ADDRESS values as read, judged once the whole
   // file is read, since either keyword may come first. AddressZone is the

@@ -6,6 +6,7 @@
 #include "driver/run_state.h"
 #include "platform/block_file.h"
 #include "platform/console.h"
+#include "platform/diagnostic.h"
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
 #include "platform/run_control.h"
@@ -26,6 +27,7 @@ void LeaveRescanSemaphore() {
     WriteLine("*** WARNING:  D'Bridge directory does not exist.");
     WriteLine("              DBRIDGE.RSN could not be created.");
     WriteEmptyLine();
+    ReportLookedFor("D'Bridge directory", g_config.DBridgeDir);
     return;
   }
   WriteLine("Creating DBRIDGE.RSN...");

@@ -9,8 +9,10 @@
 #include "driver/run_state.h"
 #include "msg/msg_writer.h"
 #include "platform/console.h"
+#include "platform/diagnostic.h"
 #include "platform/dir_search.h"
 #include "platform/environment.h"
+#include "platform/exit_status.h"
 #include "platform/run_control.h"
 #include "text/text_utils.h"
 
@@ -94,7 +96,11 @@ bool FindConfig(const Text& name) {
   WriteEmptyLine();
   WriteLine("Could not find configuration file.");
   WriteEmptyLine();
-  EndRun(0);
+  EndStop(StopKind::kFileNotFound);
+}
+
+void ReportConfigNotFound(const Text& name) {
+  ReportLookedForAlongPath("configuration file", name, GetEnvVar(Text("PATH")));
 }
 
 // Parameters 1 and 2 are tested in a fixed order and the first test that
@@ -117,6 +123,21 @@ bool FindConfig(const Text& name) {
 
 }  // namespace
 
+bool IsHelpRequest() {
+  const Text p1 = ParamStr(1);
+  if (p1 == std::string_view("?"))
+    return true;
+  // The Unix spellings count only alone, so that a configuration file of
+  // such a name can still be given with a command after it.
+  return ParamCount() == 1 &&
+         (p1 == std::string_view("--help") || p1 == std::string_view("-h") ||
+          p1 == std::string_view("/?"));
+}
+
+bool IsVersionRequest() {
+  return ParamCount() == 1 && ParamStr(1) == std::string_view("--version");
+}
+
 void LocateConfig() {
   Text name("DOVRAKE.CFG");
   if (ParamCount() > 0 && !IsCommandWord(UpperCase(ParamStr(1)))) {
@@ -126,19 +147,26 @@ void LocateConfig() {
   // The stored name is what is searched for, so a name over 40 characters is
   // cut first and the cut name is the one looked up and opened.
   g_config.ConfigPath = name;
+  const Text wanted = g_config.ConfigPath;
   if (FindConfig(g_config.ConfigPath))
     return;
+  ReportConfigNotFound(wanted);
   if (g_config_given)
     StopNoConfig();
   if (FindConfig(Text("WK.CFG")))
     return;
+  ReportConfigNotFound(Text("WK.CFG"));
   StopNoConfig();
 }
 
 void RunProgram() {
   SetStartValues();
+  if (IsVersionRequest()) {
+    WriteUnixLine(kVersionLine);
+    EndRun(0);
+  }
   PrintBanner();
-  if (ParamStr(1) == std::string_view("?")) {
+  if (IsHelpRequest()) {
     PrintHelp();
     EndRun(0);
   }

@@ -3,8 +3,19 @@
 #ifndef DOVRAKE_DRIVER_STARTUP_H_
 #define DOVRAKE_DRIVER_STARTUP_H_
 
+#include <string_view>
+
 // Runs the whole program; never returns.
 [[noreturn]] void RunProgram();
+
+// The name and version, printed alone by --version.
+inline constexpr std::string_view kVersionLine = "dovrake 1.50";
+
+// Parameter 1 asks for the help text: "?" whatever follows, or "--help",
+// "-h" or "/?" as the only parameter.
+bool IsHelpRequest();
+// "--version" as the only parameter.
+bool IsVersionRequest();
 
 // Chooses the configuration file's name and finds it; on return
 // g_config.ConfigPath names an existing file.

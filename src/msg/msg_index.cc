@@ -8,6 +8,7 @@
 
 #include "platform/block_file.h"
 #include "platform/dos_error.h"
+#include "platform/host_failure.h"
 
 namespace {
 
@@ -85,6 +86,7 @@ struct MsgIndex {
   bool has_unreadable = false;
   DirText unreadable_name;
   int unreadable_error = 0;
+  HostFailure unreadable_failure;  // what the host said of it, for the report
 };
 
 // Never destroyed: a run ends by exit(), and tearing down the keys of tens of
@@ -216,6 +218,7 @@ void NoteUnreadable(const DirText& name, int error) {
     g_index.has_unreadable = true;
     g_index.unreadable_name = name;
     g_index.unreadable_error = error;
+    g_index.unreadable_failure = LastHostFailure();
   }
 }
 
@@ -271,6 +274,7 @@ bool FindDuplicateMsg(const DirText& dir, const MsgHeader& h, const MsgPlace& pl
   // (or anywhere, when there is no match) is reached first and ends the run.
   if (g_index.has_unreadable &&
       (match == nullptr || SortsBefore(g_index.unreadable_name, match->name))) {
+    NoteHostFailure(g_index.unreadable_failure);
     RunError(g_index.unreadable_error, CodeSite(0x3200, 0x01A4));
   }
   return match != nullptr;

@@ -22,6 +22,7 @@
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
 #include "platform/environment.h"
+#include "platform/exit_status.h"
 #include "platform/new_file.h"
 #include "platform/run_control.h"
 #include "platform/text_file.h"
@@ -122,7 +123,7 @@ bool FindFreeNumber(int16_t* number) {
   WriteEmptyLine();
   WriteLine("*** ERROR:  No free NetMail message number (32767 reached).");
   WriteEmptyLine();
-  EndRun(0);
+  EndStop(StopKind::kNoFreeNumber);
 }
 
 void PrintCreatingLine(int16_t number, const MsgHeader& h) {

@@ -17,6 +17,7 @@
 #include "platform/dos_error.h"
 #include "platform/exit_cleanup.h"
 #include "platform/host_error.h"
+#include "platform/host_failure.h"
 #include "platform/host_path.h"
 
 namespace {
@@ -77,11 +78,15 @@ int OpenExisting(const Text& path, bool regular_only, BlockFile* f) {
 }  // namespace
 
 int BlockOpen(const Text& path, BlockFile* f) {
-  return OpenExisting(path, false, f);
+  errno = 0;
+  int rc = OpenExisting(path, false, f);
+  return NotePathFailure("open", path, rc, errno);
 }
 
 int BlockOpenRegular(const Text& path, BlockFile* f) {
-  return OpenExisting(path, true, f);
+  errno = 0;
+  int rc = OpenExisting(path, true, f);
+  return NotePathFailure("open", path, rc, errno);
 }
 
 namespace {
@@ -135,14 +140,20 @@ int OpenFound(const DirSearch& search, const Text& path, bool checked, BlockFile
 }  // namespace
 
 int BlockOpenFound(const DirSearch& search, const Text& path, BlockFile* f) {
-  return OpenFound(search, path, true, f);
+  errno = 0;
+  int rc = OpenFound(search, path, true, f);
+  return NotePathFailure("open", path, rc, errno);
 }
 
 int BlockOpenFoundUnchecked(const DirSearch& search, const Text& path, BlockFile* f) {
-  return OpenFound(search, path, false, f);
+  errno = 0;
+  int rc = OpenFound(search, path, false, f);
+  return NotePathFailure("open", path, rc, errno);
 }
 
-int BlockCheckOpened(BlockFile* f) {
+namespace {
+
+int CheckOpened(BlockFile* f) {
   if (f->fd < 0)
     return kFileNotOpen;
   struct stat st;
@@ -152,7 +163,7 @@ int BlockCheckOpened(BlockFile* f) {
   return kDosOk;
 }
 
-int BlockCreate(const Text& path, BlockFile* f) {
+int Create(const Text& path, BlockFile* f) {
   f->fd = -1;
   HostPath hp;
   int rc = ResolveDosPath(path, Resolve::kCreate, &hp);
@@ -200,7 +211,7 @@ int BlockCreate(const Text& path, BlockFile* f) {
   return kDosOk;
 }
 
-int BlockRead(BlockFile* f, void* buf, std::size_t count, std::size_t* got) {
+int Read(BlockFile* f, void* buf, std::size_t count, std::size_t* got) {
   *got = 0;
   if (f->fd < 0)
     return kFileNotOpen;
@@ -216,7 +227,7 @@ int BlockRead(BlockFile* f, void* buf, std::size_t count, std::size_t* got) {
   return kDosOk;
 }
 
-int BlockWrite(BlockFile* f, const void* buf, std::size_t count) {
+int Write(BlockFile* f, const void* buf, std::size_t count) {
   if (f->fd < 0)
     return kFileNotOpen;
   const unsigned char* p = static_cast<const unsigned char*>(buf);
@@ -233,7 +244,7 @@ int BlockWrite(BlockFile* f, const void* buf, std::size_t count) {
   return kDosOk;
 }
 
-int BlockSize(BlockFile* f, int32_t* size) {
+int Size(BlockFile* f, int32_t* size) {
   *size = 0;
   if (f->fd < 0)
     return kFileNotOpen;
@@ -244,7 +255,7 @@ int BlockSize(BlockFile* f, int32_t* size) {
   return kDosOk;
 }
 
-int BlockTruncate(BlockFile* f) {
+int Truncate(BlockFile* f) {
   if (f->fd < 0)
     return kFileNotOpen;
   if (ftruncate(f->fd, 0) != 0 || lseek(f->fd, 0, SEEK_SET) != 0)
@@ -252,7 +263,7 @@ int BlockTruncate(BlockFile* f) {
   return kDosOk;
 }
 
-int BlockClose(BlockFile* f) {
+int Close(BlockFile* f) {
   if (f->fd < 0)
     return kFileNotOpen;
   int rc = close(f->fd);
@@ -264,7 +275,7 @@ int BlockClose(BlockFile* f) {
   return kDosOk;
 }
 
-int EraseFile(const Text& path) {
+int Erase(const Text& path) {
   HostPath hp;
   int rc = ResolveDosPath(path, Resolve::kExisting, &hp);
   if (rc != kDosOk)
@@ -288,4 +299,59 @@ int EraseFile(const Text& path) {
   // Whoever makes this name next must not lose it when this run ends.
   ForgetEraseOnExit(host);
   return kDosOk;
+}
+
+}  // namespace
+
+// Every failure is noted for the run-time error report at once, while errno
+// still holds the host's reason.
+int BlockCheckOpened(BlockFile* f) {
+  errno = 0;
+  int rc = CheckOpened(f);
+  return NoteFileFailure("open", f->fd, rc, errno);
+}
+
+int BlockCreate(const Text& path, BlockFile* f) {
+  errno = 0;
+  int rc = Create(path, f);
+  return NotePathFailure("create", path, rc, errno);
+}
+
+int BlockRead(BlockFile* f, void* buf, std::size_t count, std::size_t* got) {
+  errno = 0;
+  int rc = Read(f, buf, count, got);
+  return NoteFileFailure("read", f->fd, rc, errno);
+}
+
+int BlockWrite(BlockFile* f, const void* buf, std::size_t count) {
+  errno = 0;
+  int rc = Write(f, buf, count);
+  return NoteFileFailure("write", f->fd, rc, errno);
+}
+
+int BlockSize(BlockFile* f, int32_t* size) {
+  errno = 0;
+  int rc = Size(f, size);
+  return NoteFileFailure("size", f->fd, rc, errno);
+}
+
+int BlockTruncate(BlockFile* f) {
+  errno = 0;
+  int rc = Truncate(f);
+  return NoteFileFailure("truncate", f->fd, rc, errno);
+}
+
+int BlockClose(BlockFile* f) {
+  errno = 0;
+  int rc = Close(f);
+  // The descriptor is gone by now, and with it what it named: asking the
+  // host first would cost a call on every close for a failure seen on
+  // network disks only.
+  return NoteFileFailure("close", -1, rc, errno);
+}
+
+int EraseFile(const Text& path) {
+  errno = 0;
+  int rc = Erase(path);
+  return NotePathFailure("erase", path, rc, errno);
 }

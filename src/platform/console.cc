@@ -6,11 +6,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "platform/dos_error.h"
 #include "platform/run_control.h"
+#include "platform/run_log.h"
 
 void WriteLine(std::string_view line) {
+  RunLogWrite('+', line);
   static const char kEnd[2] = {'\r', '\n'};
   struct iovec iov[2];
   iov[0].iov_base = const_cast<char*>(line.data());
@@ -34,5 +37,19 @@ void WriteLine(std::string_view line) {
       iov[first].iov_base = static_cast<char*>(iov[first].iov_base) + done;
       iov[first].iov_len -= done;
     }
+  }
+}
+
+void WriteUnixLine(std::string_view line) {
+  std::string out(line);
+  out += '\n';
+  std::size_t done = 0;
+  while (done < out.size()) {
+    ssize_t n = write(STDOUT_FILENO, out.data() + done, out.size() - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      EndRun(kDiskWriteError);
+    done += static_cast<std::size_t>(n);
   }
 }

@@ -13,4 +13,7 @@ inline void WriteEmptyLine() {
   WriteLine(std::string_view());
 }
 
+// One line ended by LF alone, as Unix tools read it: the --version line.
+void WriteUnixLine(std::string_view line);
+
 #endif  // DOVRAKE_PLATFORM_CONSOLE_H_

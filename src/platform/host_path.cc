@@ -16,6 +16,7 @@
 
 #include "platform/console.h"
 #include "platform/dos_error.h"
+#include "platform/host_failure.h"
 
 namespace {
 
@@ -455,6 +456,12 @@ void EndRunCwdOnNoDrive(const std::string& cwd) {
   std::string line = "*** ERROR:  The current directory " + cwd +
                      " lies on no drive (see DOVRAKE_DRIVE_C).";
   WriteLine(line);
+  HostFailure f;
+  f.code = kPathNotFound;
+  f.op = "current directory";
+  f.host_path = cwd;
+  f.reason = "lies on no drive (no DOVRAKE_DRIVE_<letter> holds it)";
+  NoteHostFailure(f);
   RunError(kPathNotFound, CodeSite(0x5100, 0x0003));
 }
 

@@ -18,6 +18,7 @@
 #include "platform/dos_error.h"
 #include "platform/exit_cleanup.h"
 #include "platform/host_error.h"
+#include "platform/host_failure.h"
 #include "platform/host_path.h"
 
 namespace {
@@ -151,7 +152,7 @@ int ToNamedTemp(NewFile* nf, const std::string& host_dir) {
 
 }  // namespace
 
-int NewFileBegin(const Text& dir, NewFile* nf) {
+static int NewFileBeginOnHost(const Text& dir, NewFile* nf) {
   nf->file.fd = -1;
   nf->host_temp[0] = '\0';
   // The directory found for the last message serves for the next: the open
@@ -256,11 +257,11 @@ int Commit(NewFile* nf, const Text& path, bool erase_on_exit) {
 
 }  // namespace
 
-int NewFileCommit(NewFile* nf, const Text& path) {
+static int NewFileCommitOnHost(NewFile* nf, const Text& path) {
   return Commit(nf, path, false);
 }
 
-int NewFileCommitErasedOnExit(NewFile* nf, const Text& path) {
+static int NewFileCommitErasedOnExitOnHost(NewFile* nf, const Text& path) {
   return Commit(nf, path, true);
 }
 
@@ -280,7 +281,7 @@ void NewFileAbandon(NewFile* nf) {
   nf->host_temp[0] = '\0';
 }
 
-int SyncDirectory(const Text& dir) {
+static int SyncDirectoryOnHost(const Text& dir) {
   HostPath hp;
   bool remembered = false;
   int rc = ResolveDirectoryRemembered(dir, &hp, &remembered);
@@ -300,7 +301,7 @@ int SyncDirectory(const Text& dir) {
   return rc;
 }
 
-int NewFileDirOpen(const Text& dir, NewFileDir* d) {
+static int NewFileDirOpenOnHost(const Text& dir, NewFileDir* d) {
   if (d->fd >= 0)
     close(d->fd);
   *d = NewFileDir();
@@ -372,7 +373,7 @@ int CommitByPath(NewFileDir* d, NewFile* nf, const Text& name) {
 
 }  // namespace
 
-int NewFileBeginIn(NewFileDir* d, NewFile* nf) {
+static int NewFileBeginInOnHost(NewFileDir* d, NewFile* nf) {
   nf->file.fd = -1;
   nf->host_temp[0] = '\0';
   if (d->fd < 0) {
@@ -403,7 +404,7 @@ int NewFileBeginIn(NewFileDir* d, NewFile* nf) {
   return NewFileBegin(d->dos, nf);
 }
 
-int NewFileCommitIn(NewFileDir* d, NewFile* nf, const Text& name) {
+static int NewFileCommitInOnHost(NewFileDir* d, NewFile* nf, const Text& name) {
   if (d->fd < 0)
     return kPathNotFound;
   if (nf->host_temp[0] != '\0' || !PlainName(*d, name))
@@ -443,8 +444,60 @@ int NewFileCommitIn(NewFileDir* d, NewFile* nf, const Text& name) {
   return rc == kFileNotOpen ? kDosOk : rc;
 }
 
-int NewFileDirSync(NewFileDir* d) {
+static int NewFileDirSyncOnHost(NewFileDir* d) {
   if (d->fd < 0)
     return kPathNotFound;
   return fsync(d->fd) == 0 ? kDosOk : kDiskWriteError;
+}
+
+// Every failure is noted for the run-time error report at once, while errno
+// still holds the host's reason.
+int NewFileBegin(const Text& dir, NewFile* nf) {
+  errno = 0;
+  int rc = NewFileBeginOnHost(dir, nf);
+  return NotePathFailure("create a new file in", dir, rc, errno);
+}
+
+int NewFileCommit(NewFile* nf, const Text& path) {
+  errno = 0;
+  int rc = NewFileCommitOnHost(nf, path);
+  return NotePathFailure("create", path, rc, errno);
+}
+
+int NewFileCommitErasedOnExit(NewFile* nf, const Text& path) {
+  errno = 0;
+  int rc = NewFileCommitErasedOnExitOnHost(nf, path);
+  return NotePathFailure("create", path, rc, errno);
+}
+
+int SyncDirectory(const Text& dir) {
+  errno = 0;
+  int rc = SyncDirectoryOnHost(dir);
+  return NotePathFailure("sync", dir, rc, errno);
+}
+
+int NewFileDirOpen(const Text& dir, NewFileDir* d) {
+  errno = 0;
+  int rc = NewFileDirOpenOnHost(dir, d);
+  return NotePathFailure("open directory", dir, rc, errno);
+}
+
+int NewFileBeginIn(NewFileDir* d, NewFile* nf) {
+  errno = 0;
+  int rc = NewFileBeginInOnHost(d, nf);
+  return NotePathFailure("create a new file in", d->dos, rc, errno);
+}
+
+int NewFileCommitIn(NewFileDir* d, NewFile* nf, const Text& name) {
+  errno = 0;
+  int rc = NewFileCommitInOnHost(d, nf, name);
+  if (rc == kDosOk || rc == kFileExists)
+    return rc;
+  return NotePathFailure("create", PathIn(*d, name), rc, errno);
+}
+
+int NewFileDirSync(NewFileDir* d) {
+  errno = 0;
+  int rc = NewFileDirSyncOnHost(d);
+  return NotePathFailure("sync", d->dos, rc, errno);
 }

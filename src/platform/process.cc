@@ -12,9 +12,10 @@
 
 #include "platform/dos_error.h"
 #include "platform/host_error.h"
+#include "platform/host_failure.h"
 #include "platform/host_path.h"
 
-int BlockCreateExclusive(const Text& path, BlockFile* f) {
+static int CreateExclusive(const Text& path, BlockFile* f) {
   f->fd = -1;
   HostPath hp;
   int rc = ResolveNewName(path, &hp);
@@ -28,6 +29,12 @@ int BlockCreateExclusive(const Text& path, BlockFile* f) {
   NoteNameAdded(change, hp.name);
   f->fd = fd;
   return kDosOk;
+}
+
+int BlockCreateExclusive(const Text& path, BlockFile* f) {
+  errno = 0;
+  int rc = CreateExclusive(path, f);
+  return NotePathFailure("create", path, rc, errno);
 }
 
 uint32_t CurrentProcessId() {

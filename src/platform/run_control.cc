@@ -13,6 +13,8 @@
 #include "platform/console.h"
 #include "platform/dos_error.h"
 #include "platform/exit_cleanup.h"
+#include "platform/exit_status.h"
+#include "platform/host_failure.h"
 #include "platform/host_path.h"
 
 namespace {
@@ -20,9 +22,9 @@ namespace {
 std::vector<Text> g_params;
 sigset_t g_mask_before_hold;
 
-extern "C" void OnBreak(int) {
+extern "C" void OnBreak(int sig) {
   RunExitCleanup();
-  _exit(255);
+  _exit(BreakExitStatus(sig, StrictExitStatus()));
 }
 
 }  // namespace
@@ -37,6 +39,7 @@ void InitPlatform(int argc, char** argv) {
       tail += ' ';
     tail += argv[i];
   }
+  ReadExitStatusSetting();
   g_params.clear();
   std::size_t i = 0;
   while (i < tail.size()) {
@@ -110,5 +113,6 @@ void RunError(int code, uint32_t site) {
   std::snprintf(line, sizeof line, "Runtime error %03d at %04X:%04X.", code % 1000,
                 static_cast<unsigned>(site >> 16), static_cast<unsigned>(site & 0xFFFF));
   WriteLine(line);
+  ReportHostFailure(code);
   EndRun(code);
 }

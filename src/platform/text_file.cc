@@ -13,6 +13,7 @@
 #include "platform/dos_error.h"
 #include "platform/exit_cleanup.h"
 #include "platform/host_error.h"
+#include "platform/host_failure.h"
 #include "platform/host_path.h"
 #include "platform/platform_testing.h"
 
@@ -180,7 +181,9 @@ void TextOpenBuffer(const unsigned char* data, std::size_t size, std::size_t chu
   f->mem_chunk = chunk == 0 || chunk > sizeof f->buf ? sizeof f->buf : chunk;
 }
 
-int TextOpenRead(const Text& path, TextFile* f) {
+namespace {
+
+int OpenRead(const Text& path, TextFile* f) {
   f->fd = -1;
   f->memory = false;
   f->console = false;
@@ -221,7 +224,7 @@ int TextOpenRead(const Text& path, TextFile* f) {
   return kDosOk;
 }
 
-int TextEof(TextFile* f, bool* eof) {
+int Eof(TextFile* f, bool* eof) {
   if (f->console)
     return ConsoleEof(f, eof);
   if (!IsOpen(f)) {
@@ -233,7 +236,7 @@ int TextEof(TextFile* f, bool* eof) {
   return err;
 }
 
-int TextAtPhysicalEnd(TextFile* f, bool* at_end) {
+int AtPhysicalEnd(TextFile* f, bool* at_end) {
   int err = kDosOk;
   if (f->console) {
     *at_end = f->console_ended || !StdinFill(&err);
@@ -247,7 +250,7 @@ int TextAtPhysicalEnd(TextFile* f, bool* at_end) {
   return err;
 }
 
-int TextReadLine(TextFile* f, Text* line) {
+int ReadLine(TextFile* f, Text* line) {
   *line = Text();
   int err = kDosOk;
   if (f->console) {
@@ -276,7 +279,7 @@ int TextReadLine(TextFile* f, Text* line) {
   return err;
 }
 
-int TextReadChar(TextFile* f, char* c) {
+int ReadChar(TextFile* f, char* c) {
   int err = kDosOk;
   if (f->console) {
     bool eof;
@@ -302,7 +305,7 @@ int TextReadChar(TextFile* f, char* c) {
   return kDosOk;
 }
 
-int TextReadThrough(TextFile* f, char stop, Text* line, TextRun* run) {
+int ReadThrough(TextFile* f, char stop, Text* line, TextRun* run) {
   *run = TextRun();
   auto take = [&](const char* bytes, std::size_t n) {
     const std::size_t before = line->size();
@@ -314,13 +317,13 @@ int TextReadThrough(TextFile* f, char stop, Text* line, TextRun* run) {
   if (f->console || !IsOpen(f)) {
     for (;;) {
       char c = 0;
-      int err = TextReadChar(f, &c);
+      int err = ReadChar(f, &c);
       if (err != kDosOk)
         return err;
       take(&c, 1);
       if (c == stop)
         return kDosOk;
-      err = TextAtPhysicalEnd(f, &run->at_end);
+      err = AtPhysicalEnd(f, &run->at_end);
       if (err != kDosOk || run->at_end)
         return err;
     }
@@ -352,7 +355,7 @@ int TextReadThrough(TextFile* f, char stop, Text* line, TextRun* run) {
   }
 }
 
-int TextClose(TextFile* f) {
+int Close(TextFile* f) {
   if (f->console) {
     f->console = false;
     ConsoleEnd();
@@ -368,6 +371,57 @@ int TextClose(TextFile* f) {
   int rc = close(f->fd) == 0 ? kDosOk : kAccessDenied;
   f->fd = -1;
   return rc;
+}
+
+// The descriptor a failure is noted for: standard input for the console.
+int NoteFd(const TextFile* f) {
+  return f->console ? 0 : f->fd;
+}
+
+}  // namespace
+
+// Every failure is noted for the run-time error report at once, while errno
+// still holds the host's reason.
+int TextOpenRead(const Text& path, TextFile* f) {
+  errno = 0;
+  int rc = OpenRead(path, f);
+  return NotePathFailure("open", path, rc, errno);
+}
+
+int TextEof(TextFile* f, bool* eof) {
+  errno = 0;
+  int rc = Eof(f, eof);
+  return NoteFileFailure("read", NoteFd(f), rc, errno);
+}
+
+int TextAtPhysicalEnd(TextFile* f, bool* at_end) {
+  errno = 0;
+  int rc = AtPhysicalEnd(f, at_end);
+  return NoteFileFailure("read", NoteFd(f), rc, errno);
+}
+
+int TextReadLine(TextFile* f, Text* line) {
+  errno = 0;
+  int rc = ReadLine(f, line);
+  return NoteFileFailure("read", NoteFd(f), rc, errno);
+}
+
+int TextReadChar(TextFile* f, char* c) {
+  errno = 0;
+  int rc = ReadChar(f, c);
+  return NoteFileFailure("read", NoteFd(f), rc, errno);
+}
+
+int TextReadThrough(TextFile* f, char stop, Text* line, TextRun* run) {
+  errno = 0;
+  int rc = ReadThrough(f, stop, line, run);
+  return NoteFileFailure("read", NoteFd(f), rc, errno);
+}
+
+int TextClose(TextFile* f) {
+  errno = 0;
+  int rc = Close(f);
+  return NoteFileFailure("close", -1, rc, errno);
 }
 
 void ResetPlatformForTesting() {

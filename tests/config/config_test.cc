@@ -38,6 +38,8 @@ std::string Changes(const Config& c, const MissingKeywords& m) {
     add("dbridge=" + std::string(c.DBridgeDir.view()));
   if (c.DBridgeEnabled)
     add("dbridge on");
+  if (!c.LogFile.empty())
+    add("log=" + std::string(c.LogFile.view()));
   if (c.IntlAlways)
     add("intl always");
   if (c.MsgId)
@@ -102,6 +104,10 @@ TEST(ApplyConfigLine, SplitsFormsAndStoresTheValue) {
        "outbound=C:\\" + std::string(37, 'D') + " read OUTBOUND"},
       {"DBRIDGE c:\\db", DirTest::kNone, "dbridge=C:\\DB dbridge on"},
       {"DBRIDGE", DirTest::kNone, "dbridge=DBRIDGE dbridge on"},
+      // The log's path keeps its case: it may be a host path.
+      {"  log_file   /var/log/Dovrake.log  old", DirTest::kNone,
+       "log=/var/log/Dovrake.log"},
+      {"LOG_FILE c:\\log\\run.log", DirTest::kNone, "log=c:\\log\\run.log"},
       {"NETMAIL\tC:\\NETMAIL", DirTest::kNone, ""},  // a tab is no blank
       {"%NETMAIL C:\\NETMAIL", DirTest::kNone, ""},
       {"  %NETMAIL C:\\NETMAIL", DirTest::kNone, ""},

@@ -12,6 +12,7 @@
 
 #include "platform/console.h"
 #include "platform/dos_error.h"
+#include "platform/exit_status.h"
 #include "platform/new_file.h"
 #include "platform_fixture.h"
 
@@ -133,4 +134,28 @@ TEST_F(RunControlTest, EndsRemoveRegisteredFiles) {
     EXPECT_EQ(e.exit_code, c.exit_code);
     EXPECT_EQ(d_.List("OUT"), std::vector<std::string>{"KEPT.BSY"});
   }
+}
+
+// A break exits with 255, or with 128 + the signal under the strict setting,
+// read when the platform starts.
+TEST_F(RunControlTest, BreakStatusPlainAndStrict) {
+  struct Case {
+    const char* setting;
+    int sig;
+    int exit_code;
+  } cases[] = {{nullptr, SIGINT, 255},
+               {nullptr, SIGTERM, 255},
+               {"strict", SIGINT, 128 + SIGINT},
+               {"strict", SIGTERM, 128 + SIGTERM}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sig);
+    Ended e = RunChild([&] {
+      if (c.setting != nullptr)
+        setenv("DOVRAKE_EXIT_STATUS", c.setting, 1);
+      ReadExitStatusSetting();
+      raise(c.sig);
+    });
+    EXPECT_EQ(e.exit_code, c.exit_code);
+  }
+  unsetenv("DOVRAKE_EXIT_STATUS");
 }

@@ -353,6 +353,10 @@ void RunTask(const std::string& strace, const Task& t, SweepFigures* fig,
         fig->ended_normally++;
       else
         fig->reported++;
+      // Every report is followed by what the host said, on standard error.
+      if (r.out.find("Runtime error ") != std::string::npos &&
+          r.err.find("dovrake: ") == std::string::npos)
+        found.push_back("run-time error report without its line on standard error");
     }
   }
   const RunResult second = RunDovrake(d, t.sc->args);

@@ -1,0 +1,126 @@
+// dovrake-status end to end: the messages and flow files of a node as text
+// and as JSON, the node found through its configuration and drives, its exit
+// statuses, and that it changes nothing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/e2e.h"
+
+namespace {
+
+RunResult Status(const TempDrive& d, const std::vector<std::string>& args) {
+  RunOptions o;
+  o.binary = DOVRAKE_STATUS_BINARY;
+  return RunDovrake(d, args, o);
+}
+
+// A stored message: the 190-byte header with destination, attribute and
+// subject, then the body.
+std::string Msg(int net, int node, unsigned attribute, const std::string& subject,
+                const std::string& body = "") {
+  std::string h(190, '\0');
+  h.replace(72, subject.size(), subject);
+  auto put = [&h](std::size_t at, unsigned v) {
+    h[at] = static_cast<char>(v & 0xFF);
+    h[at + 1] = static_cast<char>((v >> 8) & 0xFF);
+  };
+  put(166, static_cast<unsigned>(node));
+  put(174, static_cast<unsigned>(net));
+  put(186, attribute);
+  return h + body;
+}
+
+// Two attaches (one sent, one whose file is gone), a short file, and a flow
+// file with a file that is there and one that is not.
+void SetUpNode(const TempDrive& d) {
+  MakeNode(d);
+  d.Write("FILES/A.ZIP", "a");
+  d.Write("NETMAIL/2.MSG", Msg(104, 56, 0x0593, "C:\\FILES\\A.ZIP",
+                               "\x01"
+                               "FLAGS TFS"));
+  d.Write("NETMAIL/3.MSG", Msg(104, 57, 0x0599, "C:\\FILES\\GONE.ZIP",
+                               "\x01INTL 1:104/57 2:280/1\r\x01TOPT 3\r"));
+  d.Write("NETMAIL/4.MSG", "short");
+  d.Write("OUT/0068003a.hlo", "^C:\\FILES\\A.ZIP\r\nC:\\FILES\\NONE.ZIP\r\n");
+}
+
+TEST(DovrakeStatus, ListsMessagesAndFlowFilesAsText) {
+  TempDrive d;
+  SetUpNode(d);
+  const RunResult r = Status(d, {});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const std::vector<std::string> want = {
+      "NetMail C:\\NETMAIL (" + d.Host("NETMAIL") + "): 3 message(s)\n",
+      "  2.MSG     104/56      CRASH     no     there  0x0593  TFS   C:\\FILES\\A.ZIP\n",
+      "  3.MSG     1:104/57.3  NORMAL    sent   GONE   0x0599  -     "
+      "C:\\FILES\\GONE.ZIP\n",
+      "  4.MSG     (shorter than a message header)\n",
+      "Outbound C:\\OUT (" + d.Host("OUT") + "): 1 flow file(s)\n",
+      "  0068003A.HLO  104/58  HOLD\n",
+      "    ^C:\\FILES\\A.ZIP  (there)\n",
+      "    C:\\FILES\\NONE.ZIP  (GONE)\n",
+  };
+  std::size_t at = 0;
+  for (const std::string& line : want) {
+    const std::size_t found = r.out.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << "in\n" << r.out;
+    at = found + line.size();
+  }
+
+  const RunResult from = Status(d, {"--from", "3"});
+  EXPECT_EQ(from.out.find("2.MSG"), std::string::npos);
+  EXPECT_NE(from.out.find("3.MSG"), std::string::npos);
+}
+
+TEST(DovrakeStatus, JsonForScripts) {
+  TempDrive d;
+  SetUpNode(d);
+  const RunResult r = Status(d, {"--json"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  for (const std::string& part : {
+           std::string("{\"netmail\":{\"dos\":\"C:\\\\NETMAIL\",\"host\":\"") +
+               d.Host("NETMAIL") + "\",\"messages\":[",
+           std::string("{\"number\":2,\"complete\":true,\"to\":\"104/56\",\"flavour\":"
+                       "\"CRASH\",\"attribute\":1427,\"attributes\":[\"Private\","
+                       "\"Crash\",\"FileAttached\",\"KillSent\",\"Local\",\"Bit10\"],"
+                       "\"sent\":false,\"flags\":\"TFS\",\"subject\":\"C:\\\\FILES\\\\A."
+                       "ZIP\",\"file_exists\":true}"),
+           std::string("\"sent\":true"),
+           std::string("{\"number\":4,\"complete\":false}"),
+           std::string(
+               "\"flow_files\":[{\"name\":\"0068003A.HLO\",\"to\":\"104/58\","
+               "\"flavour\":\"HOLD\",\"lines\":[{\"line\":\"^C:\\\\FILES\\\\A."
+               "ZIP\",\"file_exists\":true},{\"line\":\"C:\\\\FILES\\\\NONE.ZIP\","
+               "\"file_exists\":false}]}]}}\n"),
+       }) {
+    EXPECT_NE(r.out.find(part), std::string::npos) << part << "\nin\n" << r.out;
+  }
+}
+
+TEST(DovrakeStatus, ChangesNothingAndSaysWhatIsMissing) {
+  TempDrive d;
+  SetUpNode(d);
+  const std::vector<std::string> netmail = d.List("NETMAIL");
+  const std::vector<std::string> out = d.List("OUT");
+  const std::string flow = d.Read("OUT/0068003a.hlo");
+  Status(d, {});
+  Status(d, {"--json"});
+  EXPECT_EQ(d.List("NETMAIL"), netmail);
+  EXPECT_EQ(d.List("OUT"), out);
+  EXPECT_EQ(d.Read("OUT/0068003a.hlo"), flow);
+
+  TempDrive empty;
+  EXPECT_EQ(Status(empty, {}).exit_code, 66);
+  empty.Write("DOVRAKE.CFG", Crlf({"NETMAIL C:\\NETMAIL"}));
+  EXPECT_EQ(Status(empty, {}).exit_code, 78);
+  empty.Write("DOVRAKE.CFG", Crlf({"NETMAIL C:\\NETMAIL", "OUTBOUND C:\\OUT"}));
+  const RunResult missing = Status(empty, {});
+  EXPECT_EQ(missing.exit_code, 72);
+  EXPECT_NE(missing.err.find("NetMail directory C:\\NETMAIL does not exist"),
+            std::string::npos);
+  EXPECT_EQ(Status(empty, {"--bogus"}).exit_code, 64);
+}
+
+}  // namespace
