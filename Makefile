@@ -32,10 +32,11 @@ test-asan: build-asan/dovrake
 
 test: test-normal test-asan
 
-# The benchmark table (bench/README.md): Dovrake against the system-call
-# floor on every workload, in a Release build. Not part of `make test`.
-# BENCH_BUILD is the build tree, BENCH_ARGS go to the runner (for instance
-# BENCH_ARGS="--dir /tmp --reps 3" for fixtures on disk).
+# The benchmark tables (bench/README.md): Dovrake against the fair and the
+# exclusive-create system-call floors on every workload on tmpfs, then the
+# target workloads on disk (/var/tmp), in a Release build. Not part of
+# `make test`. BENCH_BUILD is the build tree, BENCH_ARGS go to the runner
+# (for instance BENCH_ARGS="--disk-dir none" for tmpfs alone).
 BENCH_BUILD ?= build-bench
 BENCH_ARGS ?=
 bench:
@@ -108,14 +109,17 @@ sweep: build-asan/dovrake
 reliability-huge: build
 	bash tests/reliability/huge-inputs.sh build/dovrake
 
-# clang-tidy with the checks of .clang-tidy over the program's sources; any
-# finding fails.
+# clang-tidy with the checks of .clang-tidy (and of tests/ and bench/) over the
+# program, the tests, the tools and the benchmarks; any finding fails.
+TIDY_SOURCES = src/*/*.cc tests/*/*.cc tools/*.cc bench/*.cc bench/*/*.cc
 tidy:
-	$(CMAKE) -S . -B build-tidy -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DDOVRAKE_TESTS=OFF
-	ls src/*/*.cc | xargs -P $(JOBS) -n 4 clang-tidy -p build-tidy --quiet \
+	$(CMAKE) -S . -B build-tidy -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DDOVRAKE_TESTS=ON \
+	  -DDOVRAKE_BENCH=ON
+	ls $(TIDY_SOURCES) | xargs -P $(JOBS) -n 4 clang-tidy -p build-tidy --quiet \
 	  --warnings-as-errors='*'
 
+# Every build tree that a target here makes.
 clean:
-	rm -rf build build-asan build-bench build-fuzz
+	rm -rf build build-asan build-bench build-fuzz build-tidy $(BENCH_BUILD)
 
 FORCE:

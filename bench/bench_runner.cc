@@ -1,26 +1,37 @@
-// The benchmark table of `make bench`: every workload run by Dovrake and by
-// the system-call floor (floor/floor.cc) on the same fixture, alternating,
-// each run on a fresh copy.
+// The benchmark tables of `make bench`: every workload run by Dovrake and by
+// the two system-call floors (floor/floor.cc: the fair floor, which makes
+// each message complete or not at all and takes the busy flags, and the
+// exclusive-create floor of before) on the same fixture, alternating, each
+// run on a fresh copy.
 //
 // For each workload the runner writes a master fixture (a drive C: with
 // DOVRAKE.CFG, NETMAIL, OUT and what the workload needs), then for each
-// repetition copies it and runs Dovrake, copies it again and runs the floor,
-// checking after every run that the expected number of messages exists (and
-// no flow file is left, where one was converted). It reports the medians, the
-// peak resident memory of the Dovrake runs (getrusage of the child), and the
-// system calls of one more run of each under `strace -c -f`.
+// repetition copies it and runs Dovrake, the fair floor and the exclusive
+// floor, each on its own copy, checking after every run that the expected
+// number of messages exists (and no flow file or busy flag is left, where
+// one was converted). It reports the medians, the peak resident memory of
+// the Dovrake runs (wait4's ru_maxrss), the system calls and fsyncs of one
+// more run of Dovrake and of the fair floor under `strace -c -f`, and for
+// the workloads marked so their instructions under callgrind.
 //
-// Usage: bench_runner [--dovrake PATH] [--floor PATH] [--dir DIR] [--reps N]
+// The first table has its fixtures on DIR (tmpfs, where an fsync costs next
+// to nothing); the second runs the disk workloads on DISK_DIR, timed only.
+//
+// Usage: bench_runner [--dovrake PATH] [--floor PATH] [--reps N]
+//                     [--dir DIR|none] [--disk-dir DISK_DIR|none] [--disk-reps N]
 //                     [--only NAME[,NAME...]]
-// DIR is where the fixtures live (default /dev/shm, else /tmp); TMPDIR works
-// too. Console output of Dovrake goes to /dev/null.
+// DIR defaults to /dev/shm (else /tmp; TMPDIR works too), DISK_DIR to
+// /var/tmp when that is no tmpfs. Console output of Dovrake goes to
+// /dev/null.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -39,7 +50,8 @@ namespace {
 // A Dovrake run shorter than this (seconds) marks a short workload.
 constexpr double kShortRun = 0.1;
 
-// The directory of this run's fixtures, removed on every way out.
+// The directory of the fixtures of the table being run, removed on every way
+// out.
 fs::path g_base;
 
 void RemoveFixtures() {
@@ -103,6 +115,9 @@ struct Workload {
   int bundles = 0;                // bundles in OUT
   int protected_bundles = 0;      // of them, named by an unsent stored message
   std::vector<std::string> args;  // of Dovrake
+  // A workload the targets are set on: run in the disk table too, and
+  // its instructions counted under callgrind.
+  bool target = false;
 
   int Created() const { return flow_files * lines + bomb_entries; }
   // The unit of work the per-item figures divide by: the messages created,
@@ -168,6 +183,14 @@ void CopyTree(const fs::path& from, const fs::path& to) {
   RunCommand({"/bin/cp", "-a", from.string(), to.string()});
 }
 
+// A fresh copy for a timed run. On a disk the copy is written out first, so
+// that the run's first fsync does not pay for writing back the copy.
+void Fresh(const fs::path& master, const fs::path& run, bool disk) {
+  CopyTree(master, run);
+  if (disk)
+    sync();
+}
+
 std::size_t CountMsgs(const fs::path& netmail) {
   std::size_t n = 0;
   for (const auto& e : fs::directory_iterator(netmail)) {
@@ -183,6 +206,16 @@ std::size_t CountFlowFiles(const fs::path& out) {
   for (const auto& e : fs::directory_iterator(out)) {
     std::string s = e.path().filename().string();
     if (s.size() == 12 && s.compare(10, 2, "LO") == 0)
+      ++n;
+  }
+  return n;
+}
+
+std::size_t CountFlags(const fs::path& out) {
+  std::size_t n = 0;
+  for (const auto& e : fs::directory_iterator(out)) {
+    std::string s = e.path().filename().string();
+    if (s.size() == 12 && (s.compare(9, 3, "BSY") == 0 || s.compare(9, 3, "bsy") == 0))
       ++n;
   }
   return n;
@@ -207,6 +240,7 @@ struct RunResult {
 // Runs argv with cwd = root and drive C: = root, output to /dev/null.
 RunResult Run(const std::vector<std::string>& argv, const fs::path& root) {
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (const std::string& a : argv)
     args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -241,6 +275,7 @@ void RunCommand(const std::vector<std::string>& argv) {
   pid_t pid = fork();
   if (pid == 0) {
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (const std::string& a : argv)
       args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -257,9 +292,12 @@ void RunCommand(const std::vector<std::string>& argv) {
 
 void Check(const Workload& w, const fs::path& root, const char* who) {
   std::size_t msgs = CountMsgs(root / "NETMAIL");
-  std::size_t want = static_cast<std::size_t>(w.stored + w.Created());
+  std::size_t want =
+      static_cast<std::size_t>(w.stored) + static_cast<std::size_t>(w.Created());
   bool ok = msgs == want;
   if (w.flow_files > 0 && CountFlowFiles(root / "OUT") != 0)
+    ok = false;
+  if (CountFlags(root / "OUT") != 0)
     ok = false;
   if (w.bundles > 0 && CountEmpty(root / "OUT") !=
                            static_cast<std::size_t>(w.bundles - w.protected_bundles))
@@ -271,27 +309,55 @@ void Check(const Workload& w, const fs::path& root, const char* who) {
   }
 }
 
-// The total of `strace -c -f` for one run.
-long CountSyscalls(const std::vector<std::string>& argv, const fs::path& root,
-                   const fs::path& report) {
+// What `strace -c -f` counted in one run: all calls, and the fsyncs.
+struct Calls {
+  long total = -1;
+  long fsyncs = -1;
+};
+
+Calls CountSyscalls(const std::vector<std::string>& argv, const fs::path& root,
+                    const fs::path& report) {
   std::vector<std::string> traced = {"/usr/bin/strace", "-c", "-f", "-o",
                                      report.string()};
   traced.insert(traced.end(), argv.begin(), argv.end());
   Run(traced, root);
   std::ifstream in(report);
   std::string line;
-  long total = -1;
+  Calls c;
   while (std::getline(in, line)) {
-    if (line.find(" total") == std::string::npos)
-      continue;
     std::istringstream words(line);
     std::vector<std::string> cols;
     std::string col;
     while (words >> col)
       cols.push_back(col);
-    // "100.00 secs usecs/call calls [errors] total"
-    if (cols.size() >= 5)
-      total = std::atol(cols[3].c_str());
+    // "% time, seconds, usecs/call, calls, [errors,] name"; the last line
+    // is the total.
+    if (cols.size() < 5 || !std::isdigit(static_cast<unsigned char>(cols[3][0])))
+      continue;
+    long calls = std::atol(cols[3].c_str());
+    if (cols.back() == "total")
+      c.total = calls;
+    if (cols.back() == "fsync" || cols.back() == "fdatasync")
+      c.fsyncs = std::max(c.fsyncs, 0L) + calls;
+  }
+  if (c.total >= 0 && c.fsyncs < 0)
+    c.fsyncs = 0;
+  return c;
+}
+
+// The instructions of one run under callgrind (its "totals:" line), or -1.
+long CountInstructions(const std::vector<std::string>& argv, const fs::path& root,
+                       const fs::path& report) {
+  std::vector<std::string> profiled = {"/usr/bin/valgrind", "--tool=callgrind", "-q",
+                                       "--callgrind-out-file=" + report.string()};
+  profiled.insert(profiled.end(), argv.begin(), argv.end());
+  Run(profiled, root);
+  std::ifstream in(report);
+  std::string line;
+  long total = -1;
+  while (std::getline(in, line)) {
+    if (line.rfind("totals:", 0) == 0 || (total < 0 && line.rfind("summary:", 0) == 0))
+      total = std::atol(line.c_str() + line.find(':') + 1);
   }
   return total;
 }
@@ -304,23 +370,26 @@ double Median(std::vector<double> v) {
 
 std::vector<Workload> Workloads() {
   std::vector<Workload> w;
-  auto convert = [&](const std::string& name, int stored, int flows, int lines) {
+  auto convert = [&](const std::string& name, int stored, int flows, int lines,
+                     bool target = false) {
     Workload x;
     x.name = name;
     x.mode = "convert";
     x.stored = stored;
     x.flow_files = flows;
     x.lines = lines;
+    x.target = target;
     w.push_back(x);
   };
-  convert("convert 100x100 into 1k", 1000, 100, 100);
+  convert("convert 100x100 into 1k", 1000, 100, 100, true);
   convert("convert 100x100 into 10k", 10000, 100, 100);
-  convert("convert 100x100 into 20k", 20000, 100, 100);
+  convert("convert 100x100 into 20k", 20000, 100, 100, true);
   // 100x100 into 10k at twice the size: the directory cannot double with the
   // outbound (40,000 numbers would pass 32767), so the outbound doubles
   // against the same 10k.
   convert("convert 200x100 into 10k", 10000, 200, 100);
   // The other workloads at half and at full size, for the time per item.
+  convert("outbound 2000x1 into 1k", 1000, 2000, 1, true);
   convert("outbound 2500x1 into 1k", 1000, 2500, 1);
   convert("outbound 5000x1 into 1k", 1000, 5000, 1);
   auto bomb = [&](const std::string& name, int stored, int entries) {
@@ -358,30 +427,157 @@ std::vector<Workload> Workloads() {
   return w;
 }
 
+struct Options {
+  std::string dovrake, floor_bin;
+  int reps = 5, disk_reps = 1;
+  std::vector<std::string> only;
+  bool have_strace = false, have_valgrind = false;
+};
+
+// A fresh fixture directory under dir, removed on every way out.
+fs::path MakeBase(const std::string& dir) {
+  std::string templ = dir + "/dovrake-bench-XXXXXX";
+  std::vector<char> buf(templ.begin(), templ.end());
+  buf.push_back('\0');
+  if (mkdtemp(buf.data()) == nullptr) {
+    std::perror(templ.c_str());
+    std::exit(2);
+  }
+  g_base = fs::canonical(buf.data());
+  return g_base;
+}
+
+bool OnTmpfs(const std::string& dir) {
+  struct statfs st = {};
+  return statfs(dir.c_str(), &st) == 0 && st.f_type == 0x01021994;  // TMPFS_MAGIC
+}
+
+// A count per item as text, "-" where it could not be had.
+std::string PerItem(long n, double items, const char* format) {
+  char buf[24];
+  std::snprintf(buf, sizeof buf, n < 0 ? "-" : format, static_cast<double>(n) / items);
+  return buf;
+}
+
+// One table: the workloads (only the targets, on disk) on fixtures under dir.
+// On disk only the times are taken: the counts are the same as on tmpfs.
+void RunTable(const Options& o, const std::string& dir, bool disk) {
+  auto t0 = std::chrono::steady_clock::now();
+  fs::path base = MakeBase(dir);
+  int reps = disk ? o.disk_reps : o.reps;
+  std::printf("\n%s: fixtures in %s; %d runs each", disk ? "Disk" : "Table", base.c_str(),
+              reps);
+  if (!disk)
+    std::printf(" (%d below %.0f ms)", 3 * reps, kShortRun * 1e3);
+  std::printf(", Dovrake and the two floors alternating.\n");
+  std::printf("%-27s %8s %8s %5s %8s %5s %8s %8s %6s %6s %6s %6s %7s %7s %6s\n",
+              "workload", "dovrake", "fair", "ratio", "excl", "ratio", "us/item",
+              "excess", "calls", "fair", "fsync", "fair", "Ir", "fair", "peak");
+  std::printf("%-27s %8s %8s %5s %8s %5s %8s %8s %6s %6s %6s %6s %7s %7s %6s\n", "", "ms",
+              "ms", "fair", "ms", "excl", "", "us/item", "/item", "calls", "/item",
+              "fsync", "/item", "Ir", "MiB");
+  std::fflush(stdout);
+
+  for (const Workload& w : Workloads()) {
+    if (disk && !w.target)
+      continue;
+    if (!o.only.empty() &&
+        std::find(o.only.begin(), o.only.end(), w.name) == o.only.end())
+      continue;
+    fs::path master = base / "master";
+    fs::path run = base / "run";
+    fs::remove_all(master);
+    MakeFixture(w, master);
+    std::vector<std::string> dov_argv = {o.dovrake};
+    dov_argv.insert(dov_argv.end(), w.args.begin(), w.args.end());
+    std::vector<std::string> fair_argv = {o.floor_bin, w.mode, run.string()};
+    std::vector<std::string> excl_argv = {o.floor_bin, "--exclusive", w.mode,
+                                          run.string()};
+
+    std::vector<double> dov_times, fair_times, excl_times;
+    long peak = 0;
+    // A workload of a few milliseconds is run three times as often: its
+    // median would otherwise move with every hiccup of the machine.
+    int runs = reps;
+    for (int r = 0; r < runs; ++r) {
+      Fresh(master, run, disk);
+      RunResult d = Run(dov_argv, run);
+      Check(w, run, "Dovrake");
+      dov_times.push_back(d.seconds);
+      peak = std::max(peak, d.max_rss_kib);
+      Fresh(master, run, disk);
+      fair_times.push_back(Run(fair_argv, run).seconds);
+      Check(w, run, "the fair floor");
+      Fresh(master, run, disk);
+      excl_times.push_back(Run(excl_argv, run).seconds);
+      Check(w, run, "the exclusive floor");
+      if (!disk && r == 0 && d.seconds < kShortRun)
+        runs = 3 * reps;
+    }
+    Calls dov_calls, fair_calls;
+    long dov_ir = -1, fair_ir = -1;
+    if (!disk && o.have_strace) {
+      CopyTree(master, run);
+      dov_calls = CountSyscalls(dov_argv, run, base / "strace.txt");
+      CopyTree(master, run);
+      fair_calls = CountSyscalls(fair_argv, run, base / "strace.txt");
+    }
+    if (!disk && o.have_valgrind && w.target) {
+      CopyTree(master, run);
+      dov_ir = CountInstructions(dov_argv, run, base / "callgrind.out");
+      CopyTree(master, run);
+      fair_ir = CountInstructions(fair_argv, run, base / "callgrind.out");
+    }
+    fs::remove_all(run);
+    fs::remove_all(master);
+
+    double items = w.Items();
+    double dm = Median(dov_times), fm = Median(fair_times), em = Median(excl_times);
+    std::printf(
+        "%-27s %8.1f %8.1f %5.2f %8.1f %5.2f %8.2f %8.2f %6s %6s %6s %6s %7s %7s %6.1f\n",
+        w.name.c_str(), dm * 1e3, fm * 1e3, dm / fm, em * 1e3, dm / em, dm / items * 1e6,
+        (dm - fm) / items * 1e6, PerItem(dov_calls.total, items, "%.2f").c_str(),
+        PerItem(fair_calls.total, items, "%.2f").c_str(),
+        PerItem(dov_calls.fsyncs, items, "%.2f").c_str(),
+        PerItem(fair_calls.fsyncs, items, "%.2f").c_str(),
+        PerItem(dov_ir, items, "%.0f").c_str(), PerItem(fair_ir, items, "%.0f").c_str(),
+        peak / 1024.0);
+    std::fflush(stdout);
+  }
+  RemoveFixtures();
+  g_base.clear();
+  std::printf(
+      "(%.0f s)\n",
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   fs::path self = fs::canonical("/proc/self/exe").parent_path();
-  std::string dovrake = (self.parent_path() / "dovrake").string();
-  std::string floor_bin = (self / "dovrake_floor").string();
-  std::string dir;
-  int reps = 7;
-  std::vector<std::string> only;
+  Options o;
+  o.dovrake = (self.parent_path() / "dovrake").string();
+  o.floor_bin = (self / "dovrake_floor").string();
+  std::string dir, disk_dir;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string a = argv[i], v = argv[i + 1];
     if (a == "--dovrake") {
-      dovrake = v;
+      o.dovrake = v;
     } else if (a == "--floor") {
-      floor_bin = v;
+      o.floor_bin = v;
     } else if (a == "--dir") {
       dir = v;
+    } else if (a == "--disk-dir") {
+      disk_dir = v;
     } else if (a == "--reps") {
-      reps = std::max(1, std::atoi(v.c_str()));
+      o.reps = std::max(1, std::atoi(v.c_str()));
+    } else if (a == "--disk-reps") {
+      o.disk_reps = std::max(0, std::atoi(v.c_str()));
     } else if (a == "--only") {
       std::stringstream ss(v);
       std::string item;
       while (std::getline(ss, item, ','))
-        only.push_back(item);
+        o.only.push_back(item);
     } else {
       std::fprintf(stderr, "unknown option %s\n", a.c_str());
       return 2;
@@ -391,82 +587,28 @@ int main(int argc, char** argv) {
     const char* tmp = std::getenv("TMPDIR");
     dir = tmp && *tmp ? tmp : access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
   }
-  std::string templ = dir + "/dovrake-bench-XXXXXX";
-  std::vector<char> buf(templ.begin(), templ.end());
-  buf.push_back('\0');
-  if (mkdtemp(buf.data()) == nullptr) {
-    std::perror(templ.c_str());
-    return 2;
-  }
-  fs::path base = fs::canonical(buf.data());
-  g_base = base;
+  if (disk_dir.empty())
+    disk_dir = OnTmpfs("/var/tmp") ? "none" : "/var/tmp";
+  o.have_strace = access("/usr/bin/strace", X_OK) == 0;
+  o.have_valgrind = access("/usr/bin/valgrind", X_OK) == 0;
   std::atexit(RemoveFixtures);
-  bool have_strace = access("/usr/bin/strace", X_OK) == 0;
 
-  std::printf(
-      "Fixtures in %s; %d runs each (%d below %.0f ms), Dovrake and floor alternating.\n",
-      base.c_str(), reps, 3 * reps, kShortRun * 1e3);
-  std::printf("%-27s %9s %9s %6s %9s %9s %9s %7s %7s %8s\n", "workload", "dovrake",
-              "floor", "ratio", "us/item", "floor", "excess", "calls", "floor", "peak");
-  std::printf("%-27s %9s %9s %6s %9s %9s %9s %7s %7s %8s\n", "", "ms", "ms", "", "",
-              "us/item", "us/item", "/item", "/item", "MiB");
-  std::fflush(stdout);
-
-  for (const Workload& w : Workloads()) {
-    if (!only.empty() && std::find(only.begin(), only.end(), w.name) == only.end())
-      continue;
-    fs::path master = base / "master";
-    fs::path run = base / "run";
-    fs::remove_all(master);
-    MakeFixture(w, master);
-    std::vector<std::string> dov_argv = {dovrake};
-    dov_argv.insert(dov_argv.end(), w.args.begin(), w.args.end());
-    std::vector<std::string> floor_argv = {floor_bin, w.mode, run.string()};
-
-    std::vector<double> dov_times, floor_times;
-    long peak = 0;
-    // A workload of a few milliseconds is run three times as often: its
-    // median would otherwise move with every hiccup of the machine.
-    int runs = reps;
-    for (int r = 0; r < runs; ++r) {
-      CopyTree(master, run);
-      RunResult d = Run(dov_argv, run);
-      Check(w, run, "Dovrake");
-      dov_times.push_back(d.seconds);
-      peak = std::max(peak, d.max_rss_kib);
-      CopyTree(master, run);
-      RunResult f = Run(floor_argv, run);
-      Check(w, run, "floor");
-      floor_times.push_back(f.seconds);
-      if (r == 0 && d.seconds < kShortRun)
-        runs = 3 * reps;
-    }
-    long dov_calls = -1, floor_calls = -1;
-    if (have_strace) {
-      CopyTree(master, run);
-      dov_calls = CountSyscalls(dov_argv, run, base / "strace.txt");
-      CopyTree(master, run);
-      floor_calls = CountSyscalls(floor_argv, run, base / "strace.txt");
-    }
-    fs::remove_all(run);
-    fs::remove_all(master);
-
-    double items = w.Items();
-    double dm = Median(dov_times), fm = Median(floor_times);
-    // Without strace (or with a report it could not read) the counts are left out.
-    auto calls = [&](long n) {
-      char buf[16];
-      std::snprintf(buf, sizeof buf, n < 0 ? "-" : "%.2f", n / items);
-      return std::string(buf);
-    };
-    std::printf("%-27s %9.1f %9.1f %6.2f %9.2f %9.2f %9.2f %7s %7s %8.1f\n",
-                w.name.c_str(), dm * 1e3, fm * 1e3, dm / fm, dm / items * 1e6,
-                fm / items * 1e6, (dm - fm) / items * 1e6, calls(dov_calls).c_str(),
-                calls(floor_calls).c_str(), peak / 1024.0);
-    std::fflush(stdout);
+  if (dir != "none")
+    RunTable(o, dir, false);
+  if (disk_dir != "none" && o.disk_reps > 0) {
+    if (OnTmpfs(disk_dir))
+      std::printf("\n(%s is a tmpfs: the disk table below is no disk's.)\n",
+                  disk_dir.c_str());
+    RunTable(o, disk_dir, true);
   }
   std::printf(
-      "items: messages created; cleanup: stored messages + bundles; start-up: names.\n"
-      "excess: (Dovrake - floor) per item. calls: strace -c -f total per item.\n");
+      "\nitems: messages created; cleanup: stored messages + bundles; start-up: names.\n"
+      "fair: the fair floor; excl: the exclusive-create floor; ratio: Dovrake's time "
+      "over "
+      "the floor's.\n"
+      "excess: (Dovrake - fair floor) per item. calls, fsync: strace -c -f totals per "
+      "item.\n"
+      "Ir: instructions per item under callgrind (the target workloads). peak: Dovrake's "
+      "ru_maxrss.\n");
   return 0;
 }

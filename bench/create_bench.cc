@@ -6,11 +6,12 @@
 // file is closed, in a directory held open, 10,000 files into an empty
 // directory:
 //   exclusive   openat(O_CREAT|O_EXCL) under the final name, write, fsync,
-//               close: what the floor does, and what a program does that
-//               lets a reader (or a crash) see a file before it is complete;
+//               close: what the exclusive-create floor does, and what a
+//               program does that lets a reader (or a crash) see a file
+//               before it is complete;
 //   unnamed     openat(O_TMPFILE), write, fsync, linkat(AT_EMPTY_PATH),
-//               close: what Dovrake does, the file named only when complete
-//               and never over another file;
+//               close: what Dovrake and the fair floor do, the file named
+//               only when complete and never over another file;
 //   unnamed-proc  the same, linked through /proc/self/fd (for a process that
 //               may not link by descriptor);
 //   renamed     a hidden named file, write, fsync, renameat2(NOREPLACE),

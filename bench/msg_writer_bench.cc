@@ -3,7 +3,7 @@
 //
 // For each directory size N the benchmark fills a temporary drive's NetMail
 // directory with N stored messages (distinct subjects, written directly on
-// the host), then writes M new messages through WriteAttachMsg, as the
+// the host), then writes M new messages through WriteAttachMsg in this process, as the
 // flow-file conversion does for M lines, and reports the time per message.
 // The first message pays for reading the N stored headers once; it is shown
 // apart. Each size runs in a child process of its own, so that every run
@@ -22,8 +22,6 @@
 #include <string>
 #include <vector>
 
-#include "config/config.h"
-#include "driver/run_state.h"
 #include "msg/msg_header.h"
 #include "msg/msg_writer.h"
 #include "platform/run_control.h"
@@ -76,30 +74,36 @@ void WriteStoredMessages(const fs::path& dir, int n) {
   char arg0[] = "dovrake";
   char* argv[] = {arg0, nullptr};
   InitPlatform(1, argv);
-  g_config.NetMailDir = Text("C:\\NETMAIL");
-  g_config.OwnAddress.Net = 280;
-  g_config.OwnAddress.Node = 1;
-  g_run.FlavourLetter = 'C';
-  g_run.FlagsKludge = Text("TFS");
+  NodeAddress own;
+  own.Zone = 2;
+  own.Net = 280;
+  own.Node = 1;
+  OutgoingMsg msg;
+  msg.FlavourLetter = 'C';
+  msg.FlagsKludge = Text("TFS");
+  msg.FromName = Text(kMailerName);
+  msg.ToName = Text("SysOp");
+  msg.AttributeBase = kMsgFileAttached | kMsgBit10 | kMsgCrash;
+  msg.Dest.Zone = 2;
+  msg.Dest.Net = 104;
 
+  MsgWriter writer;
   Clock::time_point t0 = Clock::now();
-  g_run.NextMsgNumber = NextMsgNumber(g_config.NetMailDir);
+  MsgWriterOpen(Text("C:\\NETMAIL"), own, MsgOptions(), &writer);
   Clock::time_point t1 = Clock::now();
   Clock::time_point first_done = t1;
   for (int i = 1; i <= written; ++i) {
-    ClearMsgHeader(&g_msg_header);
-    g_run.DestAddress.Net = 104;
-    g_run.DestAddress.Node = static_cast<int16_t>(i % 500);
-    Text subject("C:\\OUT\\NEW");
-    subject.Append(IntToStr(i).view());
-    subject.Append(".SU0");
-    WriteAttachMsg(kMsgFileAttached | kMsgBit10 | kMsgCrash, subject, Text("SysOp"));
+    msg.Dest.Node = static_cast<int16_t>(i % 500);
+    msg.Subject = Text("C:\\OUT\\NEW");
+    msg.Subject.Append(IntToStr(i).view());
+    msg.Subject.Append(".SU0");
+    WriteAttachMsg(msg, &writer);
     if (i == 1)
       first_done = Clock::now();
   }
   Clock::time_point t2 = Clock::now();
 
-  int made = static_cast<int>(g_run.NextMsgNumber) - 1 - stored;
+  int made = static_cast<int>(writer.NextNumber) - 1 - stored;
   double rest = written > 1 ? Seconds(t2 - first_done) / (written - 1) : 0.0;
   std::fprintf(stderr, "%8d %8d %12.3f %14.3f %14.1f\n", stored, made,
                Seconds(t1 - t0) * 1e3, Seconds(first_done - t1) * 1e3, rest * 1e6);

@@ -2,31 +2,47 @@
 // file-system work a run cannot do without, and nothing else. It is the
 // yardstick that bench_runner measures Dovrake against.
 //
+// Two floors. The fair floor (the default) makes every message as Dovrake
+// must: complete or not at all, never replacing a file, and takes the busy
+// flag of each node whose flow file it changes, as every program that
+// changes flow files must. The exclusive-create floor (--exclusive) is the
+// floor of before: it creates each message under its final name, where a
+// reader can see it empty and a killed run leaves it so, and takes no flag.
+//
 // What every mode does, and all that it does:
 //   convert  list NETMAIL and read each stored header once (open for reading
 //            and writing, read 190 bytes, close); list OUT; for each *.?LO
-//            file in name order: open it, read it whole, and for each line
-//            that is no duplicate create N.MSG (exclusive create, one write,
-//            fsync, close); then fsync NETMAIL and erase the flow file.
+//            file in name order: take the node's busy flag (exclusive create
+//            of NNNNNNNN.BSY, one write of the process id, close; no fsync);
+//            open the flow file, read it whole, and for each line that is no
+//            duplicate make N.MSG (below); then fsync NETMAIL, erase the flow
+//            file and then the flag.
 //   bomb     the same header reading; read BOMB.LST; one message per entry
 //            of the label's section (with the tear line); fsync NETMAIL.
 //   cleanup  list OUT and keep the bundles (*.SU0 to *.SA9); list NETMAIL and
 //            read each header; truncate (by name, one call) every bundle that
 //            no unsent message names.
 //   number   list NETMAIL and find the highest message number.
+// A message, fair: an unnamed file in NETMAIL (O_TMPFILE on the directory
+// held open), one write, fsync, a link under its name that fails rather
+// than replace (linkat by descriptor, AT_EMPTY_PATH, else through
+// /proc/self/fd), close. Exclusive: exclusive create of N.MSG, one write,
+// fsync, close.
 //
-// There is no console output, no date, no busy flag, no temporary name and no
-// check beyond the duplicate key: the floor is a measure, not a program to
-// use. Messages are complete FTS-0001 headers so that the counts can be
-// compared with Dovrake's.
+// There is no console output, no date and no check beyond the duplicate key
+// and the exclusive creates: the floor is a measure, not a program to use.
+// Messages are complete FTS-0001 headers so that the counts can be compared
+// with Dovrake's.
 //
-// Usage: dovrake_floor MODE ROOT   (ROOT holds NETMAIL, OUT, BOMB.LST)
+// Usage: dovrake_floor [--exclusive] MODE ROOT   (ROOT holds NETMAIL, OUT,
+// BOMB.LST)
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -152,13 +168,20 @@ struct KeySet {
   std::size_t cap = 0, count = 0;
 };
 
+// Eight bytes at a time: the key's 76 bytes are nine words and a half.
 uint64_t HashKey(const Key& k) {
   uint64_t h = 14695981039346656037ull;
-  for (unsigned char b : k.bytes) {
-    h ^= b;
-    h *= 1099511628211ull;
+  std::size_t i = 0;
+  for (; i + 8 <= sizeof k.bytes; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, k.bytes + i, 8);
+    h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
   }
-  return h;
+  uint32_t tail;
+  std::memcpy(&tail, k.bytes + i, 4);
+  h = (h ^ tail) * 0x9E3779B97F4A7C15ull;
+  return h ^ (h >> 32);
 }
 
 bool Insert(KeySet* s, const Key& k);
@@ -209,6 +232,7 @@ void Put16(unsigned char* p, int v) {
 // --- The NetMail directory ---
 
 struct NetMail {
+  bool fair = true;  // unnamed file and link, else exclusive create
   int fd = -1;
   int next_number = 1;
   KeySet keys;
@@ -247,6 +271,36 @@ void OpenNetMail(const char* root, bool read_headers, NetMail* nm) {
   nm->next_number = highest + 1;
 }
 
+// "N.MSG" for the number n (1 to 32767), without printf's cost.
+void MsgName(int n, char name[16]) {
+  char digits[8];
+  int len = 0;
+  do {
+    digits[len++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  char* p = name;
+  while (len > 0)
+    *p++ = digits[--len];
+  std::memcpy(p, ".MSG", 5);
+}
+
+// Names the unnamed file fd in dir_fd, never replacing a file: by descriptor
+// where the process may, else through /proc/self/fd, as Dovrake does.
+int LinkUnnamed(int fd, int dir_fd, const char* name) {
+  static bool by_descriptor = true;
+  if (by_descriptor) {
+    if (linkat(fd, "", dir_fd, name, AT_EMPTY_PATH) == 0)
+      return 0;
+    if (errno != ENOENT && errno != EPERM)
+      return -1;
+    by_descriptor = false;
+  }
+  char proc[32];
+  std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+  return linkat(AT_FDCWD, proc, dir_fd, name, AT_SYMLINK_FOLLOW);
+}
+
 // One message, written in one piece and flushed before it is closed.
 void WriteMessage(NetMail* nm, const char* subject, std::size_t subject_len, int net,
                   int node, int attribute, const char* body, std::size_t body_len) {
@@ -265,12 +319,15 @@ void WriteMessage(NetMail* nm, const char* subject, std::size_t subject_len, int
     return;
   std::memcpy(msg + kHeaderSize, body, body_len);
   char name[16];
-  std::snprintf(name, sizeof name, "%d.MSG", nm->next_number++);
-  int fd = openat(nm->fd, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  MsgName(nm->next_number++, name);
+  int fd = nm->fair ? openat(nm->fd, ".", O_RDWR | O_TMPFILE | O_CLOEXEC, 0666)
+                    : openat(nm->fd, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0)
     Die(name);
   std::size_t size = kHeaderSize + body_len;
   if (write(fd, msg, size) != static_cast<ssize_t>(size) || fsync(fd) != 0)
+    Die(name);
+  if (nm->fair && LinkUnnamed(fd, nm->fd, name) != 0)
     Die(name);
   close(fd);
 }
@@ -316,15 +373,28 @@ int OpenRootDir(const char* root, const char* name) {
   return fd;
 }
 
-void Convert(const char* root) {
+void Convert(const char* root, bool fair) {
   NetMail nm;
+  nm.fair = fair;
   OpenNetMail(root, true, &nm);
   int out_fd = OpenRootDir(root, "OUT");
   Names flows;
   ListDir(out_fd, IsFlow, &flows);
   std::size_t* order = SortedOrder(flows);
+  char pid_line[24];
+  int pid_len =
+      std::snprintf(pid_line, sizeof pid_line, "%ld\r\n", static_cast<long>(getpid()));
   for (std::size_t i = 0; i < flows.count; ++i) {
     const char* name = flows.At(order[i]);
+    char flag[16];
+    std::snprintf(flag, sizeof flag, "%.8s.BSY", name);
+    if (fair) {
+      int flag_fd = openat(out_fd, flag, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (flag_fd < 0 ||
+          write(flag_fd, pid_line, static_cast<std::size_t>(pid_len)) != pid_len)
+        Die(flag);
+      close(flag_fd);
+    }
     int net = HexValue(name), node = HexValue(name + 4);
     char flavour = name[9];
     int attribute =
@@ -359,12 +429,15 @@ void Convert(const char* root) {
       Die("fsync NETMAIL");
     if (unlinkat(out_fd, name, 0) != 0)
       Die(name);
+    if (fair && unlinkat(out_fd, flag, 0) != 0)
+      Die(flag);
   }
 }
 
 // BOMB.LST: "BOMB_TAG label" lines and entries "zone:net/node [name] [flavour]".
-void Bomb(const char* root, const char* label, const char* subject) {
+void Bomb(const char* root, bool fair, const char* label, const char* subject) {
   NetMail nm;
+  nm.fair = fair;
   OpenNetMail(root, true, &nm);
   char path[4096];
   std::snprintf(path, sizeof path, "%s/BOMB.LST", root);
@@ -441,16 +514,23 @@ void Cleanup(const char* root, const char* out_dos) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bool fair = true;
+  if (argc > 1 && std::strcmp(argv[1], "--exclusive") == 0) {
+    fair = false;
+    --argc;
+    ++argv;
+  }
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s convert|bomb|cleanup|number ROOT\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: dovrake_floor [--exclusive] convert|bomb|cleanup|number ROOT\n");
     return 2;
   }
   const char* mode = argv[1];
   const char* root = argv[2];
   if (std::strcmp(mode, "convert") == 0) {
-    Convert(root);
+    Convert(root, fair);
   } else if (std::strcmp(mode, "bomb") == 0) {
-    Bomb(root, "HUBS", "C:\\FILES\\NEWS.ZIP");
+    Bomb(root, fair, "HUBS", "C:\\FILES\\NEWS.ZIP");
   } else if (std::strcmp(mode, "cleanup") == 0) {
     Cleanup(root, "C:\\OUT\\");
   } else if (std::strcmp(mode, "number") == 0) {

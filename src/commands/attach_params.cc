@@ -1,8 +1,10 @@
 // The making of the attached file absolute and the WITH rule; see
-// attach_params.h.
+// attach_params.h. One copy of each rule for SEND and BOMB, so that the two
+// can never disagree about which file a message attaches or which text it
+// carries.
 #include "commands/attach_params.h"
 
-#include "driver/run_state.h"
+#include "commands/subject_limit.h"
 #include "platform/dir_search.h"
 #include "platform/host_file.h"
 #include "platform/run_control.h"
@@ -35,11 +37,18 @@ bool MakeAbsolute(const Text& file, Text* path) {
   return true;
 }
 
-void ApplyWithRule(int p) {
+void ApplyWithRule(int p, OutgoingMsg* msg) {
   if (ParamCount() < p + 3)
     return;
   if (!(UpperCase(ParamStr(p + 3)) == "WITH"))
     return;
-  g_run.WithText = true;
-  g_run.WithTextPath = ParamStr(p + 4);
+  msg->WithText = true;
+  msg->WithTextPath = ParamStr(p + 4);
+}
+
+std::string PathTooLongLine(const Text& path) {
+  if (SubjectFits(path))
+    return std::string();
+  return "*** ERROR:  Path too long for a subject (71 characters at most): " +
+         std::string(path.view());
 }

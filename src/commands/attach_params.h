@@ -1,14 +1,16 @@
 // The two command-line rules that SEND and BOMB share: how the file to send
 // is made absolute, and how "WITH" names the text appended to each message.
 //
-// Both commands call MakeAbsolute once for the file parameter and store the
-// result in g_run.AttachPath (or stop when it returns false); ApplyWithRule(p)
-// then looks at the parameters after it. Keeping one copy of each rule means the two
-// commands can never disagree about which file a message attaches or which text it
-// carries.
+// Calling sequence: MakeAbsolute once for the file parameter, whose result
+// is the subject of the command's messages (the command stops when it
+// returns false); then ApplyWithRule(p, msg) for the parameters after it.
+// Neither prints.
 #ifndef DOVRAKE_COMMANDS_ATTACH_PARAMS_H_
 #define DOVRAKE_COMMANDS_ATTACH_PARAMS_H_
 
+#include <string>
+
+#include "msg/msg_writer.h"
 #include "text/text.h"
 
 // A host path that names an existing host file, as a Linux shell gives it
@@ -23,9 +25,14 @@
 bool MakeAbsolute(const Text& file, Text* path);
 
 // p is the position of the command word. When parameter p + 3 is "WITH", in
-// any case, sets g_run.WithText and stores parameter p + 4 as typed (empty
-// when the command line ends there) in g_run.WithTextPath. Any other word at
+// any case, sets msg->WithText and stores parameter p + 4 as typed (empty
+// when the command line ends there) in msg->WithTextPath. Any other word at
 // p + 3, and everything after p + 4, is ignored.
-void ApplyWithRule(int p);
+void ApplyWithRule(int p, OutgoingMsg* msg);
+
+// The stop line of SEND and BOMB for a file whose absolute path would not fit
+// a message's subject whole: "*** ERROR:  Path too long for a subject (71
+// characters at most): " and the path. Empty when the path fits.
+std::string PathTooLongLine(const Text& path);
 
 #endif  // DOVRAKE_COMMANDS_ATTACH_PARAMS_H_

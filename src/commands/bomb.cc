@@ -15,10 +15,9 @@
 #include "address/node_address.h"
 #include "commands/attach_params.h"
 #include "commands/bomb_list.h"
+#include "commands/command_word.h"
 #include "commands/commands.h"
 #include "config/config.h"
-#include "driver/finish_run.h"
-#include "driver/run_state.h"
 #include "msg/msg_header.h"
 #include "msg/msg_writer.h"
 #include "platform/console.h"
@@ -29,20 +28,13 @@
 #include "platform/exit_status.h"
 #include "platform/host_failure.h"
 #include "platform/run_control.h"
+#include "platform/run_error.h"
 #include "platform/text_file.h"
 #include "text/text_utils.h"
 
 namespace {
 
-// Code sites of the run-time error report for failures in reading the list.
-constexpr uint32_t kSiteListEof = CodeSite(0x4300, 0x0110);
-constexpr uint32_t kSiteListRead = CodeSite(0x4300, 0x0120);
-constexpr uint32_t kSiteListClose = CodeSite(0x4300, 0x0130);
-
-// The list, open for the whole of one call.
-TextFile g_list;
-
-// Ends the run with exit code 0 after an empty line, the message and an
+// Ends the run as a stop of kind after an empty line, the message and an
 // empty line: the framing of every BOMB stop.
 [[noreturn]] void Stop(std::string_view message, StopKind kind) {
   WriteEmptyLine();
@@ -53,24 +45,24 @@ TextFile g_list;
 
 // Reads the next line of the list into *line; false at the end of the list.
 // A failure of the file after it was opened ends the run with the report.
-bool NextListLine(Text* line) {
+bool NextListLine(TextFile* list, Text* line) {
   bool eof = false;
-  int err = TextEof(&g_list, &eof);
+  int err = TextEof(list, &eof);
   if (err != kDosOk)
-    RunError(err, kSiteListEof);
+    RunError(err, kSiteBombListEof);
   if (eof)
     return false;
-  err = TextReadLine(&g_list, line);
+  err = TextReadLine(list, line);
   if (err != kDosOk)
-    RunError(err, kSiteListRead);
+    RunError(err, kSiteBombListRead);
   return true;
 }
 
 // Reads up to and including the first label line whose label is wanted.
 // False when the list ends first.
-bool SeekLabel(const Text& wanted) {
+bool SeekLabel(TextFile* list, const Text& wanted) {
   Text line;
-  while (NextListLine(&line)) {
+  while (NextListLine(list, &line)) {
     if (IsSkippedListLine(line))
       continue;
     Text label;
@@ -83,30 +75,37 @@ bool SeekLabel(const Text& wanted) {
 // The file and the WITH text are the same for every message of the run, so
 // they are settled once, when the first message is about to be written. A
 // section with no usable entry never looks for the file.
-void SettleAttachment(int p) {
-  if (!MakeAbsolute(ParamStr(p + 2), &g_run.AttachPath)) {
+void SettleAttachment(const Config& cfg, int p, TextFile* list, OutgoingMsg* msg) {
+  if (!MakeAbsolute(ParamStr(p + 2), &msg->Subject)) {
     Text message("*** ERROR:  File lies on no drive: ");
     message.Append(ParamStr(p + 2));
-    TextClose(&g_list);
+    TextClose(list);
     Stop(message.view(), StopKind::kFileNotFound);
   }
-  if (!FileExists(g_run.AttachPath)) {
+  if (!FileExists(msg->Subject)) {
     Text message("*** ERROR:  File not found...");
-    message.Append(g_run.AttachPath);
-    TextClose(&g_list);
-    ReportLookedFor("file to send", g_run.AttachPath);
+    message.Append(msg->Subject);
+    TextClose(list);
+    ReportLookedFor("file to send", msg->Subject);
     Stop(message.view(), StopKind::kFileNotFound);
   }
-  ApplyWithRule(p);
-  g_run.FromSysop = true;
+  const std::string too_long = PathTooLongLine(msg->Subject);
+  if (!too_long.empty()) {
+    TextClose(list);
+    Stop(too_long, StopKind::kUsage);
+  }
+  ApplyWithRule(p, msg);
+  msg->FromName = cfg.SysopName;
+  msg->TearLine = true;
 }
 
 // Reads the section entry by entry, writing each message before the next
 // line is read, up to the next label line or the end of the list.
-void SendToSection(int p) {
+void SendToSection(const Config& cfg, int p, TextFile* list, MsgWriter* writer) {
+  OutgoingMsg msg;
   bool first_usable = true;
   Text line;
-  while (NextListLine(&line)) {
+  while (NextListLine(list, &line)) {
     Text token;
     Text rest;
     const EntryLine kind = SplitEntryLine(line, &token, &rest);
@@ -115,8 +114,7 @@ void SendToSection(int p) {
     if (kind == EntryLine::kSectionEnd)
       return;
 
-    ClearMsgHeader(&g_msg_header);
-    if (!ParseNodeAddress(token, g_config.PrimaryZone, &g_run.DestAddress)) {
+    if (!ParseNodeAddress(token, cfg.PrimaryZone, &msg.Dest)) {
       Text message("*** ERROR:  Invalid Address... (");
       message.Append(token);
       message.Append(')');
@@ -126,28 +124,25 @@ void SendToSection(int p) {
       continue;
     }
 
-    Text to_name;
-    const BombFlavour& flavour = ParseEntryTail(token, rest, &to_name);
-    g_run.FlavourLetter = flavour.letter;
-    g_run.FlagsKludge = Text(flavour.kludge);
+    const BombFlavour& flavour = ParseEntryTail(token, rest, &msg.ToName);
+    msg.FlavourLetter = flavour.letter;
+    msg.FlagsKludge = Text(flavour.kludge);
+    msg.AttributeBase =
+        static_cast<uint16_t>(kMsgFileAttached | kMsgBit10 | flavour.bits);
 
     if (first_usable) {
-      SettleAttachment(p);
+      SettleAttachment(cfg, p, list, &msg);
       first_usable = false;
     }
-
-    StoreHeaderText(g_msg_header.FromUserName, sizeof(g_msg_header.FromUserName),
-                    g_config.SysopName);
-    WriteAttachMsg(static_cast<uint16_t>(kMsgFileAttached | kMsgBit10 | flavour.bits),
-                   g_run.AttachPath, to_name);
+    WriteAttachMsg(msg, writer);
   }
 }
 
 }  // namespace
 
-void RunBomb() {
+void RunBomb(const Config& cfg, MsgWriter* writer) {
   // With a configuration file named in front, every position moves by one.
-  const int p = UpperCase(ParamStr(1)) == "BOMB" ? 1 : 2;
+  const int p = CommandWordOf(ParamStr(1)) == CommandWord::kBomb ? 1 : 2;
   if (ParamCount() < 3)
     Stop("Invalid number of parameters...", StopKind::kUsage);
 
@@ -163,15 +158,17 @@ void RunBomb() {
   WriteLine("Reading BOMB.LST...");
   WriteEmptyLine();
 
-  if (TextOpenRead(list_path, &g_list) != kDosOk) {
+  // The list, open for the whole of the command.
+  TextFile list;
+  if (TextOpenRead(list_path, &list) != kDosOk) {
     // The open has noted what the host said.
     WriteDiagnostic(HostFailureLine(LastHostFailure()));
     Stop("*** ERROR reading BOMB.LST...", StopKind::kFileNotFound);
   }
 
   const Text label = UpperCase(ParamStr(p + 1));
-  if (SeekLabel(label)) {
-    SendToSection(p);
+  if (SeekLabel(&list, label)) {
+    SendToSection(cfg, p, &list, writer);
   } else {
     // Not a stop: the run ends normally, with nothing sent.
     Text warning("*** Warning:  ");
@@ -180,8 +177,7 @@ void RunBomb() {
     WriteLine(warning.view());
   }
 
-  const int err = TextClose(&g_list);
+  const int err = TextClose(&list);
   if (err != kDosOk)
-    RunError(err, kSiteListClose);
-  FinishRun();
+    RunError(err, kSiteBombListClose);
 }

@@ -3,6 +3,7 @@
 
 #include "platform/block_file.h"
 #include "platform/dos_error.h"
+#include "platform/run_error.h"
 
 int32_t FileSizeOf(const Text& path) {
   BlockFile f;
@@ -11,10 +12,10 @@ int32_t FileSizeOf(const Text& path) {
   int32_t size = 0;
   int rc = BlockSize(&f, &size);
   if (rc != kDosOk)
-    RunError(rc, CodeSite(0x0A44, 0x0031));
+    RunError(rc, kSiteBundleSize);
   rc = BlockClose(&f);
   if (rc != kDosOk)
-    RunError(rc, CodeSite(0x0A44, 0x0047));
+    RunError(rc, kSiteBundleSizeClose);
   return size;
 }
 
@@ -28,8 +29,8 @@ void TruncateFile(const Text& path) {
     return;
   int rc = BlockTruncate(&f);
   if (rc != kDosOk)
-    RunError(rc, CodeSite(0x0A44, 0x0082));
+    RunError(rc, kSiteBundleTruncate);
   rc = BlockClose(&f);
   if (rc != kDosOk)
-    RunError(rc, CodeSite(0x0A44, 0x0098));
+    RunError(rc, kSiteBundleTruncateClose);
 }

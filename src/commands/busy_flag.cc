@@ -6,18 +6,14 @@
 
 #include "platform/block_file.h"
 #include "platform/dos_error.h"
+#include "platform/flag_file.h"
 #include "platform/new_file.h"
 #include "platform/process.h"
 #include "platform/run_control.h"
-#include "platform/text_file.h"
+#include "platform/run_error.h"
 #include "text/text_utils.h"
 
 namespace {
-
-constexpr uint32_t kSiteCreate = CodeSite(0x4110, 0x0032);
-constexpr uint32_t kSiteWrite = CodeSite(0x4110, 0x0058);
-constexpr uint32_t kSiteCommit = CodeSite(0x4110, 0x0061);
-constexpr uint32_t kSiteRelease = CodeSite(0x4110, 0x00A7);
 
 // How many times a flag that vanishes between the failed create and the
 // look at its contents is tried again before the node counts as busy.
@@ -29,26 +25,15 @@ bool IsGone(int rc) {
   return rc == kFileNotFound || rc == kPathNotFound;
 }
 
-// The process id on the flag's first line: blanks, decimal digits, and
-// nothing after them but blanks and line ends. False when the flag holds no
-// such line (many mailers leave their flags empty); *gone when it vanished.
-bool ReadFlagPid(const Text& path, uint32_t* pid, bool* gone) {
-  *gone = false;
-  TextFile f;
-  int rc = TextOpenRead(path, &f);
-  if (rc != kDosOk) {
-    *gone = IsGone(rc);
-    return false;
-  }
-  Text line;
-  bool eof = true;
-  if (TextEof(&f, &eof) != kDosOk || eof || TextReadLine(&f, &line) != kDosOk) {
-    TextClose(&f);
-    return false;
-  }
-  TextClose(&f);
-
-  std::string_view s = line.view();
+// The process id on the flag's first line (up to its CR, within the bytes
+// read): blanks, decimal digits, and nothing after them but blanks and LFs.
+// False when the flag holds no such line (many mailers leave their flags
+// empty).
+bool FlagPid(const FlagFile& flag, uint32_t* pid) {
+  std::string_view s(flag.head, flag.head_size);
+  const std::size_t end = s.find_first_of("\r\x1A");
+  if (end != std::string_view::npos)
+    s = s.substr(0, end);
   std::size_t i = 0;
   while (i < s.size() && s[i] == ' ')
     ++i;
@@ -70,22 +55,44 @@ bool ReadFlagPid(const Text& path, uint32_t* pid, bool* gone) {
 }
 
 // A flag is stale when it is older than the limit or names a process that
-// no longer runs. A flag whose age cannot be read is left to its owner.
-FlagState JudgeFlag(const Text& path) {
-  int32_t age = 0;
-  int rc = FileAgeSeconds(path, &age);
+// no longer runs.
+FlagState JudgeFlag(const FlagFile& flag) {
+  if (flag.age_seconds > kStaleBusyFlagSeconds)
+    return kFlagStale;
+  uint32_t pid = 0;
+  if (!FlagPid(flag, &pid))
+    return kFlagLive;
+  return ProcessIsRunning(pid) ? kFlagLive : kFlagStale;
+}
+
+// Looks at the flag that holds the name and, when it is stale, removes it
+// under a claim that only one run can have. A flag that is no regular file
+// (a link, a FIFO, a device) is never read or removed: it counts as live.
+FlagState ClearStaleFlag(const Text& flag_path) {
+  FlagFile flag;
+  int rc = FlagOpen(flag_path, &flag);
   if (IsGone(rc))
     return kFlagGone;
   if (rc != kDosOk)
     return kFlagLive;
-  if (age > kStaleBusyFlagSeconds)
-    return kFlagStale;
-
-  uint32_t pid = 0;
-  bool gone = false;
-  if (!ReadFlagPid(path, &pid, &gone))
-    return gone ? kFlagGone : kFlagLive;
-  return ProcessIsRunning(pid) ? kFlagLive : kFlagStale;
+  FlagState state = JudgeFlag(flag);
+  if (state == kFlagStale) {
+    // Erased only under the claim, and only while the name still holds the
+    // flag judged: a run that judged it at the same moment finds it claimed
+    // or gone, and then meets our new flag.
+    rc = FlagClaim(flag_path, &flag);
+    if (IsGone(rc)) {
+      state = kFlagGone;  // taken over or released meanwhile: look again
+    } else if (rc != kDosOk) {
+      state = kFlagLive;  // another run is taking it over
+    } else {
+      rc = EraseFile(flag_path);
+      if (rc != kDosOk && !IsGone(rc))
+        state = kFlagLive;  // a flag we cannot remove stays its owner's
+    }
+  }
+  FlagClose(&flag);
+  return state;
 }
 
 // Our process id as one line: decimal digits, CR, LF.
@@ -114,19 +121,19 @@ Text DirOf(const Text& path) {
 }  // namespace
 
 BusyFlagResult AcquireBusyFlag(const Text& flag_path) {
-  // The flag is written whole under a hidden name and then given its name in
-  // one step that fails when the name is taken: that step is the exclusive
-  // create, and a flag of ours is never seen without its process id, so even
-  // a run killed at once leaves a flag that the next run can judge.
+  // 1. The complete flag, under a hidden name; the commit in step 2 is the
+  //    exclusive create (see busy_flag.h).
   NewFile nf;
   int rc = NewFileBegin(DirOf(flag_path), &nf);
   if (rc != kDosOk)
-    RunError(rc, kSiteCreate);
+    RunError(rc, kSiteBusyCreate);
   char line[14];
   rc = BlockWrite(&nf.file, line, PidLine(line));
   if (rc != kDosOk)
-    RunError(rc, kSiteWrite);
+    RunError(rc, kSiteBusyWrite);
 
+  // 2. Named, or judged when the name is taken: a stale flag is erased and
+  //    the commit tried again.
   bool took_over = false;
   for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
     // A Ctrl-Break between naming the flag and registering it would leave
@@ -139,24 +146,16 @@ BusyFlagResult AcquireBusyFlag(const Text& flag_path) {
     }
     ReleaseBreak();
     if (rc != kFileExists)
-      RunError(rc, kSiteCommit);
+      RunError(rc, kSiteBusyCommit);
 
-    switch (JudgeFlag(flag_path)) {
+    switch (ClearStaleFlag(flag_path)) {
       case kFlagGone:
         break;  // its owner just finished: try again
       case kFlagLive:
         NewFileAbandon(&nf);
         return kBusyFlagHeld;
       case kFlagStale:
-        // Erased and made anew rather than written into: the commit decides
-        // between two programs that judge the same flag at once.
-        rc = EraseFile(flag_path);
-        if (rc == kDosOk) {
-          took_over = true;
-        } else if (!IsGone(rc)) {
-          NewFileAbandon(&nf);
-          return kBusyFlagHeld;  // a flag we cannot remove stays its owner's
-        }
+        took_over = true;
         break;
     }
   }
@@ -168,7 +167,7 @@ void ReleaseBusyFlag(const Text& flag_path) {
   int rc = EraseFile(flag_path);
   // Already gone is fine: the flag is no longer there to keep others out.
   if (rc != kDosOk && !IsGone(rc))
-    RunError(rc, kSiteRelease);
+    RunError(rc, kSiteBusyRelease);
   // Erasing it has taken it off the files that the end of the run removes.
   if (rc != kDosOk)
     KeepOnExit(flag_path);

@@ -1,11 +1,16 @@
-// The entries of the five commands. None of them returns: each ends the run
-// through FinishRun or through an error stop of its own.
+// The entries of the five commands. Each takes what it reads, does its work
+// and returns; the driver then ends the run with FinishRun. A command that
+// cannot go on ends the run itself, through an error stop of its own (exit
+// code 0, no run summary) or the run-time error report.
 #ifndef DOVRAKE_COMMANDS_COMMANDS_H_
 #define DOVRAKE_COMMANDS_COMMANDS_H_
 
-[[noreturn]] void ConvertFlowFiles();
-[[noreturn]] void RunSendGetPoll();
-[[noreturn]] void RunBomb();
-[[noreturn]] void CleanupSentBundles();
+#include "config/config.h"
+#include "msg/msg_writer.h"
+
+void ConvertFlowFiles(const Config& cfg, MsgWriter* writer);
+void RunSendGetPoll(const Config& cfg, MsgWriter* writer);
+void RunBomb(const Config& cfg, MsgWriter* writer);
+void CleanupSentBundles(const Config& cfg);
 
 #endif  // DOVRAKE_COMMANDS_COMMANDS_H_

@@ -4,16 +4,17 @@
 // The command line is  [config] SEND address file [WITH text]
 //                      [config] GET  address [names] [WITH text]
 //                      [config] POLL address
-// and the run ends here: through FinishRun once the message is written (or
-// found to exist already), or at once, with exit code 0 and no run summary,
-// when the parameters cannot make a message.
+// The command returns once the message is written or found to exist
+// already; when the parameters cannot make a message, it ends the run at
+// once, with exit code 0 and no run summary.
+#include <string>
+
 #include "address/node_address.h"
 #include "commands/attach_params.h"
+#include "commands/command_word.h"
 #include "commands/commands.h"
 #include "commands/poll_message.h"
 #include "config/config.h"
-#include "driver/finish_run.h"
-#include "driver/run_state.h"
 #include "msg/msg_header.h"
 #include "msg/msg_writer.h"
 #include "platform/console.h"
@@ -25,53 +26,44 @@
 
 namespace {
 
-enum class Command { kNone, kSend, kGet, kPoll };
-
 // The first position whose word is a command with enough parameters after
 // it: SEND needs the address and the file, GET and POLL the address only. A
 // word without them does not stop the search; the search goes on at the next
 // position, and only when no position qualifies are parameters missing.
-Command FindCommand(int* p) {
+CommandWord FindCommand(int* p) {
   const int count = ParamCount();
   for (int i = 1; i <= count; ++i) {
-    const Text word = UpperCase(ParamStr(i));
-    Command found = Command::kNone;
-    if (word == "SEND" && count >= i + 2)
-      found = Command::kSend;
-    if (word == "GET" && count >= i + 1)
-      found = Command::kGet;
-    if (word == "POLL" && count >= i + 1)
-      found = Command::kPoll;
-    if (found != Command::kNone) {
+    const CommandWord word = CommandWordOf(ParamStr(i));
+    const bool enough = (word == CommandWord::kSend && count >= i + 2) ||
+                        (word == CommandWord::kGet && count >= i + 1) ||
+                        (word == CommandWord::kPoll && count >= i + 1);
+    if (enough) {
       *p = i;
-      return found;
+      return word;
     }
   }
-  return Command::kNone;
+  return CommandWord::kNone;
 }
 
 // The messages from the sysop carry the sysop's name and the tear line.
-void SetSysopSender() {
-  g_run.FromSysop = true;
-  StoreHeaderText(g_msg_header.FromUserName, sizeof(g_msg_header.FromUserName),
-                  g_config.SysopName);
+void SetSysopSender(const Config& cfg, OutgoingMsg* msg) {
+  msg->FromName = cfg.SysopName;
+  msg->TearLine = true;
 }
 
 }  // namespace
 
-void RunSendGetPoll() {
-  // The writer relies on the zero bytes to end every text field it leaves.
-  ClearMsgHeader(&g_msg_header);
-
+void RunSendGetPoll(const Config& cfg, MsgWriter* writer) {
   int p = 0;
-  const Command command = FindCommand(&p);
-  if (command == Command::kNone) {
+  const CommandWord command = FindCommand(&p);
+  if (command == CommandWord::kNone) {
     WriteEmptyLine();
     WriteLine("*** ERROR:  Missing parameters.");
     EndStop(StopKind::kUsage);
   }
 
-  if (!ParseNodeAddress(ParamStr(p + 1), g_config.PrimaryZone, &g_run.DestAddress)) {
+  OutgoingMsg msg;
+  if (!ParseNodeAddress(ParamStr(p + 1), cfg.PrimaryZone, &msg.Dest)) {
     WriteEmptyLine();
     WriteLine("*** ERROR:  Invalid Address **");
     WriteEmptyLine();
@@ -79,44 +71,52 @@ void RunSendGetPoll() {
   }
 
   // "F" is no letter the writer names, so all three are reported as NORMAL.
-  g_run.FlavourLetter = 'F';
-  g_run.FlagsKludge = Text();
+  msg.FlavourLetter = 'F';
+  msg.FromName = Text(kMailerName);
+  msg.ToName = Text("SysOp");
 
   switch (command) {
-    case Command::kSend:
+    case CommandWord::kSend:
       // The mailer needs a full path to find the file when it calls out.
-      if (!MakeAbsolute(ParamStr(p + 2), &g_run.AttachPath)) {
+      if (!MakeAbsolute(ParamStr(p + 2), &msg.Subject)) {
         Text message("*** ERROR:  File lies on no drive: ");
         message.Append(ParamStr(p + 2));
         WriteEmptyLine();
         WriteLine(message.view());
         EndStop(StopKind::kFileNotFound);
       }
-      if (!FileExists(g_run.AttachPath)) {
+      if (!FileExists(msg.Subject)) {
         WriteEmptyLine();
         WriteLine("*** ERROR:  File not found");
-        ReportLookedFor("file to send", g_run.AttachPath);
+        ReportLookedFor("file to send", msg.Subject);
         EndStop(StopKind::kFileNotFound);
       }
-      ApplyWithRule(p);
-      SetSysopSender();
-      WriteAttachMsg(kMsgFileAttached | kMsgBit10, g_run.AttachPath, Text("SysOp"));
+      if (const std::string too_long = PathTooLongLine(msg.Subject); !too_long.empty()) {
+        WriteEmptyLine();
+        WriteLine(too_long);
+        WriteEmptyLine();
+        EndStop(StopKind::kUsage);
+      }
+      ApplyWithRule(p, &msg);
+      SetSysopSender(cfg, &msg);
+      msg.AttributeBase = kMsgFileAttached | kMsgBit10;
       break;
-    case Command::kGet:
+    case CommandWord::kGet:
       // The names are the remote node's, so they are passed as typed and
       // never tested here; without them the subject is empty.
-      ApplyWithRule(p);
-      SetSysopSender();
-      WriteAttachMsg(kMsgFileRequest | kMsgBit10, ParamStr(p + 2), Text("SysOp"));
+      ApplyWithRule(p, &msg);
+      SetSysopSender(cfg, &msg);
+      msg.Subject = ParamStr(p + 2);
+      msg.AttributeBase = kMsgFileRequest | kMsgBit10;
       break;
-    case Command::kPoll:
+    case CommandWord::kPoll:
       // Parameters after the address are ignored; the sender stays "ARCmail".
-      WriteAttachMsg(kPollAttributeBase, Text(kPollSubject), Text("SysOp"));
+      msg.Subject = Text(kPollSubject);
+      msg.AttributeBase = kPollAttributeBase;
       break;
-    case Command::kNone:
-      break;
+    default:
+      return;
   }
-
   // A duplicate that the writer refused still ends as a completed run.
-  FinishRun();
+  WriteAttachMsg(msg, writer);
 }

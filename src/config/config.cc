@@ -25,20 +25,12 @@
 #include "platform/dos_error.h"
 #include "platform/exit_status.h"
 #include "platform/run_control.h"
+#include "platform/run_error.h"
 #include "platform/run_log.h"
 #include "platform/text_file.h"
 #include "text/text_utils.h"
 
-Config g_config;
-MissingKeywords g_missing_keywords;
-
 namespace {
-
-constexpr uint32_t kSiteOpen = CodeSite(0x1200, 0x0023);
-constexpr uint32_t kSiteEof = CodeSite(0x1200, 0x0061);
-constexpr uint32_t kSiteReadLine = CodeSite(0x1200, 0x0078);
-constexpr uint32_t kSiteClose = CodeSite(0x1200, 0x01A4);
-constexpr uint32_t kSiteCloseOnStop = CodeSite(0x1200, 0x0152);
 
 // The first word of s: the text before its first blank, or all of s.
 Text FirstWord(const Text& s) {
@@ -57,22 +49,21 @@ void CloseConfig(TextFile* f, uint32_t site) {
 
 // A required directory that does not exist ends the run before anything is
 // written into it.
-[[noreturn]] void StopForMissingDir(TextFile* f, std::string_view warning,
-                                    std::string_view what, const Text& dir) {
-  RunLogStart(g_config.LogFile);
+[[noreturn]] void StopForMissingDir(const Config& cfg, TextFile* f,
+                                    std::string_view warning, std::string_view what,
+                                    const Text& dir) {
+  RunLogStart(cfg.LogFile);
   WriteEmptyLine();
   WriteLine(warning);
   WriteLine("              Terminating execution of program.");
   WriteEmptyLine();
   ReportLookedFor(what, dir);
-  CloseConfig(f, kSiteCloseOnStop);
+  CloseConfig(f, kSiteConfigCloseOnStop);
   EndStop(StopKind::kMissingDirectory);
 }
 
 // Lists every required keyword still missing, always in the same order.
-void CheckComplete() {
-  const MissingKeywords& m = g_missing_keywords;
-  RunLogStart(g_config.LogFile);
+void CheckComplete(const MissingKeywords& m) {
   if (!m.Address && !m.PrimaryZone && !m.Outbound && !m.NetMail)
     return;
   WriteEmptyLine();
@@ -89,8 +80,9 @@ void CheckComplete() {
   EndStop(StopKind::kConfig);
 }
 
-void CheckOwnAddress() {
-  const ConfigProblem problem = OwnAddressProblem(g_config);
+// An own address that is no address, or a zone that is none, ends the run.
+void CheckOwnAddress(const Config& cfg) {
+  const ConfigProblem problem = OwnAddressProblem(cfg);
   if (problem.count == 0)
     return;
   WriteEmptyLine();
@@ -187,41 +179,45 @@ ConfigProblem OwnAddressProblem(const Config& cfg) {
   return p;
 }
 
-void ReadConfig() {
+void ReadConfig(Config* cfg) {
+  MissingKeywords missing;
   TextFile f;
-  int err = TextOpenRead(g_config.ConfigPath, &f);
+  int err = TextOpenRead(cfg->ConfigPath, &f);
   if (err != kDosOk)
-    RunError(err, kSiteOpen);
+    RunError(err, kSiteConfigOpen);
   for (;;) {
     bool eof = false;
     err = TextEof(&f, &eof);
     if (err != kDosOk)
-      RunError(err, kSiteEof);
+      RunError(err, kSiteConfigEof);
     if (eof)
       break;
     Text line;
     err = TextReadLine(&f, &line);
     if (err != kDosOk)
-      RunError(err, kSiteReadLine);
+      RunError(err, kSiteConfigReadLine);
 
-    switch (ApplyConfigLine(line, &g_config, &g_missing_keywords)) {
+    switch (ApplyConfigLine(line, cfg, &missing)) {
       case DirTest::kNetMail:
-        if (!FileExists(g_config.NetMailDir)) {
-          StopForMissingDir(&f, "*** WARNING:  NetMail directory does not exist.",
-                            "NetMail directory", g_config.NetMailDir);
+        if (!FileExists(cfg->NetMailDir)) {
+          StopForMissingDir(*cfg, &f, "*** WARNING:  NetMail directory does not exist.",
+                            "NetMail directory", cfg->NetMailDir);
         }
         break;
       case DirTest::kOutbound:
-        if (!FileExists(g_config.OutboundDir)) {
-          StopForMissingDir(&f, "*** WARNING:  OutBound directory does not exist.",
-                            "OutBound directory", g_config.OutboundDir);
+        if (!FileExists(cfg->OutboundDir)) {
+          StopForMissingDir(*cfg, &f, "*** WARNING:  OutBound directory does not exist.",
+                            "OutBound directory", cfg->OutboundDir);
         }
         break;
       case DirTest::kNone:
         break;
     }
   }
-  CloseConfig(&f, kSiteClose);
-  CheckComplete();
-  CheckOwnAddress();
+  CloseConfig(&f, kSiteConfigClose);
+  // The whole file is read, so the log it names (if any) is known: the lines
+  // held until now go there, and so do the stops below.
+  RunLogStart(cfg->LogFile);
+  CheckComplete(missing);
+  CheckOwnAddress(*cfg);
 }

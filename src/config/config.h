@@ -1,15 +1,14 @@
 // The settings of the configuration file and the one operation that reads it.
 //
-// Config exists once for the whole run. Start-up fills ConfigPath and the
-// start values (g_config's SysopName "SysOp", all four missing-keyword flags
-// set); ReadConfig fills the rest and returns only with a complete
-// configuration. Nothing changes it afterwards.
+// Calling sequence: start-up makes one Config with the start values (SysopName
+// "SysOp"), stores the file's path in ConfigPath, then calls ReadConfig once;
+// ReadConfig fills the rest and returns only with a complete configuration.
+// Nothing changes it afterwards: the commands take it as const Config&.
 //
-// Calling sequence: start-up sets the start values, stores the file's path in
-// g_config.ConfigPath, then calls ReadConfig once. Every failure ends the run
-// inside ReadConfig: an unreadable file with the run-time error report, a
-// missing NetMail or OutBound directory and a missing required keyword with
-// their own lines and exit code 0.
+// Errors: every failure ends the run inside ReadConfig: an unreadable file
+// with the run-time error report; a missing NetMail or OutBound directory, a
+// missing required keyword, and a PRIMARY_ZONE or ADDRESS value that is no
+// zone or address with their own lines and exit code 0.
 #ifndef DOVRAKE_CONFIG_CONFIG_H_
 #define DOVRAKE_CONFIG_CONFIG_H_
 
@@ -48,8 +47,6 @@ struct Config {
   bool KeepMsg1 = false;
 };
 
-extern Config g_config;
-
 // One flag for each required keyword, set while that keyword has not been read.
 struct MissingKeywords {
   bool PrimaryZone = true;
@@ -58,12 +55,9 @@ struct MissingKeywords {
   bool Outbound = true;
 };
 
-extern MissingKeywords g_missing_keywords;
-
-// Reads g_config.ConfigPath. Ends the run itself on an unreadable file, a
-// missing NetMail or OutBound directory, a missing required keyword, or a
-// PRIMARY_ZONE or ADDRESS value that is no zone or address.
-void ReadConfig();
+// Reads the file cfg->ConfigPath into *cfg and starts the run log that its
+// LOG_FILE names (RunLogStart), before any stop of its own is printed.
+void ReadConfig(Config* cfg);
 
 // What a line asks of the caller once it has been applied: a NetMail or
 // OutBound directory was just stored and must exist before the next line.

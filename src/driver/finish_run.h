@@ -1,17 +1,20 @@
 // The common end of every run in which a command has done its work: the
 // D'Bridge rescan semaphore when configured, the elapsed time, exit code 0.
 //
-// The commands call FinishRun as their last step. The error stops that the
-// program makes itself do not: such a run leaves no semaphore and prints no
-// elapsed time.
+// Calling sequence: the driver calls FinishRun once, after the command has
+// returned. The error stops that the program makes itself end the run before
+// that: such a run leaves no semaphore and prints no elapsed time. A
+// semaphore that cannot be made ends the run with the run-time error report.
 #ifndef DOVRAKE_DRIVER_FINISH_RUN_H_
 #define DOVRAKE_DRIVER_FINISH_RUN_H_
 
 #include <cstdint>
 
+#include "config/config.h"
 #include "platform/environment.h"
 
-[[noreturn]] void FinishRun();
+// start_seconds: the time of day the run started, from SecondsOfDay.
+[[noreturn]] void FinishRun(const Config& cfg, int32_t start_seconds);
 
 // Whole seconds since midnight of one clock reading; hundredths are dropped.
 int32_t SecondsOfDay(const DosTime& t);

@@ -1,12 +1,15 @@
 // The program's one thread of control: start values, banner, help text, the
-// configuration file, the next message number, and the hand-over to exactly
-// one command. No command comes back; each ends the run itself.
+// configuration file, the message writer, exactly one command, and the end
+// of the run through FinishRun once the command has returned.
 #include "driver/startup.h"
 
+#include <string_view>
+
+#include "commands/command_word.h"
 #include "commands/commands.h"
 #include "config/config.h"
 #include "driver/finish_run.h"
-#include "driver/run_state.h"
+#include "driver/netmail_lock.h"
 #include "msg/msg_writer.h"
 #include "platform/console.h"
 #include "platform/diagnostic.h"
@@ -18,32 +21,12 @@
 
 namespace {
 
-// Set when the configuration file's name came from parameter 1. Such a name
-// is the user's explicit choice, so it has no WK.CFG fallback.
-bool g_config_given = false;
-
-bool IsCommandWord(const Text& upper) {
-  for (std::string_view w : {"SEND", "GET", "POLL", "BOMB", "CLEANUP"}) {
-    if (upper == w)
-      return true;
-  }
-  return false;
-}
-
-void SetStartValues() {
-  DosTime now;
-  GetTime(&now);
-  g_run = RunState();
-  g_run.StartSeconds = SecondsOfDay(now);
-  g_run.NextMsgNumber = 1;
-  g_run.FlavourLetter = '\0';
-  g_run.FromSysop = false;
-  g_run.WithText = false;
-  g_config = Config();
-  g_config.SysopName = Text("SysOp");
-  g_config.DBridgeEnabled = false;
-  g_missing_keywords = MissingKeywords();
-  g_config_given = false;
+// The settings before the configuration file is read.
+Config StartConfig() {
+  Config cfg;
+  cfg.SysopName = Text("SysOp");
+  cfg.DBridgeEnabled = false;
+  return cfg;
 }
 
 void PrintBanner() {
@@ -81,15 +64,15 @@ void PrintHelp() {
 }
 
 // Looks for name as it stands (relative to the current directory), then
-// along PATH. Stores what was found, cut to the field's 40 characters, and
-// reports whether anything was.
-bool FindConfig(const Text& name) {
+// along PATH. Stores what was found, cut to the field's 40 characters, in
+// *config_path and reports whether anything was.
+bool FindConfig(const Text& name, DirText* config_path) {
   if (FileExists(name)) {
-    g_config.ConfigPath = name;
+    *config_path = name;
     return true;
   }
-  g_config.ConfigPath = PathSearch(name, GetEnvVar(Text("PATH")));
-  return !g_config.ConfigPath.empty();
+  *config_path = PathSearch(name, GetEnvVar(Text("PATH")));
+  return !config_path->empty();
 }
 
 [[noreturn]] void StopNoConfig() {
@@ -103,26 +86,11 @@ void ReportConfigNotFound(const Text& name) {
   ReportLookedForAlongPath("configuration file", name, GetEnvVar(Text("PATH")));
 }
 
-// Parameters 1 and 2 are tested in a fixed order and the first test that
-// holds selects the command: CLEANUP in either parameter wins over BOMB, BOMB
-// over SEND, POLL and GET. Parameter 3 and later belong to the commands.
-[[noreturn]] void Dispatch() {
-  Text p1 = UpperCase(ParamStr(1));
-  Text p2 = UpperCase(ParamStr(2));
-  auto is = [](const Text& p, std::string_view w) { return p == w; };
-  if (is(p1, "CLEANUP") || is(p2, "CLEANUP"))
-    CleanupSentBundles();
-  if (is(p1, "BOMB") || is(p2, "BOMB"))
-    RunBomb();
-  if (is(p1, "SEND") || is(p1, "POLL") || is(p2, "SEND") || is(p2, "POLL") ||
-      is(p1, "GET") || is(p2, "GET")) {
-    RunSendGetPoll();
-  }
-  ConvertFlowFiles();
-}
+// The name and version, printed alone by --version.
+constexpr std::string_view kVersionLine = "dovrake 1.50";
 
-}  // namespace
-
+// Parameter 1 asks for the help text: "?" whatever follows, or "--help",
+// "-h" or "/?" as the only parameter.
 bool IsHelpRequest() {
   const Text p1 = ParamStr(1);
   if (p1 == std::string_view("?"))
@@ -134,33 +102,62 @@ bool IsHelpRequest() {
           p1 == std::string_view("/?"));
 }
 
+// "--version" as the only parameter.
 bool IsVersionRequest() {
   return ParamCount() == 1 && ParamStr(1) == std::string_view("--version");
 }
 
-void LocateConfig() {
+// Chooses the configuration file's name and finds it; on return
+// *config_path names an existing file. A name from parameter 1 is the user's
+// explicit choice, so it has no WK.CFG fallback. Each name not found is
+// reported on standard error with the host paths looked at.
+void LocateConfig(DirText* config_path) {
   Text name("DOVRAKE.CFG");
-  if (ParamCount() > 0 && !IsCommandWord(UpperCase(ParamStr(1)))) {
+  bool given = false;
+  if (ParamCount() > 0 && CommandWordOf(ParamStr(1)) == CommandWord::kNone) {
     name = ParamStr(1);
-    g_config_given = true;
+    given = true;
   }
   // The stored name is what is searched for, so a name over 40 characters is
   // cut first and the cut name is the one looked up and opened.
-  g_config.ConfigPath = name;
-  const Text wanted = g_config.ConfigPath;
-  if (FindConfig(g_config.ConfigPath))
+  *config_path = name;
+  const Text wanted(*config_path);
+  if (FindConfig(wanted, config_path))
     return;
   ReportConfigNotFound(wanted);
-  if (g_config_given)
+  if (given)
     StopNoConfig();
-  if (FindConfig(Text("WK.CFG")))
+  if (FindConfig(Text("WK.CFG"), config_path))
     return;
   ReportConfigNotFound(Text("WK.CFG"));
   StopNoConfig();
 }
 
+// Parameters 1 and 2 are tested in a fixed order and the first test that
+// holds selects the command: CLEANUP in either parameter wins over BOMB, BOMB
+// over SEND, POLL and GET. Parameter 3 and later belong to the commands.
+void RunCommand(const Config& cfg, MsgWriter* writer) {
+  const CommandWord p1 = CommandWordOf(ParamStr(1));
+  const CommandWord p2 = CommandWordOf(ParamStr(2));
+  auto either = [p1, p2](CommandWord w) { return p1 == w || p2 == w; };
+  if (either(CommandWord::kCleanup)) {
+    CleanupSentBundles(cfg);
+  } else if (either(CommandWord::kBomb)) {
+    RunBomb(cfg, writer);
+  } else if (either(CommandWord::kSend) || either(CommandWord::kPoll) ||
+             either(CommandWord::kGet)) {
+    RunSendGetPoll(cfg, writer);
+  } else {
+    ConvertFlowFiles(cfg, writer);
+  }
+}
+
+}  // namespace
+
 void RunProgram() {
-  SetStartValues();
+  DosTime now;
+  GetTime(&now);
+  const int32_t start_seconds = SecondsOfDay(now);
   if (IsVersionRequest()) {
     WriteUnixLine(kVersionLine);
     EndRun(0);
@@ -171,17 +168,26 @@ void RunProgram() {
     EndRun(0);
   }
 
-  LocateConfig();
+  Config cfg = StartConfig();
+  LocateConfig(&cfg.ConfigPath);
   Text announce("Reading ");
-  announce.Append(UpperCase(g_config.ConfigPath));
+  announce.Append(UpperCase(cfg.ConfigPath));
   announce.Append("...");
   WriteLine(announce.view());
   WriteEmptyLine();
-  ReadConfig();
+  ReadConfig(&cfg);
 
-  g_run.NextMsgNumber = NextMsgNumber(g_config.NetMailDir);
-  // 1.MSG may be left to a tosser that keeps its high-water mark there.
-  if (g_config.KeepMsg1 && g_run.NextMsgNumber == 1)
-    g_run.NextMsgNumber = 2;
-  Dispatch();
+  LockNetMail(cfg.NetMailDir);
+
+  // The run's writer is never closed: the run ends by exit, and tearing down
+  // the index of tens of thousands of stored messages on the way out would
+  // only cost time.
+  MsgWriter writer;
+  MsgOptions options;
+  options.IntlAlways = cfg.IntlAlways;
+  options.MsgId = cfg.MsgId;
+  options.KeepMsg1 = cfg.KeepMsg1;
+  MsgWriterOpen(cfg.NetMailDir, cfg.OwnAddress, options, &writer);
+  RunCommand(cfg, &writer);
+  FinishRun(cfg, start_seconds);
 }

@@ -7,8 +7,6 @@
 
 #include <cstring>
 
-MsgHeader g_msg_header;
-
 namespace {
 
 // Offsets of the fields in the file form.

@@ -45,9 +45,6 @@ struct MsgHeader {
   uint16_t NextReply;
 };
 
-// The outgoing header, cleared by the command before each message.
-extern MsgHeader g_msg_header;
-
 void ClearMsgHeader(MsgHeader* h);
 void MsgHeaderToBytes(const MsgHeader& h, unsigned char out[kMsgHeaderSize]);
 void MsgHeaderFromBytes(const unsigned char in[kMsgHeaderSize], MsgHeader* h);

@@ -1,4 +1,11 @@
 // The duplicate index of the NetMail directory; see msg_index.h.
+//
+// Instead of scanning at every check, the index reads every header once, at
+// the first check, and keeps for each key the names that hold it, together
+// with the first unreadable name; a check then costs one lookup and one name
+// comparison, however many messages are stored. Whether a file can be opened
+// for reading and writing (it is no read-only file) is asked only of a name
+// found as a duplicate, as the scan would have found it passed over.
 #include "msg/msg_index.h"
 
 #include <algorithm>
@@ -7,37 +14,33 @@
 #include <vector>
 
 #include "platform/block_file.h"
+#include "platform/dir_search.h"
 #include "platform/dos_error.h"
 #include "platform/host_failure.h"
+#include "platform/run_error.h"
+
+bool DupKey::operator==(const DupKey& o) const {
+  return std::memcmp(bytes, o.bytes, sizeof bytes) == 0;
+}
+
+std::size_t DupKeyHash::operator()(const DupKey& k) const {
+  // Eight bytes at a time, each word mixed in by a multiply.
+  uint64_t h = 0x9E3779B97F4A7C15ull;
+  std::size_t i = 0;
+  for (; i + 8 <= sizeof k.bytes; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, k.bytes + i, 8);
+    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 29;
+  }
+  uint32_t tail;
+  static_assert(sizeof k.bytes - 8 * (sizeof k.bytes / 8) == sizeof tail);
+  std::memcpy(&tail, k.bytes + i, sizeof tail);
+  h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
+  return static_cast<std::size_t>(h ^ (h >> 32));
+}
 
 namespace {
-
-// What decides a duplicate: Subject, then DestNet and DestNode low byte first.
-struct DupKey {
-  unsigned char bytes[72 + 2 + 2];
-  bool operator==(const DupKey& o) const {
-    return std::memcmp(bytes, o.bytes, sizeof bytes) == 0;
-  }
-};
-
-struct DupKeyHash {
-  std::size_t operator()(const DupKey& k) const {
-    // Eight bytes at a time, each word mixed in by a multiply.
-    uint64_t h = 0x9E3779B97F4A7C15ull;
-    std::size_t i = 0;
-    for (; i + 8 <= sizeof k.bytes; i += 8) {
-      uint64_t w;
-      std::memcpy(&w, k.bytes + i, 8);
-      h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-      h ^= h >> 29;
-    }
-    uint32_t tail;
-    static_assert(sizeof k.bytes - 8 * (sizeof k.bytes / 8) == sizeof tail);
-    std::memcpy(&tail, k.bytes + i, sizeof tail);
-    h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
-    return static_cast<std::size_t>(h ^ (h >> 32));
-  }
-};
 
 // The subject counts up to its first NUL, as CLEANUP reads it: bytes that
 // another program left behind the NUL make no difference.
@@ -63,52 +66,26 @@ bool SortsBefore(const DirText& a, const DirText& b) {
   return a.view() < b.view();
 }
 
-// A name that holds a key. Whether the file can be opened for reading and
-// writing (not read-only) is only asked when it is found as a duplicate, so
-// reading N headers costs no look at N files.
-// Its destination zone and point are read from its kludges only when the
-// rest of its key matches a new message, and kept from then on.
-struct Holder {
-  DirText name;
-  bool checked = false;
-  bool place_known = false;
-  MsgPlace place;
-};
-
-struct MsgIndex {
-  bool built = false;
-  DirText dir;
-  // The first name in directory order holding each key, and, seldom, the
-  // other names holding the same key.
-  std::unordered_map<DupKey, Holder, DupKeyHash> first;
-  std::unordered_multimap<DupKey, Holder, DupKeyHash> more;
-  // The first file in directory order whose header cannot be read.
-  bool has_unreadable = false;
-  DirText unreadable_name;
-  int unreadable_error = 0;
-  HostFailure unreadable_failure;  // what the host said of it, for the report
-};
-
-// Never destroyed: a run ends by exit(), and tearing down the keys of tens of
-// thousands of messages on the way out would only cost time.
-MsgIndex& g_index = *new MsgIndex();
-
-void Enter(const DupKey& key, const Holder& holder) {
-  auto [it, inserted] = g_index.first.try_emplace(key, holder);
+// Keeps the name that sorts first under key in `first`, the others in
+// `more`. Whether a name's file can be opened for reading and writing (not
+// read-only) is only asked when it is found as a duplicate, so reading N
+// headers costs no look at N files.
+void Enter(MsgIndex* x, const DupKey& key, const DupHolder& holder) {
+  auto [it, inserted] = x->first.try_emplace(key, holder);
   if (inserted)
     return;
   if (SortsBefore(holder.name, it->second.name)) {
-    g_index.more.emplace(key, it->second);
+    x->more.emplace(key, it->second);
     it->second = holder;
   } else {
-    g_index.more.emplace(key, holder);
+    x->more.emplace(key, holder);
   }
 }
 
 // Removes the holder of key named name; the next name in order takes the
 // first place when it was there.
-void Drop(const DupKey& key, const DirText& name) {
-  MsgIndex& x = g_index;
+void Drop(MsgIndex* index, const DupKey& key, const DirText& name) {
+  MsgIndex& x = *index;
   auto it = x.first.find(key);
   if (it == x.first.end())
     return;
@@ -135,8 +112,8 @@ void Drop(const DupKey& key, const DirText& name) {
   }
 }
 
-const Holder* Find(const DupKey& key, const DirText& name) {
-  MsgIndex& x = g_index;
+const DupHolder* Find(MsgIndex* index, const DupKey& key, const DirText& name) {
+  MsgIndex& x = *index;
   auto it = x.first.find(key);
   if (it == x.first.end())
     return nullptr;
@@ -152,8 +129,8 @@ const Holder* Find(const DupKey& key, const DirText& name) {
 
 // Opens a holder not looked at yet, as the scan would: false when it cannot
 // be opened, which passes it over. Reads its place when it is not known.
-bool CheckHolder(Holder* holder, uint16_t own_zone) {
-  Text path = g_index.dir;
+bool CheckHolder(const MsgIndex& index, DupHolder* holder, uint16_t own_zone) {
+  Text path = index.dir;
   path.Append('\\');
   path.Append(holder->name);
   BlockFile f;
@@ -175,24 +152,25 @@ bool CheckHolder(Holder* holder, uint16_t own_zone) {
 // The first name in directory order holding key, for place, that can be
 // opened as a stored message, or null. Names that cannot be opened are
 // dropped from the index for good.
-const Holder* FirstMatching(const DupKey& key, const MsgPlace& place, uint16_t own_zone) {
-  MsgIndex& x = g_index;
+const DupHolder* FirstMatching(MsgIndex* index, const DupKey& key, const MsgPlace& place,
+                               uint16_t own_zone) {
+  MsgIndex& x = *index;
   auto it = x.first.find(key);
   if (it == x.first.end())
     return nullptr;
   // The holders of one key are few: a subject sent to one net and node in
   // several zones or to several of its points, or stored twice.
-  std::vector<Holder*> holders{&it->second};
+  std::vector<DupHolder*> holders{&it->second};
   auto [from, to] = x.more.equal_range(key);
   for (auto m = from; m != to; ++m)
     holders.push_back(&m->second);
-  std::sort(holders.begin(), holders.end(), [](const Holder* a, const Holder* b) {
+  std::sort(holders.begin(), holders.end(), [](const DupHolder* a, const DupHolder* b) {
     return SortsBefore(a->name, b->name);
   });
-  const Holder* found = nullptr;
+  const DupHolder* found = nullptr;
   std::vector<DirText> gone;
-  for (Holder* holder : holders) {
-    if (!holder->checked && !CheckHolder(holder, own_zone)) {
+  for (DupHolder* holder : holders) {
+    if (!holder->checked && !CheckHolder(x, holder, own_zone)) {
       gone.push_back(holder->name);
       continue;
     }
@@ -207,18 +185,18 @@ const Holder* FirstMatching(const DupKey& key, const MsgPlace& place, uint16_t o
   // in the maps, so the match is looked up again by its name.
   const DirText found_name = found ? found->name : DirText();
   for (const DirText& name : gone)
-    Drop(key, name);
+    Drop(index, key, name);
   if (!found)
     return nullptr;
-  return Find(key, found_name);
+  return Find(index, key, found_name);
 }
 
-void NoteUnreadable(const DirText& name, int error) {
-  if (!g_index.has_unreadable || SortsBefore(name, g_index.unreadable_name)) {
-    g_index.has_unreadable = true;
-    g_index.unreadable_name = name;
-    g_index.unreadable_error = error;
-    g_index.unreadable_failure = LastHostFailure();
+void NoteUnreadable(MsgIndex* x, const DirText& name, int error) {
+  if (!x->has_unreadable || SortsBefore(name, x->unreadable_name)) {
+    x->has_unreadable = true;
+    x->unreadable_name = name;
+    x->unreadable_error = error;
+    x->unreadable_failure = LastHostFailure();
   }
 }
 
@@ -226,8 +204,8 @@ void NoteUnreadable(const DirText& name, int error) {
 // reading and writing, as the mailers that share the directory expect of a
 // message that is in use: one that cannot be opened (read-only, held by
 // another program, gone) can make no duplicate.
-void Build(const DirText& dir) {
-  MsgIndex& x = g_index;
+void Build(MsgIndex* index, const DirText& dir) {
+  MsgIndex& x = *index;
   x.first.clear();
   x.more.clear();
   x.has_unreadable = false;
@@ -253,39 +231,39 @@ void Build(const DirText& dir) {
     if (!usable)
       continue;
     if (err != kDosOk) {
-      NoteUnreadable(e.Name, err);
+      NoteUnreadable(&x, e.Name, err);
       continue;
     }
     MsgHeader h;
     MsgHeaderFromBytes(bytes, &h);
-    Enter(KeyOf(h), Holder{e.Name, false, false, MsgPlace()});
+    // A message the mailer has sent asks for nothing more: a new line for
+    // the same file (bundle names come round every week) is sent again.
+    if ((h.Attribute & kMsgSent) != 0)
+      continue;
+    Enter(&x, KeyOf(h), DupHolder{e.Name, false, false, MsgPlace()});
   }
   x.built = true;
 }
 
 }  // namespace
 
-bool FindDuplicateMsg(const DirText& dir, const MsgHeader& h, const MsgPlace& place,
-                      uint16_t own_zone) {
-  if (!g_index.built || !(g_index.dir == dir))
-    Build(dir);
-  const Holder* match = FirstMatching(KeyOf(h), place, own_zone);
+bool FindDuplicateMsg(MsgIndex* index, const DirText& dir, const MsgHeader& h,
+                      const MsgPlace& place, uint16_t own_zone) {
+  if (!index->built || !(index->dir == dir))
+    Build(index, dir);
+  const DupHolder* match = FirstMatching(index, KeyOf(h), place, own_zone);
   // The scan stops at the first match; an unreadable file in front of it
   // (or anywhere, when there is no match) is reached first and ends the run.
-  if (g_index.has_unreadable &&
-      (match == nullptr || SortsBefore(g_index.unreadable_name, match->name))) {
-    NoteHostFailure(g_index.unreadable_failure);
-    RunError(g_index.unreadable_error, CodeSite(0x3200, 0x01A4));
+  if (index->has_unreadable &&
+      (match == nullptr || SortsBefore(index->unreadable_name, match->name))) {
+    NoteHostFailure(index->unreadable_failure);
+    RunError(index->unreadable_error, kSiteWriterStoredUnreadable);
   }
   return match != nullptr;
 }
 
-void AddStoredMsg(const DirText& dir, const Text& name, const MsgHeader& h,
-                  const MsgPlace& place) {
-  if (g_index.built && g_index.dir == dir)
-    Enter(KeyOf(h), Holder{name, true, true, place});
-}
-
-void ForgetMsgIndex() {
-  g_index = MsgIndex();
+void AddStoredMsg(MsgIndex* index, const DirText& dir, const Text& name,
+                  const MsgHeader& h, const MsgPlace& place) {
+  if (index->built && index->dir == dir)
+    Enter(index, KeyOf(h), DupHolder{name, true, true, place});
 }

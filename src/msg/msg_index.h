@@ -3,41 +3,73 @@
 //
 // A duplicate is a stored message whose Subject (up to its first NUL), DestNet
 // and DestNode equal those of the message about to be written, and whose
-// destination zone and point (msg_place.h) are those of the new message too. The check
-// behaves as a scan of dir\*.MSG in directory order that opens each file, reads its
-// header and stops at the first match: a file that cannot be opened is passed
-// over, and a file whose header cannot be read (fewer than 190 bytes) ends the
-// run with that error when the scan reaches it, that is when no match sorts in
-// front of it. Instead of scanning at every check, the index reads every
-// header once, at the first check, and keeps for each key the names that hold
-// it, together with the first unreadable name; a check then costs one lookup
-// and one name comparison. The zone and point of a stored message are read
-// from its text only when the rest of its key matches. Whether a file can be opened for
-// reading and writing (it is no read-only file) is asked only of a name found as a
-// duplicate, as the scan would have found it passed over.
+// destination zone and point (msg_place.h) are those of the new message too,
+// and whose Sent bit is clear: a message already sent wants nothing more.
+// The check behaves as a scan of dir\*.MSG in directory order that opens each
+// file, reads its header and stops at the first match: a file that cannot be
+// opened is passed over, and a file whose header cannot be read (fewer than
+// 190 bytes) ends the run with that error when the scan reaches it, that is
+// when no match sorts in front of it. The index reads every stored header
+// once, at the first check; the zone and point of a stored message are read
+// from its text only when the rest of its key matches.
 //
-// Calling sequence: FindDuplicateMsg before each message and AddStoredMsg
-// for each message written. The index relies on no other program writing
-// message files in dir during the run. ForgetMsgIndex drops everything, for a
-// fresh run in the same process.
+// Calling sequence: one MsgIndex per run (the message writer holds it);
+// FindDuplicateMsg before each message and AddStoredMsg for each message
+// written. The index relies on no other program writing message files in dir
+// during the run; a fresh MsgIndex starts over as a fresh run would.
 #ifndef DOVRAKE_MSG_MSG_INDEX_H_
 #define DOVRAKE_MSG_MSG_INDEX_H_
 
+#include <cstddef>
+#include <unordered_map>
+
 #include "msg/msg_header.h"
 #include "msg/msg_place.h"
-#include "platform/dir_search.h"
+#include "platform/host_failure.h"
 #include "text/text.h"
+
+// What decides a duplicate: Subject, then DestNet and DestNode low byte first.
+struct DupKey {
+  unsigned char bytes[72 + 2 + 2];
+  bool operator==(const DupKey& o) const;
+};
+struct DupKeyHash {
+  std::size_t operator()(const DupKey& k) const;
+};
+
+// A name that holds a key; checked once it is known to open as a message.
+// Its destination zone and point are read from its kludges only when the rest
+// of its key matches a new message, and kept from then on.
+struct DupHolder {
+  DirText name;
+  bool checked = false;
+  bool place_known = false;
+  MsgPlace place;
+};
+
+struct MsgIndex {
+  bool built = false;
+  DirText dir;
+  // The first name in directory order holding each key, and, seldom, the
+  // other names holding the same key.
+  std::unordered_map<DupKey, DupHolder, DupKeyHash> first;
+  std::unordered_multimap<DupKey, DupHolder, DupKeyHash> more;
+  // The first file in directory order whose header cannot be read.
+  bool has_unreadable = false;
+  DirText unreadable_name;
+  int unreadable_error = 0;
+  HostFailure unreadable_failure;  // what the host said of it, for the report
+};
 
 // True when a stored message of dir is a duplicate of h going to place; a
 // stored message without INTL is in own_zone. Ends the run with the read
 // error of a stored message that the scan would reach first.
-bool FindDuplicateMsg(const DirText& dir, const MsgHeader& h, const MsgPlace& place,
-                      uint16_t own_zone);
+bool FindDuplicateMsg(MsgIndex* index, const DirText& dir, const MsgHeader& h,
+                      const MsgPlace& place, uint16_t own_zone);
 
-// Enters a message just written in dir under its upper-cased name (12.MSG).
-void AddStoredMsg(const DirText& dir, const Text& name, const MsgHeader& h,
-                  const MsgPlace& place);
-
-void ForgetMsgIndex();
+// Enters a message just written in dir, going to place, under its
+// upper-cased name (12.MSG).
+void AddStoredMsg(MsgIndex* index, const DirText& dir, const Text& name,
+                  const MsgHeader& h, const MsgPlace& place);
 
 #endif  // DOVRAKE_MSG_MSG_INDEX_H_

@@ -10,8 +10,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "config/config.h"
-#include "driver/run_state.h"
 #include "msg/date_text.h"
 #include "msg/kludges.h"
 #include "msg/msg_header.h"
@@ -23,20 +21,13 @@
 #include "platform/dos_error.h"
 #include "platform/environment.h"
 #include "platform/exit_status.h"
-#include "platform/new_file.h"
+#include "platform/new_file_dir.h"
 #include "platform/run_control.h"
+#include "platform/run_error.h"
 #include "platform/text_file.h"
 #include "text/text_utils.h"
 
 namespace {
-
-// Code locations of the run-time error reports of this unit.
-constexpr uint32_t kSiteBegin = CodeSite(0x3200, 0x0212);
-constexpr uint32_t kSiteWrite = CodeSite(0x3200, 0x0248);
-constexpr uint32_t kSiteTextOpen = CodeSite(0x3200, 0x02C6);
-constexpr uint32_t kSiteTextRead = CodeSite(0x3200, 0x02F1);
-constexpr uint32_t kSiteTextClose = CodeSite(0x3200, 0x0330);
-constexpr uint32_t kSiteCommit = CodeSite(0x3200, 0x0365);
 
 constexpr int32_t kHighestMsgNumber = 32767;
 constexpr uint16_t kWriterAttributes = kMsgPrivate | kMsgKillSent | kMsgLocal;
@@ -93,23 +84,20 @@ Text MsgName(int16_t number) {
   return name;
 }
 
-// The NetMail directory as the writer fills it: found once per run and held
-// open, with its names as read at the start plus the messages made since.
-// Never destroyed, like the index: nothing needs tearing down at exit.
-NewFileDir& g_netmail = *new NewFileDir();
-
-// The directory of g_config.NetMailDir. One that cannot be found now has no
-// names, and the writing of the message reports it.
-NewFileDir* NetMail() {
-  if (g_netmail.fd < 0 || g_netmail.dos.view() != g_config.NetMailDir.view())
-    NewFileDirOpen(Text(g_config.NetMailDir), &g_netmail);
-  return &g_netmail;
+// The NetMail directory as the writer fills it: found at the first message
+// and held open, with its names as read then plus the messages made since.
+// One that cannot be found now has no names, and the writing of the message
+// reports it.
+NewFileDir* NetMail(MsgWriter* w) {
+  if (w->NetMail.fd < 0)
+    NewFileDirOpen(Text(w->NetMailDir), &w->NetMail);
+  return &w->NetMail;
 }
 
 // Moves *number up to the first number whose file does not exist. False when
 // that would pass 32767 (a number below 1 has already passed it).
-bool FindFreeNumber(int16_t* number) {
-  NewFileDir* dir = NetMail();
+bool FindFreeNumber(MsgWriter* w, int16_t* number) {
+  NewFileDir* dir = NetMail(w);
   for (int32_t n = *number; n >= 1 && n <= kHighestMsgNumber; ++n) {
     if (!NewFileDirHas(*dir, MsgName(static_cast<int16_t>(n)))) {
       *number = static_cast<int16_t>(n);
@@ -126,10 +114,10 @@ bool FindFreeNumber(int16_t* number) {
   EndStop(StopKind::kNoFreeNumber);
 }
 
-void PrintCreatingLine(int16_t number, const MsgHeader& h) {
+void PrintCreatingLine(char flavour_letter, int16_t number, const MsgHeader& h) {
   WriteLine(LineBuilder()
                 .Add("Creating ")
-                .Add(FlavourWord(g_run.FlavourLetter))
+                .Add(FlavourWord(flavour_letter))
                 .Add(" MSG attach file ")
                 .Add(number)
                 .Add(".MSG for (")
@@ -164,7 +152,7 @@ void PrintDuplicateLines(const Text& subject, const MsgHeader& h) {
 void Put(NewFile* nf, const void* bytes, std::size_t count) {
   int err = BlockWrite(&nf->file, bytes, count);
   if (err != kDosOk)
-    Fail(nf, err, kSiteWrite);
+    Fail(nf, err, kSiteWriterWrite);
 }
 
 // The pieces of a message that are known before the file is written (the
@@ -186,9 +174,9 @@ void AddTearLine(MsgPieces* pieces) {
 }
 
 // The lines of the WITH text, each with a CR; CON is the console.
-void AppendWithText(NewFile* nf) {
-  Text shown = UpperCase(g_run.WithTextPath);
-  if (!FileExists(g_run.WithTextPath)) {
+void AppendWithText(const Text& path, NewFile* nf) {
+  Text shown = UpperCase(path);
+  if (!FileExists(path)) {
     WriteEmptyLine();
     WriteLine(LineBuilder()
                   .Add("Message text ")
@@ -210,79 +198,70 @@ void AppendWithText(NewFile* nf) {
     WriteEmptyLine();
   }
   TextFile text;
-  int err = TextOpenRead(g_run.WithTextPath, &text);
+  int err = TextOpenRead(path, &text);
   if (err != kDosOk)
-    Fail(nf, err, kSiteTextOpen);
+    Fail(nf, err, kSiteWriterTextOpen);
   for (;;) {
     bool eof = false;
     err = TextEof(&text, &eof);
     if (err != kDosOk)
-      Fail(nf, err, kSiteTextRead);
+      Fail(nf, err, kSiteWriterTextRead);
     if (eof)
       break;
     Text line;
     err = TextReadLine(&text, &line);
     if (err != kDosOk)
-      Fail(nf, err, kSiteTextRead);
+      Fail(nf, err, kSiteWriterTextRead);
     LineBuffer buf;
     LineToBuffer(line, &buf);
     Put(nf, buf.bytes, buf.count);
   }
   err = TextClose(&text);
   if (err != kDosOk)
-    Fail(nf, err, kSiteTextClose);
+    Fail(nf, err, kSiteWriterTextClose);
 }
 
 // The date text of the second, built once for all the messages of it.
-Text DateTextOf(const DosTime& time, const DosDate& date) {
-  static DosTime last_time;
-  static DosDate last_date;
-  static Text last_text;
-  if (last_text.empty() || time.Second != last_time.Second ||
-      time.Minute != last_time.Minute || time.Hour != last_time.Hour ||
-      date.Day != last_date.Day || date.Month != last_date.Month ||
-      date.Year != last_date.Year) {
-    last_time = time;
-    last_date = date;
-    last_text = MsgDateText(time, date);
+Text DateTextOf(MsgWriter* w, const DosTime& time, const DosDate& date) {
+  if (w->LastDateText.empty() || time.Second != w->LastTime.Second ||
+      time.Minute != w->LastTime.Minute || time.Hour != w->LastTime.Hour ||
+      date.Day != w->LastDate.Day || date.Month != w->LastDate.Month ||
+      date.Year != w->LastDate.Year) {
+    w->LastTime = time;
+    w->LastDate = date;
+    w->LastDateText = MsgDateText(time, date);
   }
-  return last_text;
+  return w->LastDateText;
 }
 
-// Fills the fields that the caller leaves to the writer.
-void CompleteHeader(MsgHeader* h, uint16_t attribute_base, const Text& subject,
-                    const Text& to_name) {
-  StoreHeaderText(h->Subject, sizeof h->Subject, subject);
+// The header of msg, complete but for nothing.
+void FillHeader(const OutgoingMsg& msg, MsgWriter* w, MsgHeader* h) {
+  ClearMsgHeader(h);
+  StoreHeaderText(h->FromUserName, sizeof h->FromUserName, msg.FromName);
+  StoreHeaderText(h->ToUserName, sizeof h->ToUserName, msg.ToName);
+  StoreHeaderText(h->Subject, sizeof h->Subject, msg.Subject);
   DosTime time;
   DosDate date;
   GetTime(&time);
   GetDate(&date);
-  h->OrigNode = g_config.OwnAddress.Node;
-  h->OrigNet = g_config.OwnAddress.Net;
-  h->DestNode = g_run.DestAddress.Node;
-  h->DestNet = g_run.DestAddress.Net;
-  StoreHeaderText(h->DateTime, sizeof h->DateTime, DateTextOf(time, date));
-  if (!g_run.FromSysop)
-    StoreHeaderText(h->FromUserName, sizeof h->FromUserName, Text("ARCmail"));
-  StoreHeaderText(h->ToUserName, sizeof h->ToUserName, to_name);
-  h->TimesRead = 0;
-  h->Cost = 0;
-  for (unsigned char& b : h->Fill)
-    b = 0;
-  h->ReplyTo = 0;
-  h->NextReply = 0;
+  StoreHeaderText(h->DateTime, sizeof h->DateTime, DateTextOf(w, time, date));
+  h->OrigNode = w->OwnAddress.Node;
+  h->OrigNet = w->OwnAddress.Net;
+  h->DestNode = msg.Dest.Node;
+  h->DestNet = msg.Dest.Net;
   // No base in use holds any of these bits, so the sum sets them.
-  h->Attribute = static_cast<uint16_t>(attribute_base + kWriterAttributes);
+  h->Attribute = static_cast<uint16_t>(msg.AttributeBase + kWriterAttributes);
 }
 
-// The kludge lines of the message that is to get number.
-void BuildKludgesFor(int16_t number, KludgeLines* out) {
+// The kludge lines of msg, which is to get number.
+void BuildKludgesFor(const OutgoingMsg& msg, const MsgWriter& w, int16_t number,
+                     KludgeLines* out) {
   KludgeParams k;
-  k.dest = g_run.DestAddress;
-  k.orig = g_config.OwnAddress;
-  k.intl_always = g_config.IntlAlways;
-  k.flags = g_run.FlagsKludge;
-  k.msgid = g_config.MsgId;
+  k.dest = msg.Dest;
+  k.orig = w.OwnAddress;
+  k.intl_always = w.Options.IntlAlways;
+  k.flags = msg.FlagsKludge;
+  k.msgid = w.Options.MsgId;
   if (k.msgid) {
     DosTime time;
     DosDate date;
@@ -293,10 +272,10 @@ void BuildKludgesFor(int16_t number, KludgeLines* out) {
   BuildKludgeLines(k, out);
 }
 
-MsgPlace DestPlace() {
+MsgPlace DestPlace(const OutgoingMsg& msg) {
   MsgPlace place;
-  place.zone = g_run.DestAddress.Zone;
-  place.point = g_run.DestAddress.Point;
+  place.zone = msg.Dest.Zone;
+  place.point = msg.Dest.Point;
   return place;
 }
 
@@ -324,42 +303,60 @@ int16_t NextMsgNumber(const DirText& dir) {
   return Following(highest);
 }
 
-void WriteAttachMsg(uint16_t attribute_base, const Text& subject, const Text& to_name) {
-  MsgHeader& h = g_msg_header;
-  CompleteHeader(&h, attribute_base, subject, to_name);
+void MsgWriterOpen(const DirText& netmail_dir, const NodeAddress& own,
+                   const MsgOptions& options, MsgWriter* w) {
+  MsgWriterClose(w);
+  w->NetMailDir = netmail_dir;
+  w->OwnAddress = own;
+  w->Options = options;
+  w->NextNumber = NextMsgNumber(netmail_dir);
+  // 1.MSG may be left to a tosser that keeps its high-water mark there.
+  if (options.KeepMsg1 && w->NextNumber == 1)
+    w->NextNumber = 2;
+}
 
-  if (FindDuplicateMsg(g_config.NetMailDir, h, DestPlace(), g_config.PrimaryZone)) {
-    PrintDuplicateLines(subject, h);
+void MsgWriterClose(MsgWriter* w) {
+  NewFileDirClose(&w->NetMail);
+  *w = MsgWriter();
+}
+
+void WriteAttachMsg(const OutgoingMsg& msg, MsgWriter* w) {
+  MsgHeader h;
+  FillHeader(msg, w, &h);
+
+  if (FindDuplicateMsg(&w->StoredMsgs, w->NetMailDir, h, DestPlace(msg),
+                       w->OwnAddress.Zone)) {
+    PrintDuplicateLines(msg.Subject, h);
     return;
   }
 
   // The number actually used: the next one, or the first free one after it
   // when another program has taken it. The check comes before the "Creating"
   // line so that the line names the file that will exist.
-  int16_t number = g_run.NextMsgNumber;
-  if (!FindFreeNumber(&number))
+  int16_t number = w->NextNumber;
+  if (!FindFreeNumber(w, &number))
     StopNoFreeNumber();
-  PrintCreatingLine(number, h);
+  PrintCreatingLine(msg.FlavourLetter, number, h);
 
   NewFile nf;
-  int err = NewFileBeginIn(NetMail(), &nf);
+  int err = NewFileBeginIn(NetMail(w), &nf);
   if (err != kDosOk)
-    Fail(&nf, err, kSiteBegin);
+    Fail(&nf, err, kSiteWriterBegin);
 
   MsgPieces pieces;
   MsgHeaderToBytes(h, pieces.bytes);
   pieces.n = kMsgHeaderSize;
   KludgeLines kludges;
-  BuildKludgesFor(number, &kludges);
+  BuildKludgesFor(msg, *w, number, &kludges);
   pieces.Add(kludges.bytes, kludges.n);
-  if (g_run.WithText) {
-    // The header and the kludge are in the file before the text's lines are
+  if (msg.WithText) {
+    // The header and the kludges are in the file before the text's lines are
     // printed and read, so that a failing write stops the run there.
     Put(&nf, pieces.bytes, pieces.n);
     pieces.n = 0;
-    AppendWithText(&nf);
+    AppendWithText(msg.WithTextPath, &nf);
   }
-  if (g_run.FromSysop)
+  if (msg.TearLine)
     AddTearLine(&pieces);
   if (pieces.n > 0)
     Put(&nf, pieces.bytes, pieces.n);
@@ -368,25 +365,25 @@ void WriteAttachMsg(uint16_t attribute_base, const Text& subject, const Text& to
   // the complete message goes to the next free number, and a new "Creating"
   // line names it.
   for (;;) {
-    err = NewFileCommitIn(NetMail(), &nf, MsgName(number));
+    err = NewFileCommitIn(NetMail(w), &nf, MsgName(number));
     if (err == kDosOk)
       break;
     if (err != kFileExists)
-      Fail(&nf, err, kSiteCommit);
+      Fail(&nf, err, kSiteWriterCommit);
     number = Following(number);
-    if (!FindFreeNumber(&number)) {
+    if (!FindFreeNumber(w, &number)) {
       NewFileAbandon(&nf);
       StopNoFreeNumber();
     }
-    PrintCreatingLine(number, h);
+    PrintCreatingLine(msg.FlavourLetter, number, h);
   }
 
-  AddStoredMsg(g_config.NetMailDir, MsgName(number), h, DestPlace());
-  g_run.NextMsgNumber = Following(number);
+  AddStoredMsg(&w->StoredMsgs, w->NetMailDir, MsgName(number), h, DestPlace(msg));
+  w->NextNumber = Following(number);
 }
 
-int SyncWrittenMsgs() {
-  if (g_netmail.fd < 0 || g_netmail.dos.view() != g_config.NetMailDir.view())
-    return SyncDirectory(Text(g_config.NetMailDir));
-  return NewFileDirSync(&g_netmail);
+int SyncWrittenMsgs(MsgWriter* w) {
+  if (w->NetMail.fd < 0)
+    return SyncDirectory(Text(w->NetMailDir));
+  return NewFileDirSync(&w->NetMail);
 }

@@ -1,10 +1,69 @@
 // The one operation that creates stored messages, and the numbering.
+//
+// Calling sequence: the driver fills one MsgWriter per run with
+// MsgWriterOpen; each command describes every message it wants in an
+// OutgoingMsg and hands both to WriteAttachMsg; before anything that relies
+// on the messages lasting (erasing the flow file they were made from),
+// SyncWrittenMsgs. MsgWriterClose is for a writer that does not end with the
+// run (tests, benchmarks); a run ends by exit and leaves it open.
 #ifndef DOVRAKE_MSG_MSG_WRITER_H_
 #define DOVRAKE_MSG_MSG_WRITER_H_
 
 #include <cstdint>
+#include <string_view>
 
+#include "address/node_address.h"
+#include "msg/msg_index.h"
+#include "platform/environment.h"
+#include "platform/new_file_dir.h"
 #include "text/text.h"
+
+// The sender of every message that is not the sysop's.
+constexpr std::string_view kMailerName = "ARCmail";
+
+// One message as a command wants it.
+struct OutgoingMsg {
+  // Net and Node go into the header; a zone other than the own one and a
+  // point become kludge lines, and all four tell duplicates apart.
+  NodeAddress Dest;
+  // H, D, C and I name HOLD, DIRECT, CRASH and IMMEDIATE in the "Creating"
+  // line; any other letter NORMAL.
+  char FlavourLetter = '\0';
+  Text FlagsKludge;  // the text after "^AFLAGS "; empty: no kludge line
+  Text FromName;     // stored cut to 35 bytes
+  Text ToName;       // stored cut to 35 bytes
+  Text Subject;      // stored cut to 71 bytes; the duplicate lines print it whole
+  // Private, KillSent and Local are added; the base holds none of them.
+  uint16_t AttributeBase = 0;
+  bool TearLine = false;  // the sysop's messages end in "--- via Dovrake v1.50"
+  // The lines of the text file WithTextPath follow the kludge (CON is the
+  // console); a path that does not exist is reported and leaves no text.
+  bool WithText = false;
+  Text WithTextPath;
+};
+
+// What the configuration asks beyond the plain message, for tossers that
+// need more: INTL on every message, a MSGID kludge, and numbering that starts
+// at 2 so that 1.MSG stays free for a tosser's high-water mark.
+struct MsgOptions {
+  bool IntlAlways = false;
+  bool MsgId = false;
+  bool KeepMsg1 = false;
+};
+
+// The run's side of the writer: where messages go, whose they are, the
+// number to try next, and what the writer holds between messages.
+struct MsgWriter {
+  DirText NetMailDir;
+  NodeAddress OwnAddress;  // the origin of every message, its zone the own zone
+  MsgOptions Options;
+  int16_t NextNumber = 1;  // -32768: no number is left
+  NewFileDir NetMail;      // held open from the first message on
+  MsgIndex StoredMsgs;     // read at the first duplicate check
+  Text LastDateText;       // the date text of LastTime and LastDate
+  DosTime LastTime = {};
+  DosDate LastDate = {};
+};
 
 // One more than the highest message number among the ordinary *.MSG files of
 // dir, or 1 when there is none. The number is the part of the name before its
@@ -13,36 +72,42 @@
 // takes as no number left.
 int16_t NextMsgNumber(const DirText& dir);
 
+// Makes *w a fresh writer into netmail_dir, numbered from NextMsgNumber (2
+// rather than 1 when options.KeepMsg1).
+void MsgWriterOpen(const DirText& netmail_dir, const NodeAddress& own,
+                   const MsgOptions& options, MsgWriter* w);
+void MsgWriterClose(MsgWriter* w);
+
 // Writes one message, step by step:
 //
-//  1. Completes g_msg_header: Subject and ToUserName from the arguments (cut
-//     to 71 and 35 bytes and a NUL), the date and time, origin from
-//     g_config.OwnAddress, destination from g_run.DestAddress, FromUserName
-//     "ARCmail" unless g_run.FromSysop (then the caller has stored the sysop's
-//     name), and the attribute base plus Private, KillSent and Local.
-//  2. When a stored message has the same Subject (up to its first NUL),
+//  1. Fills a header from msg: the names and the subject cut to their fields,
+//     the date and time, origin from w->OwnAddress, destination from
+//     msg.Dest (a point's boss node), and the attribute base plus Private,
+//     KillSent and Local.
+//  2. When a stored message not yet sent (Sent bit clear) has the same
+//     Subject (up to its first NUL),
 //     DestNet and DestNode, and goes to the same zone and point (its INTL and
-//     TOPT kludges), prints the four duplicate lines and returns: no file, no
-//     number used.
-//  3. Takes g_run.NextMsgNumber, or the first free number after it when the
-//     name is taken. When none is left at or below 32767, prints the stop
-//     lines and ends the run with exit code 0.
+//     TOPT kludges; without INTL it is in the own zone), prints the four
+//     duplicate lines and returns: no file, no number used.
+//  3. Takes w->NextNumber, or the first free number after it when the name
+//     is taken. When none is left at or below 32767, prints the stop lines
+//     and ends the run with exit code 0.
 //  4. Prints the "Creating" line and writes the header, the kludge lines
-//     (kludges.h: INTL, FMPT, TOPT, MSGID as the zones, points and options
-//     ask, and g_run.FlagsKludge), the WITH text (g_run.WithText; CON is the console)
-//     and, for the sysop, the tear line into a hidden temporary file.
+//     (kludges.h: INTL, FMPT, TOPT, MSGID as the zones, points and
+//     w->Options ask, and FLAGS), the WITH text and the tear line into a
+//     hidden temporary file.
 //  5. Names the complete file N.MSG without replacing any file; should the
 //     name have been taken meanwhile, the next free number is used and a new
-//     "Creating" line names it. Sets g_run.NextMsgNumber to N + 1.
+//     "Creating" line names it. Sets w->NextNumber to N + 1.
 //
 // A stored message too short for a header that the duplicate scan reaches,
 // and every failure to write the new message or read its WITH text, end the
 // run with the run-time error report; the temporary file is removed first,
 // so no part of the message is left behind. Returns in every other case.
-void WriteAttachMsg(uint16_t attribute_base, const Text& subject, const Text& to_name);
+void WriteAttachMsg(const OutgoingMsg& msg, MsgWriter* w);
 
 // Flushes the NetMail directory's entries to disk, so that the messages
 // written so far outlast a crash: a DOS error number, 0 for success.
-int SyncWrittenMsgs();
+int SyncWrittenMsgs(MsgWriter* w);
 
 #endif  // DOVRAKE_MSG_MSG_WRITER_H_

@@ -1,16 +1,13 @@
 // Files of 1-byte records on the host, with the DOS read-only attribute
-// enforced from the mode bits, and new files that appear under their name
-// only when complete.
+// enforced from the mode bits.
 #include "platform/block_file.h"
 
 #include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -37,12 +34,16 @@ void Blocking(int fd, const struct stat& st) {
 
 // Keeps fd as the open file when it is one this layer lets be opened for
 // reading and writing: a regular file that is not read-only, or (unless
-// regular_only) a character device such as NUL. Anything else is closed.
+// regular_only) a character device such as NUL. With regular_only the file
+// must have no second name either: a hard link planted beside it would make
+// a change through this name a change of a file elsewhere. Anything else is
+// closed.
 int AdoptOpened(int fd, bool regular_only, BlockFile* f) {
   struct stat st;
   bool ok = fstat(fd, &st) == 0 &&
             (S_ISREG(st.st_mode) || (!regular_only && S_ISCHR(st.st_mode))) &&
-            !(S_ISREG(st.st_mode) && ReadOnlyMode(st));
+            !(S_ISREG(st.st_mode) && ReadOnlyMode(st)) &&
+            !(regular_only && st.st_nlink > 1);
   if (!ok) {
     close(fd);
     return kAccessDenied;
@@ -96,11 +97,13 @@ namespace {
 int OpenFoundDirect(const DirSearch& search, const Text& path, bool* must_look) {
   // Where the name has case variants, is a device, or the path would be cut,
   // the lookup decides which file the path names.
-  const std::string& host = search.resume_host;
-  const std::string& upper = search.resume_upper;  // UpperName(host)
+  FoundEntry found;
+  const bool known = DirSearchFound(search, &found);
+  const std::string_view host = found.host_name;
+  const std::string_view upper = found.upper;
   std::string_view p = path.view();
-  const bool direct = search.sole_spelling && !host.empty() && p.size() <= 79 &&
-                      p.size() > upper.size() && p[p.size() - upper.size() - 1] == '\\' &&
+  const bool direct = known && p.size() <= kDosPathMax && p.size() > upper.size() &&
+                      p[p.size() - upper.size() - 1] == '\\' &&
                       p.substr(p.size() - upper.size()) == upper && upper != "CON" &&
                       upper != "NUL";
   *must_look = !direct;
@@ -108,11 +111,11 @@ int OpenFoundDirect(const DirSearch& search, const Text& path, bool* must_look) 
     return -1;
   // The host path put together in place: this is the open of every stored
   // message that a run reads.
-  const std::string& dir = search.host_dir;
+  const std::string_view dir = found.host_dir;
   char full[PATH_MAX];
   const bool slash = dir.empty() || dir.back() != '/';
   if (dir.size() + 1 + host.size() >= sizeof full)
-    return open(JoinHost(dir, host).c_str(), kOpenFlags);
+    return open(JoinHost(std::string(dir), host).c_str(), kOpenFlags);
   std::memcpy(full, dir.data(), dir.size());
   std::size_t n = dir.size();
   if (slash)
@@ -163,8 +166,11 @@ int CheckOpened(BlockFile* f) {
   return kDosOk;
 }
 
-int Create(const Text& path, BlockFile* f) {
+// BlockCreate; with keep_shared, an existing file with a second name is
+// left as it is (*kept set, no file open).
+int Create(const Text& path, BlockFile* f, bool keep_shared, bool* kept) {
   f->fd = -1;
+  *kept = false;
   HostPath hp;
   int rc = ResolveDosPath(path, Resolve::kCreate, &hp);
   if (rc != kDosOk)
@@ -201,6 +207,11 @@ int Create(const Text& path, BlockFile* f) {
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ReadOnlyMode(st)) {
     close(fd);
     return kAccessDenied;
+  }
+  if (keep_shared && st.st_nlink > 1) {
+    close(fd);
+    *kept = true;
+    return kDosOk;
   }
   if (ftruncate(fd, 0) != 0) {
     int err = errno;
@@ -313,7 +324,14 @@ int BlockCheckOpened(BlockFile* f) {
 
 int BlockCreate(const Text& path, BlockFile* f) {
   errno = 0;
-  int rc = Create(path, f);
+  bool kept = false;
+  int rc = Create(path, f, false, &kept);
+  return NotePathFailure("create", path, rc, errno);
+}
+
+int BlockCreateUnshared(const Text& path, BlockFile* f, bool* kept) {
+  errno = 0;
+  int rc = Create(path, f, true, kept);
   return NotePathFailure("create", path, rc, errno);
 }
 

@@ -21,22 +21,27 @@ struct BlockFile {
 // An existing file, for reading and writing.
 int BlockOpen(const Text& path, BlockFile* f);
 // The same, but only a regular file that is no symbolic link at the last
-// component; anything else cannot be opened (error 5).
+// component and has no other name (no hard link); anything else cannot be
+// opened (error 5).
 int BlockOpenRegular(const Text& path, BlockFile* f);
 // The same as BlockOpen(path) for path = the search's directory, "\" and
 // the name that DirSearchNext has just delivered, without looking the name
 // up again where the search has told which file it is.
 int BlockOpenFound(const DirSearch& search, const Text& path, BlockFile* f);
-// The same without the look at the file that its kind and the read-only
-// attribute need, for a caller that reads many files and needs that answer
-// for few of them: until BlockCheckOpened says kDosOk, the file may be one
-// that BlockOpenFound would have refused (read-only, or no ordinary file).
+// The same without the check of the file's kind and read-only attribute:
+// until BlockCheckOpened says kDosOk, the file may be one that
+// BlockOpenFound would have refused (read-only, or no ordinary file).
 int BlockOpenFoundUnchecked(const DirSearch& search, const Text& path, BlockFile* f);
 // kDosOk when the open file is one that BlockOpen keeps open, else
 // kAccessDenied.
 int BlockCheckOpened(BlockFile* f);
 // Creates the file empty, or cuts an existing one to length 0.
 int BlockCreate(const Text& path, BlockFile* f);
+// As BlockCreate, for an empty file that another program watches for: an
+// existing file that has a second name (a hard link) is left as it is, since
+// cutting it would empty that other file; *kept is then set and no file is
+// open.
+int BlockCreateUnshared(const Text& path, BlockFile* f, bool* kept);
 // Reads up to count bytes; fewer than asked is error 100, with *got set.
 int BlockRead(BlockFile* f, void* buf, std::size_t count, std::size_t* got);
 // Writes exactly count bytes; fewer is error 101.

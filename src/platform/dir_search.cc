@@ -1,5 +1,12 @@
 // Directory search with DOS wildcards and attribute masks, existence tests,
 // the search along a list of directories, and the current directory.
+//
+// The directory is walked in name order as DirSearchNext asks for more,
+// resuming after the last name delivered, so a caller that takes the first
+// match and starts again pays for one. The walk looks at the directory again
+// only after this program has changed or read a directory (the listing's
+// generation tells), so listing N names costs no look at the directory per
+// name.
 #include "platform/dir_search.h"
 
 #include <limits.h>
@@ -7,9 +14,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <iterator>
 
 #include "platform/dos_error.h"
+#include "platform/drive_table.h"
+#include "platform/host_failure.h"
 #include "platform/host_path.h"
 #include "platform/wildcard.h"
 
@@ -70,8 +81,11 @@ void DirSearchStart(const Text& pattern, uint8_t mask, DirSearch* search) {
   *search = DirSearch();
   search->mask = mask;
   HostPath hp;
-  if (ResolveDosPath(pattern, Resolve::kSearch, &hp) != kDosOk)
+  const int rc = ResolveDosPath(pattern, Resolve::kSearch, &hp);
+  if (rc != kDosOk) {
+    search->failed = rc;
     return;
+  }
   const std::string& last = hp.dos_last;
   if (last.empty())
     return;
@@ -109,6 +123,8 @@ void DirSearchStart(const Text& pattern, uint8_t mask, DirSearch* search) {
   }
 }
 
+// Without the read-only attribute, the kind that the directory read tells
+// serves for the attributes, which spares a look at every such file.
 void DirSearchStartNames(const Text& pattern, uint8_t mask, DirSearch* search) {
   DirSearchStart(pattern, mask, search);
   search->names_only = true;
@@ -128,9 +144,18 @@ bool DirSearchNext(DirSearch* search, DirEntry* entry) {
       names = KeptListing(search->host_dir);
     if (names == nullptr) {
       search->resume_known = false;
+      errno = 0;
       names = ListDirectory(search->host_dir);
-      if (names == nullptr)
+      if (names == nullptr) {
+        search->failed = kAccessDenied;
+        HostFailure failure;
+        failure.code = kAccessDenied;
+        failure.op = "list";
+        failure.host_path = search->host_dir;
+        failure.reason = errno != 0 ? std::strerror(errno) : "cannot be read";
+        NoteHostFailure(failure);
         break;
+      }
       search->checked = true;
       search->generation = ListingGeneration();
     }
@@ -177,6 +202,15 @@ bool DirSearchNext(DirSearch* search, DirEntry* entry) {
   }
   search->walking = false;
   return false;
+}
+
+bool DirSearchFound(const DirSearch& search, FoundEntry* found) {
+  if (!search.sole_spelling || search.resume_host.empty())
+    return false;
+  found->host_dir = search.host_dir;
+  found->host_name = search.resume_host;
+  found->upper = search.resume_upper;  // UpperName(host_name)
+  return true;
 }
 
 bool FileExists(const Text& path) {

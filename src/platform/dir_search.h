@@ -2,8 +2,10 @@
 //
 // Calling sequence: DirSearchStart, then DirSearchNext until it returns false.
 // A search that fails (path not found, a pattern ending in "\") simply yields
-// nothing. Matches come with their names upper-cased, as DOS shows them, in
-// the byte order of those names, which is this program's directory order.
+// nothing; a caller that must tell an empty directory from one that could not
+// be read looks at DirSearch::failed after the last DirSearchNext. Matches come with
+// their names upper-cased, as DOS shows them, in the byte order of those names, which is
+// this program's directory order.
 //
 // Mask 0 yields ordinary files only (read-only ones included; no hidden,
 // system, directory or device entries). Mask 63 yields every entry, the
@@ -14,15 +16,14 @@
 // without matches any name equal to it ignoring case, however long.
 //
 // A search walks the directory as it was when the search started, with the
-// changes that this program makes meanwhile; it looks at the directory again
-// only after this program has changed or read a directory, so listing N names
-// costs no look at the directory per name.
+// changes that this program makes meanwhile.
 #ifndef DOVRAKE_PLATFORM_DIR_SEARCH_H_
 #define DOVRAKE_PLATFORM_DIR_SEARCH_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/name_listing.h"
@@ -44,12 +45,10 @@ struct DirEntry {
   uint8_t Attr = 0;
 };
 
+// The state of one search, read only by dir_search.cc.
 struct DirSearch {
   std::vector<DirEntry> matches;
   std::size_t next = 0;
-  // Inside the platform layer: the directory is walked in name order as
-  // DirSearchNext asks for more, resuming after the last name delivered, so
-  // a caller that takes the first match and starts again pays for one.
   std::string host_dir;
   std::string literal;                    // upper-cased name without wildcards, or empty
   char pattern[11] = {};                  // the wildcard pattern laid out 8 + 3
@@ -64,14 +63,27 @@ struct DirSearch {
   bool checked = false;        // the listing was checked at generation:
   uint64_t generation = 0;
   uint8_t mask = 0;
+  // Set once the search has ended because its directory could not be found
+  // (kPathNotFound) or read (kAccessDenied); 0 while nothing failed.
+  int failed = 0;
 };
 
 void DirSearchStart(const Text& pattern, uint8_t mask, DirSearch* search);
 // The same search for a caller that needs the names alone: the entries are
-// the same, but Attr may lack kAttrReadOnly, which spares a look at every
-// file whose kind the directory itself tells.
+// the same, but Attr may lack kAttrReadOnly.
 void DirSearchStartNames(const Text& pattern, uint8_t mask, DirSearch* search);
 bool DirSearchNext(DirSearch* search, DirEntry* entry);
+
+// The host entry that DirSearchNext has just delivered, for opening it without
+// looking its name up again. False when nothing was delivered from the
+// directory (no match, ".", "..", a device) or when another entry's name
+// differs from it only in case, since the lookup of a path then decides.
+struct FoundEntry {
+  std::string_view host_dir;
+  std::string_view host_name;
+  std::string_view upper;  // the name as delivered
+};
+bool DirSearchFound(const DirSearch& search, FoundEntry* found);
 
 // True when DirSearch(path, 63) finds an entry.
 bool FileExists(const Text& path);

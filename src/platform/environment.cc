@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_path.h"
+#include "platform/drive_table.h"
 
 namespace {
 

@@ -1,5 +1,10 @@
 // The fixed registries that every way out of the run walks, Ctrl-Break
 // included.
+//
+// The registries are fixed arrays of host paths, so the Ctrl-Break handler
+// can walk them with async-signal-safe calls only (unlink, tcsetattr, _exit).
+// A slot is filled before it is marked used and marked free before it is
+// reused, so the handler never sees half a path.
 #include "platform/exit_cleanup.h"
 
 #include <signal.h>

@@ -1,11 +1,6 @@
 // What every way out of the run must undo: temporary files not yet
-// committed, files registered with EraseOnExit, and the terminal settings
+// committed, busy flags the run still owns, and the terminal settings
 // changed while the console is read.
-//
-// The registries are fixed arrays of host paths, so the Ctrl-Break handler
-// can walk them with async-signal-safe calls only (unlink, tcsetattr, _exit).
-// A slot is filled before it is marked used and marked free before it is
-// reused, so the handler never sees half a path.
 #ifndef DOVRAKE_PLATFORM_EXIT_CLEANUP_H_
 #define DOVRAKE_PLATFORM_EXIT_CLEANUP_H_
 
@@ -15,8 +10,8 @@
 bool RegisterTempFile(std::string_view host_path);
 void ForgetTempFile(std::string_view host_path);
 
-// Busy flags and the like (EraseOnExit). Registering a path twice keeps one
-// slot. False when every slot is taken.
+// Files the run owns for a while (NewFileCommitErasedOnExit). Registering a
+// path twice keeps one slot. False when every slot is taken.
 bool RegisterEraseOnExit(std::string_view host_path);
 void ForgetEraseOnExit(std::string_view host_path);
 

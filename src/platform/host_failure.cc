@@ -10,6 +10,7 @@
 
 #include "platform/diagnostic.h"
 #include "platform/dos_error.h"
+#include "platform/drive_table.h"
 #include "platform/host_error.h"
 #include "platform/host_path.h"
 

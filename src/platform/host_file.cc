@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_path.h"
+#include "platform/drive_table.h"
+#include "platform/name_listing.h"
 
 namespace {
 

@@ -7,6 +7,17 @@
 #include <string>
 #include <string_view>
 
+// ASCII upper case of a host name, the form every DOS name is compared in.
+inline char UpperChar(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+inline std::string UpperName(std::string_view name) {
+  std::string s(name);
+  for (char& c : s)
+    c = UpperChar(c);
+  return s;
+}
+
 // What the directory read told of an entry: enough to know an ordinary file
 // or a directory without a look at the entry itself.
 enum class EntryKind : char { kUnknown = 0, kFile, kDirectory, kOther };
@@ -22,7 +33,6 @@ struct ListedKey {
   std::string_view host;
 };
 // The order of listings: by upper-cased name, then by host name.
-bool ListedNameLess(const ListedName& a, const ListedName& b);
 inline bool ListedKeyLess(std::string_view a_upper, std::string_view a_host,
                           std::string_view b_upper, std::string_view b_host) {
   int c = a_upper.compare(b_upper);

@@ -1,7 +1,6 @@
-// Busy flags on the host: an exclusive create, file ages and process ids.
+// Busy flags of other programs on the host: file ages and process ids.
 #include "platform/process.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -12,30 +11,7 @@
 
 #include "platform/dos_error.h"
 #include "platform/host_error.h"
-#include "platform/host_failure.h"
 #include "platform/host_path.h"
-
-static int CreateExclusive(const Text& path, BlockFile* f) {
-  f->fd = -1;
-  HostPath hp;
-  int rc = ResolveNewName(path, &hp);
-  if (rc != kDosOk)
-    return rc;
-  DirChange change = BeginDirChange(hp.dir);
-  int fd =
-      open(hp.Full().c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0)
-    return errno == EEXIST ? kFileExists : DosErrorFromErrno(errno);
-  NoteNameAdded(change, hp.name);
-  f->fd = fd;
-  return kDosOk;
-}
-
-int BlockCreateExclusive(const Text& path, BlockFile* f) {
-  errno = 0;
-  int rc = CreateExclusive(path, f);
-  return NotePathFailure("create", path, rc, errno);
-}
 
 uint32_t CurrentProcessId() {
   // The program never forks, so its id is asked once.

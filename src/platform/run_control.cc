@@ -1,5 +1,4 @@
-// Start and end of a run: the command tail, Ctrl-Break, and the run-time
-// error report.
+// Start and end of a run: the command tail and Ctrl-Break.
 #include "platform/run_control.h"
 
 #include <signal.h>
@@ -8,19 +7,27 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/dos_error.h"
 #include "platform/exit_cleanup.h"
 #include "platform/exit_status.h"
-#include "platform/host_failure.h"
-#include "platform/host_path.h"
 
 namespace {
 
 std::vector<Text> g_params;
 sigset_t g_mask_before_hold;
+
+// Every signal that would end the process by default ends the run as
+// Ctrl-Break does, so a hang-up, a quit key, a timer or a user signal from a
+// mailer's script never leaves a temporary file or a busy flag behind.
+constexpr int kBreakSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT,
+                                 SIGUSR1, SIGUSR2, SIGALRM};
+
+void AddBreakSignals(sigset_t* set) {
+  for (int sig : kBreakSignals)
+    sigaddset(set, sig);
+}
 
 extern "C" void OnBreak(int sig) {
   RunExitCleanup();
@@ -56,10 +63,9 @@ void InitPlatform(int argc, char** argv) {
   struct sigaction sa = {};
   sa.sa_handler = OnBreak;
   sigemptyset(&sa.sa_mask);
-  sigaddset(&sa.sa_mask, SIGINT);
-  sigaddset(&sa.sa_mask, SIGTERM);
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
+  AddBreakSignals(&sa.sa_mask);
+  for (int sig : kBreakSignals)
+    sigaction(sig, &sa, nullptr);
   // A closed output pipe and a file size limit give errors to report, not
   // signals that end the run without one.
   signal(SIGPIPE, SIG_IGN);
@@ -82,37 +88,13 @@ Text ParamStr(int n) {
   return g_params[static_cast<std::size_t>(n - 1)];
 }
 
-void EraseOnExit(const Text& path) {
-  HostPath hp;
-  if (ResolveDosPath(path, Resolve::kCreate, &hp) != kDosOk || hp.name.empty())
-    return;
-  RegisterEraseOnExit(hp.Full());
-}
-
-void KeepOnExit(const Text& path) {
-  HostPath hp;
-  if (ResolveDosPath(path, Resolve::kCreate, &hp) != kDosOk || hp.name.empty())
-    return;
-  ForgetEraseOnExit(hp.Full());
-}
-
 void HoldBreak() {
   sigset_t breaks;
   sigemptyset(&breaks);
-  sigaddset(&breaks, SIGINT);
-  sigaddset(&breaks, SIGTERM);
+  AddBreakSignals(&breaks);
   sigprocmask(SIG_BLOCK, &breaks, &g_mask_before_hold);
 }
 
 void ReleaseBreak() {
   sigprocmask(SIG_SETMASK, &g_mask_before_hold, nullptr);
-}
-
-void RunError(int code, uint32_t site) {
-  char line[64];
-  std::snprintf(line, sizeof line, "Runtime error %03d at %04X:%04X.", code % 1000,
-                static_cast<unsigned>(site >> 16), static_cast<unsigned>(site & 0xFFFF));
-  WriteLine(line);
-  ReportHostFailure(code);
-  EndRun(code);
 }

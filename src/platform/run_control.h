@@ -2,9 +2,11 @@
 //
 // Calling sequence: main calls InitPlatform first, before any other service.
 // Every end of the run goes through EndRun (or RunError, or Ctrl-Break, which
-// ends with exit code 255); all of them first remove the files registered with
-// EraseOnExit, so no temporary file or busy flag outlives the run, and restore
-// the console.
+// ends with exit code 255); all of them first remove the temporary files not
+// committed and the busy flags still owned (exit_cleanup.h), so none outlives
+// the run, and restore the console. Ctrl-Break is SIGINT, and every other
+// signal that ends a process by default and can be caught (SIGTERM, SIGHUP,
+// SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM) counts as one.
 #ifndef DOVRAKE_PLATFORM_RUN_CONTROL_H_
 #define DOVRAKE_PLATFORM_RUN_CONTROL_H_
 
@@ -20,13 +22,8 @@ void InitPlatform(int argc, char** argv);
 int ParamCount();
 Text ParamStr(int n);  // n from 1; the empty text beyond the count
 
-// Files that the run owns for a while (a busy flag) and that every way out of
-// the run, Ctrl-Break included, must remove. A path is registered once.
-void EraseOnExit(const Text& path);
-void KeepOnExit(const Text& path);  // forget it again; the file is not touched
-
 // Ctrl-Break held back over a step that must not be cut in two, such as a
-// file given its name and then registered with EraseOnExit: a break that
+// file given its name and then registered for removal: a break that
 // comes meanwhile ends the run at ReleaseBreak, after the step. Not nested.
 void HoldBreak();
 void ReleaseBreak();

@@ -14,21 +14,6 @@
 
 namespace {
 
-enum class LogState { kHolding, kOpen, kOff };
-
-struct HeldLine {
-  char mark;
-  std::time_t when;
-  std::string line;
-};
-
-struct RunLog {
-  LogState state = LogState::kHolding;
-  int fd = -1;
-  std::string host;
-  std::vector<HeldLine> held;
-};
-
 RunLog g_log;
 
 // Standard error directly: the warning is about the log, so it cannot go
@@ -140,8 +125,6 @@ void RunLogWrite(char mark, std::string_view line) {
   Append(mark, std::time(nullptr), line);
 }
 
-void ResetRunLogForTesting() {
-  if (g_log.fd >= 0)
-    close(g_log.fd);
-  g_log = RunLog();
+RunLog& RunLogOfRun() {
+  return g_log;
 }

@@ -22,6 +22,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "text/text.h"
 
@@ -36,6 +37,20 @@ void RunLogWrite(char mark, std::string_view line);
 std::string RunLogEntry(char mark, std::time_t when, unsigned long pid,
                         std::string_view line);
 
-void ResetRunLogForTesting();
+// The log as this run keeps it, one for the process. Named here only so that
+// a test can start it afresh.
+enum class LogState { kHolding, kOpen, kOff };
+struct HeldLine {
+  char mark;
+  std::time_t when;
+  std::string line;
+};
+struct RunLog {
+  LogState state = LogState::kHolding;
+  int fd = -1;
+  std::string host;
+  std::vector<HeldLine> held;
+};
+RunLog& RunLogOfRun();
 
 #endif  // DOVRAKE_PLATFORM_RUN_LOG_H_

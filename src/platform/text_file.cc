@@ -15,7 +15,6 @@
 #include "platform/host_error.h"
 #include "platform/host_failure.h"
 #include "platform/host_path.h"
-#include "platform/platform_testing.h"
 
 namespace {
 
@@ -26,15 +25,7 @@ constexpr unsigned char kLf = 0x0A;
 // Standard input is read through this one buffer whichever opening of CON
 // reads it, so a text read after an earlier one starts right after the
 // Ctrl-Z line that ended that one.
-struct Stdin {
-  unsigned char buf[4096];
-  std::size_t pos = 0;
-  std::size_t end = 0;
-  bool at_end = false;
-  bool line_start = true;
-  bool terminal_changed = false;
-};
-Stdin g_stdin;
+ConsoleInput g_stdin;
 
 // The bytes of f not yet read, refilled from the host when none is left.
 // False at the physical end; *err is set when the host read failed.
@@ -424,9 +415,6 @@ int TextClose(TextFile* f) {
   return NoteFileFailure("close", -1, rc, errno);
 }
 
-void ResetPlatformForTesting() {
-  ResetHostPathForTesting();
-  g_stdin.pos = g_stdin.end = 0;
-  g_stdin.at_end = false;
-  g_stdin.line_start = true;
+ConsoleInput& RunConsoleInput() {
+  return g_stdin;
 }

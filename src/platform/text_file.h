@@ -3,7 +3,7 @@
 // Calling sequence: TextOpenRead; then TextEof before every line (or every
 // character) and TextReadLine or TextReadChar; then TextClose. Every function
 // returns a DOS error number, 0 for success; the caller reports the ones it
-// does not handle with RunError.
+// does not handle with RunError (run_error.h).
 //
 // Line rules: a line runs to the next CR, Ctrl-Z (0x1A) or the physical end;
 // its first 255 characters are returned and the rest is skipped; a CR and one
@@ -67,5 +67,17 @@ struct TextRun {
 // On an error, run->count tells how far the reading got.
 int TextReadThrough(TextFile* f, char stop, Text* line, TextRun* run);
 int TextClose(TextFile* f);
+
+// The read-ahead of standard input that every opening of CON shares, one for
+// the process. Named here only so that a test can start it afresh.
+struct ConsoleInput {
+  unsigned char buf[4096];
+  std::size_t pos = 0;
+  std::size_t end = 0;
+  bool at_end = false;
+  bool line_start = true;
+  bool terminal_changed = false;
+};
+ConsoleInput& RunConsoleInput();
 
 #endif  // DOVRAKE_PLATFORM_TEXT_FILE_H_

@@ -10,7 +10,6 @@
 
 namespace {
 
-const std::string kTear = "\n\r--- via Dovrake v1.50\r";
 const std::string kReadingList = Crlf({"Reading BOMB.LST...", ""});
 
 const std::string kExampleList = Crlf({
@@ -22,11 +21,6 @@ const std::string kExampleList = Crlf({
     "BOMB_TAG OTHERS",
     "1:100/1 HOLD",
 });
-
-std::string Creating(std::string_view flavour, int number, std::string_view net_node) {
-  return Crlf({"Creating " + std::string(flavour) + " MSG attach file " +
-               std::to_string(number) + ".MSG for (" + std::string(net_node) + ")"});
-}
 
 // The INTL kludge of a message from this zone-2 node to another zone.
 std::string Intl(std::string_view dest) {
@@ -91,12 +85,13 @@ class BombTest : public ::testing::Test {
 // and attributes of their entries; the section ends at the next label.
 TEST_F(BombTest, SendsToEveryEntryOfTheSection) {
   RunResult r = Run({"BOMB", "HUBS", "C:\\FILES\\NEWS.ZIP"});
-  EXPECT_EQ(AfterReading(r), kReadingList + Creating("CRASH", 1, "234/56") +
-                                 Creating("NORMAL", 2, "234/57") +
-                                 Creating("NORMAL", 3, "500/1") + FinishText());
-  ExpectMessages({{"Joe Smith", 234, 56, 0x0593, Intl("1:234/56") + kTear},
-                  {"SysOp", 234, 57, 0x0591, Intl("1:234/57") + kTear},
-                  {"Ann Bell", 500, 1, 0x0591, kTear}},
+  EXPECT_EQ(AfterReading(r), kReadingList + Crlf({CreatingLine("CRASH", 1, "234/56")}) +
+                                 Crlf({CreatingLine("NORMAL", 2, "234/57")}) +
+                                 Crlf({CreatingLine("NORMAL", 3, "500/1")}) +
+                                 FinishText());
+  ExpectMessages({{"Joe Smith", 234, 56, 0x0593, Intl("1:234/56") + kTearLine},
+                  {"SysOp", 234, 57, 0x0591, Intl("1:234/57") + kTearLine},
+                  {"Ann Bell", 500, 1, 0x0591, kTearLine}},
                  "C:\\FILES\\NEWS.ZIP");
 }
 
@@ -104,8 +99,10 @@ TEST_F(BombTest, SendsToEveryEntryOfTheSection) {
 // after the address leaves the To name empty.
 TEST_F(BombTest, OtherSectionInLowerCase) {
   RunResult r = Run({"bomb", "others", "c:\\files\\news.zip"});
-  EXPECT_EQ(AfterReading(r), kReadingList + Creating("HOLD", 1, "100/1") + FinishText());
-  ExpectMessages({{"", 100, 1, 0x0791, Intl("1:100/1") + kTear}}, "c:\\files\\news.zip");
+  EXPECT_EQ(AfterReading(r),
+            kReadingList + Crlf({CreatingLine("HOLD", 1, "100/1")}) + FinishText());
+  ExpectMessages({{"", 100, 1, 0x0791, Intl("1:100/1") + kTearLine}},
+                 "c:\\files\\news.zip");
 }
 
 // A configuration file in front moves every position by one, and WITH gives
@@ -120,10 +117,10 @@ TEST_F(BombTest, ConfigInFrontAndWithText) {
       Run({"C:\\DOVRAKE.CFG", "BOMB", "HUBS", "NEWS.ZIP", "with", "C:\\NOTE.TXT"}, opt);
   const std::string appending = Crlf({"Appending C:\\NOTE.TXT to NetMail Message.", ""});
   EXPECT_EQ(AfterReading(r, "C:\\DOVRAKE.CFG"),
-            kReadingList + Creating("CRASH", 1, "234/56") + appending +
-                Creating("NORMAL", 2, "234/57") + appending +
-                Creating("NORMAL", 3, "500/1") + appending + FinishText());
-  const std::string body = "Hello\rBye\r" + kTear;
+            kReadingList + Crlf({CreatingLine("CRASH", 1, "234/56")}) + appending +
+                Crlf({CreatingLine("NORMAL", 2, "234/57")}) + appending +
+                Crlf({CreatingLine("NORMAL", 3, "500/1")}) + appending + FinishText());
+  const std::string body = "Hello\rBye\r" + kTearLine;
   ExpectMessages({{"Joe Smith", 234, 56, 0x0593, Intl("1:234/56") + body},
                   {"SysOp", 234, 57, 0x0591, Intl("1:234/57") + body},
                   {"Ann Bell", 500, 1, 0x0591, body}},
@@ -140,13 +137,15 @@ TEST_F(BombTest, WithConAsksForEveryMessage) {
       {"Appending CON to NetMail Message.", "", "",
        "Now enter your NetMail message.  End each line with a carriage return.",
        "On a line by itself, press CTRL-Z followed by <ENTER> to save message.", ""});
-  EXPECT_EQ(AfterReading(r), kReadingList + Creating("CRASH", 1, "234/56") + prompt +
-                                 Creating("NORMAL", 2, "234/57") + prompt +
-                                 Creating("NORMAL", 3, "500/1") + prompt + FinishText());
-  ExpectMessages({{"Joe Smith", 234, 56, 0x0593, Intl("1:234/56") + "To Joe\r" + kTear},
-                  {"SysOp", 234, 57, 0x0591, Intl("1:234/57") + "To the hub\r" + kTear},
-                  {"Ann Bell", 500, 1, 0x0591, "To Ann\rsecond line\r" + kTear}},
-                 "C:\\FILES\\NEWS.ZIP");
+  EXPECT_EQ(AfterReading(r), kReadingList + Crlf({CreatingLine("CRASH", 1, "234/56")}) +
+                                 prompt + Crlf({CreatingLine("NORMAL", 2, "234/57")}) +
+                                 prompt + Crlf({CreatingLine("NORMAL", 3, "500/1")}) +
+                                 prompt + FinishText());
+  ExpectMessages(
+      {{"Joe Smith", 234, 56, 0x0593, Intl("1:234/56") + "To Joe\r" + kTearLine},
+       {"SysOp", 234, 57, 0x0591, Intl("1:234/57") + "To the hub\r" + kTearLine},
+       {"Ann Bell", 500, 1, 0x0591, "To Ann\rsecond line\r" + kTearLine}},
+      "C:\\FILES\\NEWS.ZIP");
 }
 
 // The entry forms: blanks only and ";" after blanks are bad addresses that
@@ -177,21 +176,22 @@ TEST_F(BombTest, EntryForms) {
   RunResult r = Run({"BOMB", "EDGE", "C:\\FILES\\NEWS.ZIP"});
   EXPECT_EQ(AfterReading(r),
             kReadingList + InvalidAddress("") + InvalidAddress(";") +
-                InvalidAddress("1:234") + Creating("NORMAL", 1, "234/56") +
-                Creating("HOLD", 2, "234/57") + Creating("IMMEDIATE", 3, "234/58") +
-                Creating("NORMAL", 4, "234/56") +
+                InvalidAddress("1:234") + Crlf({CreatingLine("NORMAL", 1, "234/56")}) +
+                Crlf({CreatingLine("HOLD", 2, "234/57")}) +
+                Crlf({CreatingLine("IMMEDIATE", 3, "234/58")}) +
+                Crlf({CreatingLine("NORMAL", 4, "234/56")}) +
                 Crlf({"", "NetMail message already exists for (234/56)",
                       "with C:\\FILES\\NEWS.ZIP in the subject line.", ""}) +
-                Creating("NORMAL", 5, "500/1") + FinishText());
-  ExpectMessages({{"Crash Test Dummy", 234, 56, 0x0591, Intl("1:234/56") + kTear},
-                  {"", 234, 57, 0x0791, Intl("1:234/57") + kTear},
+                Crlf({CreatingLine("NORMAL", 5, "500/1")}) + FinishText());
+  ExpectMessages({{"Crash Test Dummy", 234, 56, 0x0591, Intl("1:234/56") + kTearLine},
+                  {"", 234, 57, 0x0791, Intl("1:234/57") + kTearLine},
                   {"Bob  Jones", 234, 58, 0x0591,
                    Intl("1:234/58") +
                        "\x01"
                        "FLAGS IMM\r\n" +
-                       kTear},
-                  {"Other Zone", 234, 56, 0x0591, Intl("3:234/56") + kTear},
-                  {"", 500, 1, 0x0591, kTear}},
+                       kTearLine},
+                  {"Other Zone", 234, 56, 0x0591, Intl("3:234/56") + kTearLine},
+                  {"", 500, 1, 0x0591, kTearLine}},
                  "C:\\FILES\\NEWS.ZIP");
 }
 
@@ -200,8 +200,9 @@ TEST_F(BombTest, LabelLineWithoutBlank) {
   d_.Write("BOMB.LST",
            Crlf({"bomb_tag", "1:1/1 Tag Section", "BOMB_TAG EDGE", "1:999/9"}));
   RunResult r = Run({"BOMB", "Bomb_Tag", "C:\\FILES\\NEWS.ZIP"});
-  EXPECT_EQ(AfterReading(r), kReadingList + Creating("NORMAL", 1, "1/1") + FinishText());
-  ExpectMessages({{"Tag Section", 1, 1, 0x0591, Intl("1:1/1") + kTear}},
+  EXPECT_EQ(AfterReading(r),
+            kReadingList + Crlf({CreatingLine("NORMAL", 1, "1/1")}) + FinishText());
+  ExpectMessages({{"Tag Section", 1, 1, 0x0591, Intl("1:1/1") + kTearLine}},
                  "C:\\FILES\\NEWS.ZIP");
 }
 
@@ -234,6 +235,13 @@ TEST_F(BombTest, StopsAndWarnings) {
        List::kBadEntriesOnly},
       {{"BOMB", "HUBS", "NOSUCH.ZIP"},
        kReadingList + Crlf({"", "*** ERROR:  File not found...C:\\NOSUCH.ZIP", ""})},
+      // A path that would not fit a subject whole sends nothing at all.
+      {{"BOMB", "HUBS", std::string(60, 'D') + "\\LONGNAME.ZIP"},
+       kReadingList +
+           Crlf({"",
+                 "*** ERROR:  Path too long for a subject (71 characters at most): C:\\" +
+                     std::string(60, 'D') + "\\LONGNAME.ZIP",
+                 ""})},
       // Three parameters pass the count; the empty file is the directory.
       {{"DOVRAKE.CFG", "BOMB", "HUBS"},
        kReadingList + Crlf({"", "*** ERROR:  File not found...C:\\", ""})},
@@ -242,6 +250,7 @@ TEST_F(BombTest, StopsAndWarnings) {
     SCOPED_TRACE(c.console);
     TempDrive d;
     MakeNode(d);
+    d.Write(std::string(60, 'D') + "/LONGNAME.ZIP", "zip");
     switch (c.list) {
       case List::kExample:
         d.Write("BOMB.LST", kExampleList);
@@ -271,7 +280,7 @@ TEST_F(BombTest, LongList) {
   for (int i = 1; i <= 2000; ++i) {
     const std::string node = std::to_string(i);
     list += Crlf({"1:7/" + node + " Sysop Number " + node + (i % 2 ? " crash" : "")});
-    want += Creating(i % 2 ? "CRASH" : "NORMAL", i, "7/" + node);
+    want += Crlf({CreatingLine(i % 2 ? "CRASH" : "NORMAL", i, "7/" + node)});
   }
   d_.Write("BOMB.LST", list);
   RunResult r = Run({"BOMB", "ALL", "C:\\FILES\\NEWS.ZIP"});

@@ -2,6 +2,7 @@
 // messages keep a bundle, what is cut and in which order, the two stops of the
 // message pass, and the files that must be left alone.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,24 +12,13 @@
 
 #include "gtest/gtest.h"
 #include "support/e2e.h"
+#include "support/traced.h"
 
 namespace {
 
 constexpr unsigned kUnsent = 0x0591;  // what the conversion writes for a bundle
 constexpr unsigned kSent = 0x0591 | 0x0008;
 const std::string kData = "ARCmail bundle bytes";
-
-// A stored message of the header alone: subject and attribute as given, the
-// rest plain. subject may hold NUL bytes of its own.
-std::string StoredMessage(const std::string& subject, unsigned attribute) {
-  std::string h(190, '\0');
-  h.replace(0, 7, "ARCmail");
-  h.replace(36, 5, "SysOp");
-  h.replace(72, std::min<std::size_t>(subject.size(), 72), subject.substr(0, 72));
-  h[186] = static_cast<char>(attribute & 0xFF);
-  h[187] = static_cast<char>(attribute >> 8);
-  return h;
-}
 
 RunResult RunCleanup(const TempDrive& d) {
   return RunDovrake(d, {"CLEANUP"});
@@ -91,7 +81,7 @@ TEST(CleanupTest, OnlyAnUnsentMessageNamingTheExactPathKeepsABundle) {
       {"c:\\out\\00680038.su0", kUnsent, true},
       {"C:\\Out\\00680038.sU0", kUnsent, true},
       {"C:\\OUT\\00680038.SU0", 0x0000, true},  // no file-attach bit: still kept
-      {std::string("C:\\OUT\\00680038.SU0\0C:\\X", 25), kUnsent, true},
+      {std::string("C:\\OUT\\00680038.SU0\0C:\\X\0", 25), kUnsent, true},
       {"C:\\OUT\\00680038.SU0", kSent, false},
       {"c:\\out\\00680038.su0", 0xFFFF, false},
       {"OUT\\00680038.SU0", kUnsent, false},
@@ -108,7 +98,7 @@ TEST(CleanupTest, OnlyAnUnsentMessageNamingTheExactPathKeepsABundle) {
     TempDrive d;
     MakeNode(d);
     d.Write("OUT/00680038.SU0", kData);
-    d.Write("NETMAIL/1.MSG", StoredMessage(c.subject, c.attribute));
+    d.Write("NETMAIL/1.MSG", StoredMsgBytes(c.subject, 0, 0, c.attribute));
 
     RunResult r = RunCleanup(d);
     EXPECT_EQ(r.exit_code, 0);
@@ -116,7 +106,7 @@ TEST(CleanupTest, OnlyAnUnsentMessageNamingTheExactPathKeepsABundle) {
               CleanupOutput(c.kept ? std::vector<std::string>{}
                                    : std::vector<std::string>{"C:\\OUT\\00680038.SU0"}));
     EXPECT_EQ(d.Read("OUT/00680038.SU0"), c.kept ? kData : "");
-    EXPECT_EQ(d.Read("NETMAIL/1.MSG"), StoredMessage(c.subject, c.attribute));
+    EXPECT_EQ(d.Read("NETMAIL/1.MSG"), StoredMsgBytes(c.subject, 0, 0, c.attribute));
   }
 }
 
@@ -126,8 +116,8 @@ TEST(CleanupTest, BundleIsKeptUntilItsMessageIsSentAndNeverCutTwice) {
   d.Write("OUT/00680038.SU0", kData);
   d.Write("OUT/00680038.MO1", kData);
   d.Write("OUT/00680038.TU2", "");  // cut by an earlier run
-  d.Write("NETMAIL/1.MSG", StoredMessage("C:\\OUT\\00680038.SU0", kUnsent));
-  d.Write("NETMAIL/2.MSG", StoredMessage("C:\\OUT\\00680038.SU0", kUnsent));
+  d.Write("NETMAIL/1.MSG", StoredMsgBytes("C:\\OUT\\00680038.SU0", 0, 0, kUnsent));
+  d.Write("NETMAIL/2.MSG", StoredMsgBytes("C:\\OUT\\00680038.SU0", 0, 0, kUnsent));
 
   // Two unsent messages for one bundle strike its one entry; the bundle stays.
   RunResult r = RunCleanup(d);
@@ -135,12 +125,12 @@ TEST(CleanupTest, BundleIsKeptUntilItsMessageIsSentAndNeverCutTwice) {
   EXPECT_EQ(d.Read("OUT/00680038.SU0"), kData);
 
   // One of them is sent now; the other still keeps the bundle.
-  d.Write("NETMAIL/1.MSG", StoredMessage("C:\\OUT\\00680038.SU0", kSent));
+  d.Write("NETMAIL/1.MSG", StoredMsgBytes("C:\\OUT\\00680038.SU0", 0, 0, kSent));
   r = RunCleanup(d);
   EXPECT_EQ(MaskElapsed(r.out), CleanupOutput({}));
   EXPECT_EQ(d.Read("OUT/00680038.SU0"), kData);
 
-  d.Write("NETMAIL/2.MSG", StoredMessage("C:\\OUT\\00680038.SU0", kSent));
+  d.Write("NETMAIL/2.MSG", StoredMsgBytes("C:\\OUT\\00680038.SU0", 0, 0, kSent));
   r = RunCleanup(d);
   EXPECT_EQ(MaskElapsed(r.out), CleanupOutput({"C:\\OUT\\00680038.SU0"}));
 
@@ -185,6 +175,107 @@ TEST(CleanupTest, LeavesReadOnlyBundlesLinksAndSpecialFilesAlone) {
   EXPECT_TRUE(std::filesystem::is_fifo(d.Host("OUT/00680038.TH5")));
 }
 
+// A bundle or the D'Bridge semaphore with a second name (a hard link planted
+// in the outbound) is never cut: the file under the other name, here outside
+// the outbound, keeps its bytes.
+TEST(CleanupTest, FilesWithASecondNameAreNeverCut) {
+  TempDrive d;
+  MakeNode(d, Crlf({"DBRIDGE C:\\DB"}));
+  d.Write("KEEP/SECRET.DAT", kData);
+  d.Write("KEEP/LOG.DAT", "D'Bridge log");
+  d.MakeDir("DB");
+  ASSERT_EQ(link(d.Host("KEEP/SECRET.DAT").c_str(), d.Host("OUT/00680038.SU0").c_str()),
+            0);
+  ASSERT_EQ(link(d.Host("KEEP/LOG.DAT").c_str(), d.Host("DB/DBRIDGE.RSN").c_str()), 0);
+  d.Write("OUT/00680038.MO1", kData);
+
+  RunResult r = RunCleanup(d);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(AfterReading(r),
+            Crlf({"", "Searching C:\\OUT for sent mail packets...", "",
+                  "Truncating C:\\OUT\\00680038.MO1", "Creating DBRIDGE.RSN...", ""}) +
+                FinishText());
+  EXPECT_EQ(d.Read("KEEP/SECRET.DAT"), kData);
+  EXPECT_EQ(d.Read("KEEP/LOG.DAT"), "D'Bridge log");
+  EXPECT_EQ(HostSize(d, "OUT/00680038.MO1"), "0");
+}
+
+// A flow file still in the outbound (its node was busy when the conversion
+// ran) wants its bundles as much as an unsent message: a line that names one,
+// after the marks, in any case, keeps it; so does one behind a DOS
+// end-of-file mark. A line that names it in another form does not.
+TEST(CleanupTest, BundlesThatAFlowFileListsAreKept) {
+  TempDrive d;
+  MakeNode(d);
+  for (const char* name : {"00680038.SU0", "00680038.MO1", "00680038.TU2", "00680038.WE3",
+                           "00680038.TH4", "00680039.FR5"})
+    d.Write(std::string("OUT/") + name, kData);
+  d.Write("OUT/00680038.BSY", "busy\r\n");
+  d.Write(
+      "OUT/00680038.CLO",
+      "#C:\\OUT\\00680038.SU0\r\n^c:\\out\\00680038.mo1\r\nC:\\OUT\\00680038.TU2 \r\n\x1A"
+      "C:\\OUT\\00680038.WE3\n");
+  d.Write("OUT/00680039.hlo", "C:\\OUT\\00680039.FR5");
+
+  RunResult r = RunCleanup(d);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(MaskElapsed(r.out),
+            CleanupOutput({"C:\\OUT\\00680038.TU2", "C:\\OUT\\00680038.TH4"}));
+  for (const char* kept :
+       {"00680038.SU0", "00680038.MO1", "00680038.WE3", "00680039.FR5"})
+    EXPECT_EQ(d.Read(std::string("OUT/") + kept), kData) << kept;
+}
+
+// A flow file that cannot be read safely (here a link under its name) may
+// list bundles that a mailer still sends: nothing is cut, and the run stops.
+TEST(CleanupTest, UnreadableFlowFileStopsTheRunBeforeAnythingIsCut) {
+  TempDrive d;
+  MakeNode(d);
+  d.Write("OUT/00680038.SU0", kData);
+  d.Write("KEEP/LIST.FLO", "C:\\OUT\\00680038.SU0\r\n");
+  std::filesystem::create_symlink(d.Host("KEEP/LIST.FLO"), d.Host("OUT/00680038.FLO"));
+  RunResult r = RunCleanup(d);
+  EXPECT_EQ(r.exit_code, 5);
+  const std::string start = Crlf({"", "Searching C:\\OUT for sent mail packets...", ""}) +
+                            "Runtime error 005 at ";
+  EXPECT_EQ(AfterReading(r).substr(0, start.size()), start);
+  EXPECT_EQ(d.Read("OUT/00680038.SU0"), kData);
+}
+
+// One name in two letter cases: which of the two the message attaches no
+// search can tell, so neither is cut in its place.
+TEST(CleanupTest, NamesakesInAnotherCaseAreBothKept) {
+  TempDrive d;
+  MakeNode(d);
+  d.Write("OUT/00680038.SU0", kData);
+  d.Write("OUT/00680038.su0", kData + " too");
+  d.Write("NETMAIL/1.MSG", StoredMsgBytes("C:\\OUT\\00680038.SU0", 0, 0, kUnsent));
+  RunResult r = RunCleanup(d);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(MaskElapsed(r.out), CleanupOutput({}));
+  EXPECT_EQ(d.Read("OUT/00680038.SU0"), kData);
+  EXPECT_EQ(d.Read("OUT/00680038.su0"), kData + " too");
+}
+
+// A NetMail directory that cannot be read is no empty one: the run stops with
+// the run-time error report before anything is cut. (Root reads any
+// directory, so the failure is injected into every read of its entries.)
+TEST(CleanupTest, UnreadableNetMailStopsTheRunBeforeAnythingIsCut) {
+  if (!StraceUsable())
+    GTEST_SKIP() << "strace cannot trace here";
+  TempDrive d;
+  MakeNode(d);
+  d.Write("OUT/00680038.SU0", kData);
+  d.Write("NETMAIL/1.MSG", StoredMsgBytes("C:\\OUT\\00680038.SU0", 0, 0, kUnsent));
+  RunResult r =
+      RunInjected(d, {"CLEANUP"}, {d.Host("NETMAIL"), "getdents64", "error=EIO", ""});
+  EXPECT_EQ(r.exit_code, 5);
+  const std::string start = Crlf({"", "Searching C:\\OUT for sent mail packets...", ""}) +
+                            "Runtime error 005 at ";
+  EXPECT_EQ(AfterReading(r).substr(0, start.size()), start);
+  EXPECT_EQ(d.Read("OUT/00680038.SU0"), kData);
+}
+
 // A message file that cannot be opened or holds no whole header stops the run
 // with the run-time error report before any bundle is cut, also when there is
 // no bundle at all.
@@ -210,11 +301,11 @@ TEST(CleanupTest, UnreadableMessageStopsTheRunBeforeAnythingIsCut) {
       d.Write("OUT/00680038.SU0", kData);
       d.Write("OUT/00680038.SA9", kData);
     }
-    d.Write("NETMAIL/1.MSG", StoredMessage("C:\\OUT\\X.SU1", kUnsent));
+    d.Write("NETMAIL/1.MSG", StoredMsgBytes("C:\\OUT\\X.SU1", 0, 0, kUnsent));
     const std::string bad =
-        StoredMessage("C:\\OUT\\00680038.SU0", kSent).substr(0, c.length);
+        StoredMsgBytes("C:\\OUT\\00680038.SU0", 0, 0, kSent).substr(0, c.length);
     d.Write("NETMAIL/2.MSG", bad);
-    d.Write("NETMAIL/3.MSG", StoredMessage("C:\\OUT\\X.SU2", kUnsent));
+    d.Write("NETMAIL/3.MSG", StoredMsgBytes("C:\\OUT\\X.SU2", 0, 0, kUnsent));
     if (c.read_only) {
       std::filesystem::permissions(d.Host("NETMAIL/2.MSG"),
                                    std::filesystem::perms::owner_read);
@@ -252,7 +343,7 @@ TEST(CleanupTest, ThousandBundlesAgainstFiveThousandMessagesInOneRun) {
   int number = 0;
   auto add_message = [&](const std::string& subject, unsigned attribute) {
     d.Write("NETMAIL/" + std::to_string(++number) + ".MSG",
-            StoredMessage(subject, attribute));
+            StoredMsgBytes(subject, 0, 0, attribute));
   };
   // Names in no order of day or number; every third bundle has one or two
   // unsent messages, the others only a sent one.

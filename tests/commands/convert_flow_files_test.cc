@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <map>
 #include <regex>
 #include <string>
@@ -22,32 +21,9 @@ namespace {
 
 const std::string kSearching = Crlf({"", "Searching C:\\OUT for *.?LO files...", ""});
 
-std::string Creating(std::string_view word, int number, std::string_view net_node) {
-  return Crlf({"Creating " + std::string(word) + " MSG attach file " +
-               std::to_string(number) + ".MSG for (" + std::string(net_node) + ")"});
-}
-
-std::string Duplicate(std::string_view net_node, std::string_view subject) {
-  return Crlf({"", "NetMail message already exists for (" + std::string(net_node) + ")",
-               "with " + std::string(subject) + " in the subject line.", ""});
-}
-
 void Put16(std::string* bytes, std::size_t at, int value) {
   (*bytes)[at] = static_cast<char>(value & 0xFF);
   (*bytes)[at + 1] = static_cast<char>((value >> 8) & 0xFF);
-}
-
-// A stored attach message as an earlier run would have left it.
-std::string StoredMsgBytes(std::string_view subject, int net, int node) {
-  std::string m(190, '\0');
-  m.replace(0, 7, "ARCmail");
-  m.replace(36, 5, "SysOp");
-  m.replace(72, subject.size(), subject);
-  m.replace(144, 19, "01 Jan 24  00:00:00");
-  Put16(&m, 166, node);
-  Put16(&m, 174, net);
-  Put16(&m, 186, 0x0591);
-  return m;
 }
 
 // The number of a host name N.MSG, or -1.
@@ -62,14 +38,6 @@ class ConvertFlowFilesTest : public ::testing::Test {
   void SetUp() override { MakeNode(d_); }
 
   RunResult Run(const RunOptions& opt = {}) { return RunDovrake(d_, {}, opt); }
-
-  // What follows the banner and the announcement of DOVRAKE.CFG.
-  std::string Console(const RunResult& r) {
-    const std::string head = BannerText() + ReadingText("DOVRAKE.CFG");
-    const std::string out = MaskElapsed(r.out);
-    EXPECT_EQ(out.substr(0, head.size()), head);
-    return out.substr(std::min(head.size(), out.size()));
-  }
 
   // Every stored message by its number.
   std::map<int, StoredMsg> Messages() {
@@ -93,7 +61,8 @@ TEST_F(ConvertFlowFilesTest, TypicalRunByteForByte) {
   RunResult r = Run();
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(MaskElapsed(r.out), BannerText() + ReadingText("DOVRAKE.CFG") + kSearching +
-                                    Creating("CRASH", 12, "104/56") + FinishText());
+                                    Crlf({CreatingLine("CRASH", 12, "104/56")}) +
+                                    FinishText());
 
   const std::string raw = d_.Read("NETMAIL/12.MSG");
   ASSERT_EQ(raw.size(), 201u);
@@ -126,7 +95,7 @@ TEST_F(ConvertFlowFilesTest, EmptyOutboundGoesStraightToTheEnd) {
   d_.Write("OUT/00680038.SU0", "bundle");  // no flow file
   RunResult r = Run();
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(Console(r), kSearching + FinishText());
+  EXPECT_EQ(AfterReading(r), kSearching + FinishText());
   EXPECT_TRUE(Messages().empty());
 }
 
@@ -167,13 +136,13 @@ TEST_F(ConvertFlowFilesTest, MarksLineByLine) {
   int number = 4;
   for (const Case& c : cases) {
     flow += c.line + "\r\n";
-    console += Creating("NORMAL", number++, "104/56");
+    console += Crlf({CreatingLine("NORMAL", number++, "104/56")});
   }
   d_.Write("OUT/00680038.FLO", flow);
 
   RunResult r = Run();
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(Console(r), console + FinishText());
+  EXPECT_EQ(AfterReading(r), console + FinishText());
   number = 4;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -187,33 +156,40 @@ TEST_F(ConvertFlowFilesTest, MarksLineByLine) {
   EXPECT_TRUE(d_.List("OUT").empty());
 }
 
-// How the bytes of a flow file split into lines.
+// How the bytes of a flow file split into lines, and what stays of it.
 TEST(ConvertFlowFilesLines, LineEnds) {
   struct Case {
     const char* what;
     std::string flow;
     std::vector<std::string> subjects;
+    std::string kept;  // what the flow file holds afterwards; "" when erased
   };
   const std::string kLong = std::string(254, 'L') + "X" + std::string(45, 'T');
   const Case cases[] = {
-      {"zero bytes is a poll request", "", {"Just POLLing around!"}},
-      {"last line without line end", "A\r\nB", {"A", "B"}},
-      {"LF-only lines", "A\nB\n", {"A", "B"}},
-      {"CR-only is no line end", "A\rB\r\n", {"A\rB"}},
-      {"every trailing CR goes", "A\r\r\n", {"A"}},
-      {"Ctrl-Z as last byte after a last line", "A\r\nB\x1A", {"A", "B"}},
-      {"Ctrl-Z after a line end ends the text",
+      {"zero bytes is a poll request", "", {"Just POLLing around!"}, ""},
+      {"last line without line end", "A\r\nB", {"A", "B"}, ""},
+      {"LF-only lines", "A\nB\n", {"A", "B"}, ""},
+      {"CR-only is no line end", "A\rB\r\n", {"A\rB"}, ""},
+      {"every trailing CR goes", "A\r\r\n", {"A"}, ""},
+      {"Ctrl-Z as last byte after a last line", "A\r\nB\x1A", {"A", "B"}, ""},
+      {"Ctrl-Z as last byte after a line end", "A\r\n\x1A", {"A"}, ""},
+      // A DOS program's end-of-file mark, then lines a Unix tosser appended.
+      {"Ctrl-Z at the start of a line is skipped",
        "A\r\n\x1A"
-       "B\r\n",
-       {"A"}},
+       "B\r\n\x1A\x1A"
+       "C\n",
+       {"A", "B", "C"},
+       ""},
       {"Ctrl-Z inside a line is a character",
        "A\x1A"
        "B\r\n",
        {"A\x1A"
-        "B"}},
-      {"300 characters, then the next line",
-       kLong + "\r\nNEXT\r\n",
-       {kLong.substr(0, 71), "NEXT"}},
+        "B"},
+       ""},
+      {"300 characters are kept, the next line is sent",
+       "#" + kLong + "\r\nNEXT\r\n",
+       {"NEXT"},
+       "#" + kLong + "\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -229,21 +205,76 @@ TEST(ConvertFlowFilesLines, LineEnds) {
       subjects.push_back(m.subject);
     }
     EXPECT_EQ(subjects, c.subjects);
-    EXPECT_TRUE(d.List("OUT").empty());
+    if (c.kept.empty()) {
+      EXPECT_TRUE(d.List("OUT").empty());
+    } else {
+      EXPECT_EQ(d.List("OUT"), std::vector<std::string>{"00680038.FLO"});
+      EXPECT_EQ(d.Read("OUT/00680038.FLO"), c.kept);
+    }
   }
 }
 
-// The stored subject holds only the start of a long line, but the duplicate
-// lines show what reached the writer: the first 255 characters, no line end.
-TEST_F(ConvertFlowFilesTest, LongLineReachesTheWriterAs255Characters) {
-  const std::string line = std::string(254, 'L') + "X" + std::string(45, 'T');
-  d_.Write("OUT/00680038.FLO", line + "\r\n");
-  ASSERT_EQ(Run().exit_code, 0);
-  d_.Write("OUT/00680038.FLO", line + "\r\n");
+std::string Kept(std::string_view flow, std::string_view line_start) {
+  return Crlf({"*** WARNING:  Line too long for a subject, kept in C:\\OUT\\" +
+               std::string(flow) + ": " + std::string(line_start) + "..."});
+}
+
+// A path too long for the 71 characters of the subject is never cut to a
+// name that does not exist: its line stays in the flow file, byte for byte,
+// with a warning on every run, and the lines that fit are sent. Two long
+// paths alike in their first 71 characters stay two lines.
+TEST_F(ConvertFlowFilesTest, LinesTooLongForASubjectAreKept) {
+  const std::string dir = "C:\\FILES\\" + std::string(58, 'D') + "\\";  // 68 characters
+  const std::string fits = dir + "A.Z";                                 // 71
+  const std::string one = dir + "AB.ZIP";                               // 74
+  const std::string two = dir + "AB.ZIQ";
+  const std::string huge = dir + std::string(400, 'H');
+  const std::string flow = "#" + one + "\r\n" + fits + "\r\n" + "^" + two + "\n" + huge;
+  d_.Write("OUT/00680038.FLO", flow);
+
+  const std::string warnings = Kept("00680038.FLO", "#" + dir.substr(0, 31)) +
+                               Kept("00680038.FLO", "^" + dir.substr(0, 31)) +
+                               Kept("00680038.FLO", dir.substr(0, 32));
   RunResult r = Run();
-  EXPECT_EQ(Console(r),
-            kSearching + Duplicate("104/56", line.substr(0, 255)) + FinishText());
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(AfterReading(r), kSearching + Kept("00680038.FLO", "#" + dir.substr(0, 31)) +
+                                 Crlf({CreatingLine("NORMAL", 1, "104/56")}) +
+                                 Kept("00680038.FLO", "^" + dir.substr(0, 31)) +
+                                 Kept("00680038.FLO", dir.substr(0, 32)) + FinishText());
   EXPECT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[1].subject, fits);
+  const std::string kept = "#" + one + "\r\n" + "^" + two + "\n" + huge;
+  EXPECT_EQ(d_.List("OUT"), std::vector<std::string>{"00680038.FLO"});
+  EXPECT_EQ(d_.Read("OUT/00680038.FLO"), kept);
+
+  // Every run says so again, and changes nothing.
+  r = Run();
+  EXPECT_EQ(AfterReading(r), kSearching + warnings + FinishText());
+  EXPECT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(d_.Read("OUT/00680038.FLO"), kept);
+}
+
+// A bundle name comes round every week: a stored message for it that the
+// mailer has sent (Sent bit set) is no duplicate, so the new line is sent
+// again and the nightly CLEANUP keeps the bundle; an unsent one still is.
+TEST_F(ConvertFlowFilesTest, SentMessageIsNoDuplicate) {
+  d_.Write("NETMAIL/1.MSG", StoredMsgBytes("C:\\OUT\\00680038.SU0", 104, 56, 0x0599));
+  d_.Write("NETMAIL/2.MSG", StoredMsgBytes("C:\\OUT\\00680038.MO0", 104, 56));
+  d_.Write("OUT/00680038.SU0", "this week's bundle");
+  d_.Write("OUT/00680038.MO0", "monday's bundle");
+  d_.Write("OUT/00680038.CLO",
+           Crlf({"#C:\\OUT\\00680038.SU0", "#C:\\OUT\\00680038.MO0"}));
+  RunResult r = Run();
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(AfterReading(r), kSearching + Crlf({CreatingLine("CRASH", 3, "104/56")}) +
+                                 DuplicateLines("104/56", "C:\\OUT\\00680038.MO0") +
+                                 FinishText());
+  EXPECT_EQ(Messages()[3].subject, "C:\\OUT\\00680038.SU0");
+
+  r = RunDovrake(d_, {"CLEANUP"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(d_.Read("OUT/00680038.SU0"), "this week's bundle");
+  EXPECT_EQ(d_.Read("OUT/00680038.MO0"), "monday's bundle");
 }
 
 // The letter after the "." selects the attribute and the printed word.
@@ -262,11 +293,11 @@ TEST_F(ConvertFlowFilesTest, FlavourLetters) {
   int number = 1;
   for (const Case& c : cases) {
     d_.Write("OUT/" + c.name, Crlf({"C:\\FILES\\" + c.name}));
-    console += Creating(c.word, number, "1/" + std::to_string(number));
+    console += Crlf({CreatingLine(c.word, number, "1/" + std::to_string(number))});
     ++number;
   }
   RunResult r = Run();
-  EXPECT_EQ(Console(r), console + FinishText());
+  EXPECT_EQ(AfterReading(r), console + FinishText());
   number = 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -291,10 +322,10 @@ TEST_F(ConvertFlowFilesTest, NodeFromName) {
   int number = 1;
   for (const Case& c : cases) {
     d_.Write("OUT/" + c.name, "c:\\out\\" + c.name + "\n");
-    console += Creating("NORMAL", number++, c.net_node);
+    console += Crlf({CreatingLine("NORMAL", number++, c.net_node)});
   }
   RunResult r = Run();
-  EXPECT_EQ(Console(r), console + FinishText());
+  EXPECT_EQ(AfterReading(r), console + FinishText());
   number = 1;
   for (const Case& c : cases) {
     StoredMsg m = Messages()[number++];
@@ -314,9 +345,9 @@ TEST_F(ConvertFlowFilesTest, ReadOnlyFlowFile) {
 
   RunResult r = Run();
   EXPECT_EQ(r.exit_code, 5);
-  std::string out = Console(r);
-  const std::string made =
-      kSearching + Creating("NORMAL", 1, "104/56") + Creating("NORMAL", 2, "104/56");
+  std::string out = AfterReading(r);
+  const std::string made = kSearching + Crlf({CreatingLine("NORMAL", 1, "104/56")}) +
+                           Crlf({CreatingLine("NORMAL", 2, "104/56")});
   EXPECT_EQ(out.substr(0, made.size()), made);
   EXPECT_TRUE(
       std::regex_match(out.substr(made.size()),
@@ -325,11 +356,11 @@ TEST_F(ConvertFlowFilesTest, ReadOnlyFlowFile) {
   EXPECT_EQ(d_.List("OUT"), left);  // no busy flag left behind
   EXPECT_EQ(Messages().size(), 2u);
 
-  const std::string dups = kSearching + Duplicate("104/56", "C:\\FILES\\A.ZIP") +
-                           Duplicate("104/56", "C:\\FILES\\B.ZIP");
+  const std::string dups = kSearching + DuplicateLines("104/56", "C:\\FILES\\A.ZIP") +
+                           DuplicateLines("104/56", "C:\\FILES\\B.ZIP");
   r = Run();
   EXPECT_EQ(r.exit_code, 5);
-  out = Console(r);
+  out = AfterReading(r);
   EXPECT_EQ(out.substr(0, dups.size()), dups);
   EXPECT_EQ(d_.List("OUT"), left);
   EXPECT_EQ(Messages().size(), 2u);
@@ -337,7 +368,8 @@ TEST_F(ConvertFlowFilesTest, ReadOnlyFlowFile) {
   ASSERT_EQ(chmod(d_.Host("OUT/00680038.FLO").c_str(), 0644), 0);
   r = Run();
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(Console(r), dups + Creating("NORMAL", 3, "104/57") + FinishText());
+  EXPECT_EQ(AfterReading(r),
+            dups + Crlf({CreatingLine("NORMAL", 3, "104/57")}) + FinishText());
   EXPECT_TRUE(d_.List("OUT").empty());
 }
 
@@ -369,7 +401,7 @@ void MakeBusyNode(const TempDrive& d) {
 
 const std::string kSkipsNode56 = Crlf({"Node 104/56 is busy, skipping 00680038.CLO",
                                        "Node 104/56 is busy, skipping 00680038.FLO"}) +
-                                 Creating("NORMAL", 1, "104/57");
+                                 Crlf({CreatingLine("NORMAL", 1, "104/57")});
 
 // A flag that a live program holds, or one that cannot be taken over: both
 // flow files of its node are left alone, each named once, and the other node
@@ -437,66 +469,17 @@ TEST(BusyFlag, StaleFlagIsTakenOver) {
     EXPECT_EQ(MaskElapsed(AfterBanner(r.out)),
               ReadingText("DOVRAKE.CFG") + kSearching +
                   Crlf({"Taking over stale busy flag 00680038.BSY"}) +
-                  Creating("CRASH", 1, "104/56") + Creating("NORMAL", 2, "104/56") +
-                  Creating("NORMAL", 3, "104/57") + FinishText());
+                  Crlf({CreatingLine("CRASH", 1, "104/56")}) +
+                  Crlf({CreatingLine("NORMAL", 2, "104/56")}) +
+                  Crlf({CreatingLine("NORMAL", 3, "104/57")}) + FinishText());
     EXPECT_TRUE(d.List("OUT").empty());
   }
 }
 
-// A run of the program that gets signal `sig` once it has printed `creating`
-// "Creating" lines (at once when 0). Gives the child's pid and wait status.
-pid_t RunStopped(const TempDrive& d, int creating, int sig, int* status) {
-  int out[2];
-  if (pipe(out) != 0)
-    return -1;
-  // A pipe of one page keeps the child at most a few dozen lines ahead of
-  // what has been read, so the kill falls near the chosen line.
-  fcntl(out[1], F_SETPIPE_SZ, 4096);
-  std::string drive = "DOVRAKE_DRIVE_C=" + d.root();
-  std::vector<std::string> env_strings{drive};
-  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
-    if (const char* v = std::getenv(name))
-      env_strings.push_back(std::string(name) + "=" + v);
-  }
-  std::vector<char*> envp;
-  for (std::string& s : env_strings)
-    envp.push_back(s.data());
-  envp.push_back(nullptr);
-  std::string binary = DOVRAKE_BINARY;
-  char* argv[] = {binary.data(), nullptr};
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], 1);
-    close(out[0]);
-    close(out[1]);
-    if (chdir(d.root().c_str()) != 0)
-      _exit(127);
-    execve(binary.c_str(), argv, envp.data());
-    _exit(127);
-  }
-  close(out[1]);
-  std::string seen;
-  std::size_t count = 0, at = 0;
-  char buf[4096];
-  while (count < static_cast<std::size_t>(creating)) {
-    ssize_t n = read(out[0], buf, sizeof buf);
-    if (n <= 0)
-      break;
-    seen.append(buf, static_cast<std::size_t>(n));
-    for (std::size_t hit; (hit = seen.find("Creating ", at)) != std::string::npos;) {
-      ++count;
-      at = hit + 9;
-    }
-  }
-  kill(pid, sig);
-  close(out[0]);
-  waitpid(pid, status, 0);
-  return pid;
-}
-
-// Killed (or broken off with Ctrl-Break) at several points and run again,
-// the conversion ends with exactly one message per line and no flow file or
-// busy flag left.
+// Killed (or broken off with Ctrl-Break, or with any other signal that ends
+// a process) at several points and run again, the conversion ends with
+// exactly one message per line and no flow file or busy flag left; only
+// SIGKILL leaves the run's busy flag.
 TEST_F(ConvertFlowFilesTest, KilledRunsLoseAndDoubleNothing) {
   const char* names[] = {"00010001.CLO", "00010002.FLO", "00010003.HLO"};
   for (int f = 0; f < 3; ++f) {
@@ -510,11 +493,15 @@ TEST_F(ConvertFlowFilesTest, KilledRunsLoseAndDoubleNothing) {
   const struct {
     int creating, sig;
   } stops[] = {{0, SIGKILL},  {1, SIGKILL},   {60, SIGKILL}, {20, SIGINT},
-               {40, SIGKILL}, {100, SIGKILL}, {3, SIGTERM}};
+               {40, SIGKILL}, {100, SIGKILL}, {3, SIGTERM},  {5, SIGHUP},
+               {7, SIGQUIT},  {9, SIGUSR1},   {11, SIGUSR2}, {13, SIGALRM}};
   for (const auto& stop : stops) {
     SCOPED_TRACE(stop.creating);
-    int status = 0;
-    const pid_t pid = RunStopped(d_, stop.creating, stop.sig, &status);
+    RunOptions opt;
+    opt.stop_after_creating = stop.creating;
+    opt.stop_signal = stop.sig;
+    const RunResult stopped = Run(opt);
+    const int pid = stopped.pid;
     for (const std::string& name : d_.List("OUT")) {
       if (name.size() > 4 && name.substr(name.size() - 4) == ".BSY") {
         // Only a killed run leaves its flag, and the flag names it.
@@ -523,7 +510,7 @@ TEST_F(ConvertFlowFilesTest, KilledRunsLoseAndDoubleNothing) {
       }
     }
     if (stop.sig != SIGKILL) {
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << status;
+      EXPECT_EQ(stopped.exit_code, 255) << stopped.term_signal;
     }
   }
   RunResult r = Run();

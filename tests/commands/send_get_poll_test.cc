@@ -13,14 +13,8 @@
 
 namespace {
 
-const std::string kTear = "\n\r--- via Dovrake v1.50\r";
 // What a message from this zone-2 node to 1:234/56 begins with.
 const std::string kIntl = "\x01INTL 1:234/56 2:280/1\r";
-
-std::string Creating(int number, std::string_view net_node) {
-  return Crlf({"Creating NORMAL MSG attach file " + std::to_string(number) +
-               ".MSG for (" + std::string(net_node) + ")"});
-}
 
 std::string Appending(std::string_view upper_name) {
   return Crlf({"Appending " + std::string(upper_name) + " to NetMail Message.", ""});
@@ -68,18 +62,18 @@ TEST_F(SendGetPollTest, WritesOneMessagePerCommand) {
        "C:\\X.ZIP",
        "Joe  Sysop",
        0x0591,
-       kIntl + kTear,
+       kIntl + kTearLine,
        ""},
       // The words in any case; the zone from PRIMARY_ZONE; the file as typed.
-      {{"send", "234/56", "x.zip"}, "C:\\x.zip", "Joe  Sysop", 0x0591, kTear, ""},
+      {{"send", "234/56", "x.zip"}, "C:\\x.zip", "Joe  Sysop", 0x0591, kTearLine, ""},
       {{"GET", "1:234/56", "FILES*.ZIP"},
        "FILES*.ZIP",
        "Joe  Sysop",
        0x0D81,
-       kIntl + kTear,
+       kIntl + kTearLine,
        ""},
       // GET needs only the address; the subject is then empty.
-      {{"Get", "2:234/56"}, "", "Joe  Sysop", 0x0D81, kTear, ""},
+      {{"Get", "2:234/56"}, "", "Joe  Sysop", 0x0D81, kTearLine, ""},
       // POLL ignores what follows the address, WITH included.
       {{"POLL", "1:234/56", "WITH", "NOTE.TXT"},
        "Just POLLing around!",
@@ -92,7 +86,7 @@ TEST_F(SendGetPollTest, WritesOneMessagePerCommand) {
        "C:\\X.ZIP",
        "Joe  Sysop",
        0x0591,
-       kIntl + "Hello\rBye\r" + kTear,
+       kIntl + "Hello\rBye\r" + kTearLine,
        Appending("NOTE.TXT")},
   };
   for (const Case& c : cases) {
@@ -101,9 +95,9 @@ TEST_F(SendGetPollTest, WritesOneMessagePerCommand) {
     SetUpNode(fresh);
     RunResult r = RunDovrake(fresh, c.args);
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(
-        AfterBanner(MaskElapsed(r.out)),
-        ReadingText("DOVRAKE.CFG") + Creating(1, "234/56") + c.console + FinishText());
+    EXPECT_EQ(AfterBanner(MaskElapsed(r.out)),
+              ReadingText("DOVRAKE.CFG") + Crlf({CreatingLine("NORMAL", 1, "234/56")}) +
+                  c.console + FinishText());
     ASSERT_EQ(fresh.List("NETMAIL"), std::vector<std::string>{"1.MSG"});
     StoredMsg m;
     ASSERT_TRUE(ParseStoredMsg(fresh.Read("NETMAIL/1.MSG"), &m));
@@ -155,12 +149,12 @@ TEST_F(SendGetPollTest, WithRule) {
     TempDrive fresh;  // each case on a node of its own
     SetUpNode(fresh);
     RunResult r = RunDovrake(fresh, c.args);
-    EXPECT_EQ(
-        AfterBanner(MaskElapsed(r.out)),
-        ReadingText("DOVRAKE.CFG") + Creating(1, "234/56") + c.console + FinishText());
+    EXPECT_EQ(AfterBanner(MaskElapsed(r.out)),
+              ReadingText("DOVRAKE.CFG") + Crlf({CreatingLine("NORMAL", 1, "234/56")}) +
+                  c.console + FinishText());
     StoredMsg m;
     ASSERT_TRUE(ParseStoredMsg(fresh.Read("NETMAIL/1.MSG"), &m));
-    EXPECT_EQ(m.body, kIntl + c.body_before_tear + kTear);
+    EXPECT_EQ(m.body, kIntl + c.body_before_tear + kTearLine);
   }
 }
 
@@ -170,7 +164,7 @@ TEST_F(SendGetPollTest, WithConReadsStandardInput) {
   opt.stdin_bytes = "Dear Joe,\nhere it is.\n\x1a\nnot this\n";
   RunResult r = Run({"SEND", "1:234/56", "X.ZIP", "WITH", "con"}, opt);
   EXPECT_EQ(AfterReading(r),
-            Creating(1, "234/56") + Appending("CON") +
+            Crlf({CreatingLine("NORMAL", 1, "234/56")}) + Appending("CON") +
                 Crlf({"",
                       "Now enter your NetMail message.  End each line with a "
                       "carriage return.",
@@ -178,7 +172,7 @@ TEST_F(SendGetPollTest, WithConReadsStandardInput) {
                       "save message.",
                       ""}) +
                 FinishText());
-  EXPECT_EQ(Msg(1).body, kIntl + "Dear Joe,\rhere it is.\r" + kTear);
+  EXPECT_EQ(Msg(1).body, kIntl + "Dear Joe,\rhere it is.\r" + kTearLine);
 }
 
 // The stops print their lines and end the run at once: no message, no run
@@ -187,6 +181,14 @@ TEST_F(SendGetPollTest, StopsWriteNothing) {
   const std::string missing = Crlf({"", "*** ERROR:  Missing parameters."});
   const std::string invalid = Crlf({"", "*** ERROR:  Invalid Address **", ""});
   const std::string not_found = Crlf({"", "*** ERROR:  File not found"});
+  // A file whose full path, C:\ and 73 characters, would not fit a subject.
+  const std::string long_dir = std::string(60, 'D');
+  d_.Write(long_dir + "/LONGNAME.ZIP", "zip");
+  const std::string too_long =
+      Crlf({"",
+            "*** ERROR:  Path too long for a subject (71 characters at most): C:\\" +
+                long_dir + "\\LONGNAME.ZIP",
+            ""});
   struct Case {
     std::vector<std::string> args;
     std::string console;
@@ -211,6 +213,7 @@ TEST_F(SendGetPollTest, StopsWriteNothing) {
       {{"SEND", "1:234/56", "\\X.ZIP"}, not_found},
       // A drive letter is kept as typed, and drive D does not exist here.
       {{"SEND", "1:234/56", "D:X.ZIP"}, not_found},
+      {{"SEND", "1:234/56", long_dir + "\\LONGNAME.ZIP"}, too_long},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.size() > 1 ? c.args[0] + " " + c.args[1] : c.args[0]);
@@ -252,7 +255,8 @@ TEST_F(SendGetPollTest, MakesTheFileAbsolute) {
     args[args.size() - 2] = "1:234/" + std::to_string(number);
     RunResult r = Run(args, c.opt);
     EXPECT_EQ(AfterReading(r, c.config),
-              Creating(number, "234/" + std::to_string(number)) + FinishText());
+              Crlf({CreatingLine("NORMAL", number, "234/" + std::to_string(number))}) +
+                  FinishText());
     EXPECT_EQ(Msg(number).subject, c.subject);
   }
 }
@@ -279,13 +283,13 @@ TEST_F(SendGetPollTest, RoutesToZonesAndPoints) {
     std::string body;
   };
   const Case cases[] = {
-      {{"SEND", "2:280/5.7", "X.ZIP"}, "280/5", "\x01TOPT 7\r" + kTear},
-      {{"SEND", "2:280/5.8", "X.ZIP"}, "280/5", "\x01TOPT 8\r" + kTear},
-      {{"SEND", "2:280/5.0", "X.ZIP"}, "280/5", kTear},
-      {{"SEND", "1:280/5", "X.ZIP"}, "280/5", "\x01INTL 1:280/5 2:280/1\r" + kTear},
+      {{"SEND", "2:280/5.7", "X.ZIP"}, "280/5", "\x01TOPT 7\r" + kTearLine},
+      {{"SEND", "2:280/5.8", "X.ZIP"}, "280/5", "\x01TOPT 8\r" + kTearLine},
+      {{"SEND", "2:280/5.0", "X.ZIP"}, "280/5", kTearLine},
+      {{"SEND", "1:280/5", "X.ZIP"}, "280/5", "\x01INTL 1:280/5 2:280/1\r" + kTearLine},
       {{"SEND", "618:280/5.3@othernet", "X.ZIP"},
        "280/5",
-       "\x01INTL 618:280/5 2:280/1\r\x01TOPT 3\r" + kTear},
+       "\x01INTL 618:280/5 2:280/1\r\x01TOPT 3\r" + kTearLine},
       {{"POLL", "300:1/2"}, "1/2", "\x01INTL 300:1/2 2:280/1\r"},
   };
   int number = 0;
@@ -293,7 +297,8 @@ TEST_F(SendGetPollTest, RoutesToZonesAndPoints) {
     SCOPED_TRACE(c.args[1]);
     ++number;
     RunResult r = Run(c.args);
-    EXPECT_EQ(AfterReading(r), Creating(number, c.net_node) + FinishText());
+    EXPECT_EQ(AfterReading(r),
+              Crlf({CreatingLine("NORMAL", number, c.net_node)}) + FinishText());
     StoredMsg m = Msg(number);
     EXPECT_EQ(std::to_string(m.dest_net) + "/" + std::to_string(m.dest_node), c.net_node);
     EXPECT_EQ(m.body, c.body);
@@ -316,7 +321,8 @@ TEST_F(SendGetPollTest, OwnPointAndOptInKeywords) {
     SCOPED_TRACE(number);
     const std::string node = std::to_string(number);
     RunResult r = RunDovrake(d, {"POLL", "104/" + node});
-    EXPECT_EQ(AfterReading(r), Creating(number, "104/" + node) + FinishText());
+    EXPECT_EQ(AfterReading(r),
+              Crlf({CreatingLine("NORMAL", number, "104/" + node)}) + FinishText());
     StoredMsg m;
     ASSERT_TRUE(ParseStoredMsg(d.Read("NETMAIL/" + node + ".MSG"), &m));
     EXPECT_EQ(m.orig_net, 280);

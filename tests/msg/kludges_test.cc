@@ -111,7 +111,7 @@ TEST(MsgPlaceTest, ZoneAndPointFromTheKludgesAtTheStart) {
       {"\x01INTL  3:1/1  2:1/1 \r", 3, 0},   // extra blanks
       {"Hi\r\x01INTL 3:1/1 2:1/1\r", 2, 0},  // only at the start of the text
       {std::string("\x01"
-                   "FLAGS TFS\0\x01INTL 3:1/1 2:1/1\r",
+                   "FLAGS TFS\0\x01INTL 3:1/1 2:1/1\r\0",
                    30),
        2, 0},                               // NUL ends
       {"\x01INTL 1:234 2:280/1\r", 2, 0},   // no address: the own zone

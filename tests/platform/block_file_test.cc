@@ -1,4 +1,4 @@
-// Block files and exclusive creation on a real temporary drive.
+// Block files, and what judging a busy flag needs, on a real temporary drive.
 // These tests run as root on the build machine, which is the point of the
 // read-only cases: the layer refuses what the host would allow.
 #include "platform/block_file.h"
@@ -13,10 +13,24 @@
 
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
+#include "platform/new_file.h"
 #include "platform/process.h"
 #include "platform_fixture.h"
 
 namespace {
+
+// A busy flag made as the run makes one: complete, under a name no entry
+// holds in any case, and kept when this process ends.
+int CreateFlag(const char* path) {
+  NewFile nf;
+  int rc = NewFileBegin(Text("C:\\OUT"), &nf);
+  if (rc == 0)
+    rc = NewFileCommitErasedOnExit(&nf, Text(path));
+  if (rc != 0)
+    NewFileAbandon(&nf);
+  KeepOnExit(Text(path));
+  return rc;
+}
 
 int Create(const std::string& path, const std::string& bytes) {
   BlockFile f;
@@ -119,8 +133,10 @@ TEST_F(BlockFileTest, SymbolicLinks) {
   EXPECT_EQ(OpenClose(BlockOpenRegular, "LINK"), 5);
   EXPECT_EQ(OpenClose(BlockOpenRegular, "TARGET"), 0);
   EXPECT_EQ(OpenClose(BlockOpen, "LINK"), 0);
-  BlockFile f;
-  EXPECT_EQ(BlockCreateExclusive(Text("DANGLING"), &f), kFileExists);
+  NewFile nf;
+  ASSERT_EQ(NewFileBegin(Text("C:\\"), &nf), 0);
+  EXPECT_EQ(NewFileCommit(&nf, Text("DANGLING")), kFileExists);
+  NewFileAbandon(&nf);
   EXPECT_EQ(EraseFile(Text("LINK")), 0);
   EXPECT_EQ(EraseFile(Text("dangling")), 0);
   EXPECT_EQ(d_.List(""), (std::vector<std::string>{"TARGET"}));
@@ -157,13 +173,12 @@ TEST_F(BlockFileTest, OpenFoundOpensWhatThePathNames) {
                                            "2.MSG=0:two upper", "3.MSG=5:"}));
 }
 
-TEST_F(BlockFileTest, CreateExclusive) {
+TEST_F(BlockFileTest, BusyFlagCreateAndAge) {
   d_.Write("OUT/00680038.bsy", "");
-  BlockFile f;
-  EXPECT_EQ(BlockCreateExclusive(Text("C:\\OUT\\00680038.BSY"), &f), kFileExists);
-  ASSERT_EQ(BlockCreateExclusive(Text("C:\\OUT\\00680039.BSY"), &f), 0);
-  BlockClose(&f);
-  EXPECT_EQ(BlockCreateExclusive(Text("C:\\OUT\\00680039.bsy"), &f), kFileExists);
+  EXPECT_EQ(CreateFlag("C:\\OUT\\00680038.BSY"), kFileExists);
+  ASSERT_EQ(CreateFlag("C:\\OUT\\00680039.BSY"), 0);
+  EXPECT_EQ(CreateFlag("C:\\OUT\\00680039.bsy"), kFileExists);
+  EXPECT_EQ(d_.List("OUT"), (std::vector<std::string>{"00680038.bsy", "00680039.BSY"}));
   int32_t age = -1;
   EXPECT_EQ(FileAgeSeconds(Text("C:\\OUT\\00680039.BSY"), &age), 0);
   EXPECT_GE(age, 0);

@@ -9,6 +9,7 @@
 
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
+#include "platform/new_file_dir.h"
 #include "platform_fixture.h"
 
 using NewFileTest = PlatformTest;

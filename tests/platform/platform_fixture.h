@@ -10,8 +10,8 @@
 
 #include <string>
 
-#include "platform/platform_testing.h"
 #include "support/e2e.h"
+#include "support/platform_reset.h"
 
 class PlatformTest : public ::testing::Test {
  protected:

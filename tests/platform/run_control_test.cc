@@ -14,6 +14,7 @@
 #include "platform/dos_error.h"
 #include "platform/exit_status.h"
 #include "platform/new_file.h"
+#include "platform/run_error.h"
 #include "platform_fixture.h"
 
 namespace {
@@ -82,8 +83,8 @@ TEST_F(RunControlTest, CommandTail) {
     EXPECT_EQ(got, c.params);
     EXPECT_EQ(ParamStr(ParamCount() + 1), "");
   }
-  signal(SIGINT, SIG_DFL);
-  signal(SIGTERM, SIG_DFL);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM})
+    signal(sig, SIG_DFL);
 }
 
 TEST_F(RunControlTest, RuntimeErrorReport) {
@@ -105,23 +106,31 @@ TEST_F(RunControlTest, RuntimeErrorReport) {
   }
 }
 
-// Every end of the run removes the files registered with EraseOnExit and the
-// temporary files not committed; KeepOnExit takes a file off the list.
+// Every end of the run removes the busy flags it still owns and the temporary
+// files not committed; KeepOnExit, by any spelling of the name, takes a flag
+// off the list.
 TEST_F(RunControlTest, EndsRemoveRegisteredFiles) {
   struct Case {
     const char* how;
     int exit_code;
-  } cases[] = {{"EndRun", 0}, {"RunError", 5}, {"SIGTERM", 255}, {"SIGINT", 255}};
+    int sig;
+  } cases[] = {
+      {"EndRun", 0, 0},          {"RunError", 5, 0},        {"SIGTERM", 255, SIGTERM},
+      {"SIGINT", 255, SIGINT},   {"SIGHUP", 255, SIGHUP},   {"SIGQUIT", 255, SIGQUIT},
+      {"SIGUSR1", 255, SIGUSR1}, {"SIGUSR2", 255, SIGUSR2}, {"SIGALRM", 255, SIGALRM}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
-    d_.Write("OUT/1.BSY", "");
-    d_.Write("OUT/KEPT.BSY", "");
+    d_.MakeDir("OUT");
+    unlink(d_.Host("OUT/KEPT.BSY").c_str());
     std::string how = c.how;
     Ended e = RunChild([&] {
-      EraseOnExit(Text("C:\\OUT\\1.bsy"));
-      EraseOnExit(Text("C:\\OUT\\1.BSY"));
-      EraseOnExit(Text("C:\\OUT\\KEPT.BSY"));
-      KeepOnExit(Text("C:\\OUT\\KEPT.BSY"));
+      for (const char* flag : {"C:\\OUT\\1.BSY", "C:\\OUT\\KEPT.BSY"}) {
+        NewFile nf;
+        if (NewFileBegin(Text("C:\\OUT"), &nf) != 0 ||
+            NewFileCommitErasedOnExit(&nf, Text(flag)) != 0)
+          _exit(71);
+      }
+      KeepOnExit(Text("C:\\OUT\\kept.bsy"));
       NewFile nf;
       if (NewFileBegin(Text("C:\\OUT"), &nf) != 0)
         _exit(70);
@@ -129,7 +138,7 @@ TEST_F(RunControlTest, EndsRemoveRegisteredFiles) {
         EndRun(0);
       if (how == "RunError")
         RunError(5, 0);
-      raise(how == "SIGTERM" ? SIGTERM : SIGINT);
+      raise(c.sig);
     });
     EXPECT_EQ(e.exit_code, c.exit_code);
     EXPECT_EQ(d_.List("OUT"), std::vector<std::string>{"KEPT.BSY"});
@@ -146,7 +155,10 @@ TEST_F(RunControlTest, BreakStatusPlainAndStrict) {
   } cases[] = {{nullptr, SIGINT, 255},
                {nullptr, SIGTERM, 255},
                {"strict", SIGINT, 128 + SIGINT},
-               {"strict", SIGTERM, 128 + SIGTERM}};
+               {"strict", SIGTERM, 128 + SIGTERM},
+               {nullptr, SIGHUP, 255},
+               {"strict", SIGHUP, 128 + SIGHUP},
+               {"strict", SIGALRM, 128 + SIGALRM}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sig);
     Ended e = RunChild([&] {

@@ -44,26 +44,6 @@ void OpenUpTree(const fs::path& path) {
   }
 }
 
-std::string Dec(int v) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "%d", v);
-  return buf;
-}
-
-// Reads a little-endian 16-bit field.
-int U16(const std::string& b, std::size_t at) {
-  return static_cast<unsigned char>(b[at]) | (static_cast<unsigned char>(b[at + 1]) << 8);
-}
-int S16(const std::string& b, std::size_t at) {
-  int v = U16(b, at);
-  return v >= 0x8000 ? v - 0x10000 : v;
-}
-std::string Field(const std::string& b, std::size_t at, std::size_t width) {
-  std::string f = b.substr(at, width);
-  std::size_t nul = f.find('\0');
-  return nul == std::string::npos ? f : f.substr(0, nul);
-}
-
 bool HasSanitizerReport(const std::string& err) {
   return err.find("Sanitizer") != std::string::npos ||
          err.find("runtime error:") != std::string::npos;
@@ -214,6 +194,9 @@ RunResult RunDovrake(const TempDrive& d, const std::vector<std::string>& args,
     ADD_FAILURE() << "pipe failed";
     return result;
   }
+  const bool stopped = opt.stop_after_creating >= 0;
+  if (stopped)
+    fcntl(out[1], F_SETPIPE_SZ, 4096);
   // A child that ends without reading all its input must not kill the test.
   signal(SIGPIPE, SIG_IGN);
   std::fflush(nullptr);
@@ -222,6 +205,7 @@ RunResult RunDovrake(const TempDrive& d, const std::vector<std::string>& args,
     ADD_FAILURE() << "fork failed";
     return result;
   }
+  result.pid = pid;
   if (pid == 0) {
     signal(SIGPIPE, SIG_DFL);
     sigset_t none;
@@ -242,6 +226,26 @@ RunResult RunDovrake(const TempDrive& d, const std::vector<std::string>& args,
   close(in[0]);
   close(out[1]);
   close(err[1]);
+  if (opt.started)
+    opt.started(pid);
+  // The "Creating" lines seen so far, while a stop is still to come.
+  int creating_seen = 0;
+  std::size_t creating_at = 0;
+  bool stop_sent = false;
+  auto stop_when_due = [&] {
+    if (!stopped || stop_sent)
+      return;
+    for (std::size_t hit;
+         (hit = result.out.find("Creating ", creating_at)) != std::string::npos;) {
+      ++creating_seen;
+      creating_at = hit + 9;
+    }
+    if (creating_seen >= opt.stop_after_creating) {
+      kill(pid, opt.stop_signal);
+      stop_sent = true;
+    }
+  };
+  stop_when_due();
 
   // Feed standard input and collect both outputs until the child closes them.
   int in_fd = in[1];
@@ -293,6 +297,8 @@ RunResult RunDovrake(const TempDrive& d, const std::vector<std::string>& args,
       ssize_t r = read(fd, buf, sizeof buf);
       if (r > 0) {
         (fd == out_fd ? result.out : result.err).append(buf, static_cast<std::size_t>(r));
+        if (fd == out_fd)
+          stop_when_due();
       } else if (r == 0 || errno != EINTR) {
         close(fd);
         (fd == out_fd ? out_fd : err_fd) = -1;
@@ -323,78 +329,9 @@ RunResult RunDovrake(const TempDrive& d, const std::vector<std::string>& args,
   return result;
 }
 
-std::string Crlf(std::initializer_list<std::string_view> lines) {
-  std::string s;
-  for (std::string_view l : lines) {
-    s += l;
-    s += "\r\n";
-  }
-  return s;
-}
-
-std::string BannerText() {
-  return Crlf({"DOVRAKE v1.50. Converts Opus/Binkley style attaches to *.MSG attaches.",
-               "Copyright (C) 2026 the Dovrake developers. Free software under the MIT "
-               "licence.",
-               "DOVRAKE ? - for on screen help.", ""});
-}
-
-std::string ReadingText(std::string_view upper_path) {
-  return "Reading " + std::string(upper_path) + "...\r\n\r\n";
-}
-
-std::string FinishText(int seconds) {
-  return "\r\nElapsed Time... " + Dec(seconds) + " Second(s)\r\n\r\n";
-}
-
-std::string NotAvailableText() {
-  return Crlf({"", "*** ERROR:  This command is not available in this build.", ""});
-}
-
-std::string MaskElapsed(std::string out) {
-  static const std::string kMark = "Elapsed Time... ";
-  std::size_t at = 0;
-  while ((at = out.find(kMark, at)) != std::string::npos) {
-    at += kMark.size();
-    std::size_t end = at;
-    while (end < out.size() && out[end] >= '0' && out[end] <= '9')
-      ++end;
-    if (end > at)
-      out.replace(at, end - at, "0");
-  }
-  return out;
-}
-
-std::string AfterBanner(const std::string& out) {
-  std::string banner = BannerText();
-  return out.rfind(banner, 0) == 0 ? out.substr(banner.size()) : out;
-}
-
 std::string AfterReading(const RunResult& r, const std::string& config) {
   const std::string head = BannerText() + ReadingText(config);
   const std::string out = MaskElapsed(r.out);
   EXPECT_EQ(out.substr(0, head.size()), head);
   return out.substr(std::min(head.size(), out.size()));
-}
-
-bool ParseStoredMsg(const std::string& bytes, StoredMsg* m) {
-  if (bytes.size() < 190)
-    return false;
-  m->from = Field(bytes, 0, 36);
-  m->to = Field(bytes, 36, 36);
-  m->subject = Field(bytes, 72, 72);
-  m->date = Field(bytes, 144, 20);
-  m->times_read = U16(bytes, 164);
-  m->dest_node = S16(bytes, 166);
-  m->orig_node = S16(bytes, 168);
-  m->cost = U16(bytes, 170);
-  m->orig_net = S16(bytes, 172);
-  m->dest_net = S16(bytes, 174);
-  m->fill = bytes.substr(176, 8);
-  m->reply_to = U16(bytes, 184);
-  m->attribute = static_cast<unsigned>(U16(bytes, 186));
-  m->next_reply = U16(bytes, 188);
-  m->body = bytes.substr(190);
-  m->raw = bytes;
-  return true;
 }

@@ -20,14 +20,23 @@
 // RunOptions::env, whose entries replace any of the above with the same name.
 // Its standard error is copied to the test's standard error; a sanitizer
 // report found there fails the current test.
+//
+// The console texts (console_text.h) and the stored-message helpers
+// (stored_msg.h) come along with this header, since nearly every end-to-end
+// test needs them.
 #ifndef DOVRAKE_TESTS_SUPPORT_E2E_H_
 #define DOVRAKE_TESTS_SUPPORT_E2E_H_
 
-#include <initializer_list>
+#include <sys/types.h>
+
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "support/console_text.h"
+#include "support/stored_msg.h"
 
 struct RunResult {
   std::string out;         // every byte of standard output
@@ -35,6 +44,7 @@ struct RunResult {
   int exit_code = -1;      // -1 unless the child exited normally
   int term_signal = 0;     // the signal that ended the child, 0 if none
   bool timed_out = false;  // the child was killed after kRunTimeoutSeconds
+  int pid = -1;            // the child's process id
 };
 
 struct RunOptions {
@@ -52,6 +62,16 @@ struct RunOptions {
   std::vector<std::pair<std::string, std::string>> env;
   // Program to run; empty means the program built with these tests.
   std::string binary;
+  // Called in the test process with the child's pid as soon as it is
+  // started, while its output is being collected.
+  std::function<void(pid_t)> started;
+  // Stops the run from outside: once the child has printed this many
+  // "Creating" lines (at once when 0) it gets stop_signal. Its standard
+  // output then goes through a pipe of one page, so the child is at most a
+  // few dozen lines ahead of what has been read and the signal falls near
+  // the chosen line. -1: the run is left to end by itself.
+  int stop_after_creating = -1;
+  int stop_signal = 0;
 };
 
 // A child still running after this long is killed (RunResult::timed_out).
@@ -96,40 +116,8 @@ void MakeNode(const TempDrive& d, const std::string& extra_config_lines = "");
 RunResult RunDovrake(const TempDrive& d, const std::vector<std::string>& args,
                      const RunOptions& opt = {});
 
-// Each line followed by CR LF; "" gives an empty line.
-std::string Crlf(std::initializer_list<std::string_view> lines);
-
-// The banner: its three lines and the empty line, as printed on every run.
-std::string BannerText();
-// The announcement of the configuration file: "Reading PATH..." and an empty line.
-std::string ReadingText(std::string_view upper_path);
-// The end of a completed run without a D'Bridge directory: an empty line,
-// "Elapsed Time... N Second(s)" and an empty line.
-std::string FinishText(int seconds = 0);
-// The placeholder output of a command that has not landed in this build.
-std::string NotAvailableText();
-// out with the digits of every "Elapsed Time... N" replaced by one 0, so a
-// run compares equal to FinishText() however long it took.
-std::string MaskElapsed(std::string out);
-// out without a leading BannerText() (unchanged when it does not start so).
-std::string AfterBanner(const std::string& out);
 // What a run printed after the banner and "Reading CONFIG...", with the
 // elapsed seconds masked; a run that did not begin so fails the test.
 std::string AfterReading(const RunResult& r, const std::string& config = "DOVRAKE.CFG");
-
-// A stored message file split into its header fields and its body. Text
-// fields hold the bytes before the field's first NUL (all of them when there
-// is none); numbers are read low byte first.
-struct StoredMsg {
-  std::string from, to, subject, date;
-  int times_read = 0, cost = 0, reply_to = 0, next_reply = 0;
-  int dest_net = 0, dest_node = 0, orig_net = 0, orig_node = 0;  // 16-bit signed
-  unsigned attribute = 0;
-  std::string fill;  // the 8 unused bytes
-  std::string body;  // every byte after the 190-byte header
-  std::string raw;   // the whole file
-};
-// False when bytes is shorter than the 190-byte header.
-bool ParseStoredMsg(const std::string& bytes, StoredMsg* m);
 
 #endif  // DOVRAKE_TESTS_SUPPORT_E2E_H_

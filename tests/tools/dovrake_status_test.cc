@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/e2e.h"
+#include "support/stored_msg.h"
 
 namespace {
 
@@ -16,32 +17,16 @@ RunResult Status(const TempDrive& d, const std::vector<std::string>& args) {
   return RunDovrake(d, args, o);
 }
 
-// A stored message: the 190-byte header with destination, attribute and
-// subject, then the body.
-std::string Msg(int net, int node, unsigned attribute, const std::string& subject,
-                const std::string& body = "") {
-  std::string h(190, '\0');
-  h.replace(72, subject.size(), subject);
-  auto put = [&h](std::size_t at, unsigned v) {
-    h[at] = static_cast<char>(v & 0xFF);
-    h[at + 1] = static_cast<char>((v >> 8) & 0xFF);
-  };
-  put(166, static_cast<unsigned>(node));
-  put(174, static_cast<unsigned>(net));
-  put(186, attribute);
-  return h + body;
-}
-
 // Two attaches (one sent, one whose file is gone), a short file, and a flow
 // file with a file that is there and one that is not.
 void SetUpNode(const TempDrive& d) {
   MakeNode(d);
   d.Write("FILES/A.ZIP", "a");
-  d.Write("NETMAIL/2.MSG", Msg(104, 56, 0x0593, "C:\\FILES\\A.ZIP",
-                               "\x01"
-                               "FLAGS TFS"));
-  d.Write("NETMAIL/3.MSG", Msg(104, 57, 0x0599, "C:\\FILES\\GONE.ZIP",
-                               "\x01INTL 1:104/57 2:280/1\r\x01TOPT 3\r"));
+  d.Write("NETMAIL/2.MSG", StoredMsgBytes("C:\\FILES\\A.ZIP", 104, 56, 0x0593,
+                                          "\x01"
+                                          "FLAGS TFS"));
+  d.Write("NETMAIL/3.MSG", StoredMsgBytes("C:\\FILES\\GONE.ZIP", 104, 57, 0x0599,
+                                          "\x01INTL 1:104/57 2:280/1\r\x01TOPT 3\r"));
   d.Write("NETMAIL/4.MSG", "short");
   d.Write("OUT/0068003a.hlo", "^C:\\FILES\\A.ZIP\r\nC:\\FILES\\NONE.ZIP\r\n");
 }
@@ -54,8 +39,8 @@ TEST(DovrakeStatus, ListsMessagesAndFlowFilesAsText) {
   const std::vector<std::string> want = {
       "NetMail C:\\NETMAIL (" + d.Host("NETMAIL") + "): 3 message(s)\n",
       "  2.MSG     104/56      CRASH     no     there  0x0593  TFS   C:\\FILES\\A.ZIP\n",
-      "  3.MSG     1:104/57.3  NORMAL    sent   GONE   0x0599  -     "
-      "C:\\FILES\\GONE.ZIP\n",
+      std::string("  3.MSG     1:104/57.3  NORMAL    sent   GONE   0x0599  -     ") +
+          "C:\\FILES\\GONE.ZIP\n",
       "  4.MSG     (shorter than a message header)\n",
       "Outbound C:\\OUT (" + d.Host("OUT") + "): 1 flow file(s)\n",
       "  0068003A.HLO  104/58  HOLD\n",

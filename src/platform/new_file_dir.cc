@@ -1,0 +1,208 @@
+// The directory a run fills with new files, held open: free names are found
+// in the names read at the open plus those committed since, and each file is
+// linked by the directory's descriptor, so that finding a free name and
+// committing a file cost no look at the directory whatever its size. The run
+// assumes that no other program adds messages meanwhile, but never relies on
+// it for safety: the link fails rather than replace a name.
+#include "platform/new_file_dir.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <utility>
+
+#include "platform/case_twin.h"
+#include "platform/dos_error.h"
+#include "platform/host_error.h"
+#include "platform/host_failure.h"
+#include "platform/host_path.h"
+#include "platform/temp_file.h"
+
+static int NewFileDirOpenOnHost(const Text& dir, NewFileDir* d) {
+  if (d->fd >= 0)
+    close(d->fd);
+  *d = NewFileDir();
+  d->dos = dir;
+  HostPath hp;
+  int rc = ResolveDosPath(dir, Resolve::kDirectory, &hp);
+  if (rc != kDosOk)
+    return kPathNotFound;
+  int fd = open(hp.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
+    return DosErrorFromErrno(errno);
+  d->host = hp.dir;
+  d->fd = fd;
+  d->lower_case = NewHostName("A") == "a";
+  // The look at the directory has just shown whether the listing kept is
+  // current; its names are copied, so that each question is one hash lookup.
+  if (const NameListing* names = ListDirectory(hp.dir, &hp.dir_stat)) {
+    d->taken.reserve(names->size() + 1024);
+    for (const ListedName& n : *names)
+      d->taken.insert(n.upper);
+  }
+  return kDosOk;
+}
+
+namespace {
+
+// NewFileDirHas for a name already upper-cased.
+bool TakenUpper(const NewFileDir& d, const std::string& upper) {
+  return upper == "CON" || upper == "NUL" || d.taken.count(upper) > 0;
+}
+
+}  // namespace
+
+bool NewFileDirHas(const NewFileDir& d, const Text& name) {
+  return TakenUpper(d, UpperName(name.view()));
+}
+
+namespace {
+
+// The path of name in d, for the steps that go by path.
+Text PathIn(const NewFileDir& d, const Text& name) {
+  Text path = d.dos;
+  path.Append('\\');
+  path.Append(name);
+  return path;
+}
+
+// A name that the commit by descriptor can give as it stands: one component
+// that a DOS path of at most 79 characters can hold, and no device.
+bool PlainName(const NewFileDir& d, const Text& name) {
+  std::string_view n = name.view();
+  if (n.empty() || n == "." || n == ".." || d.dos.size() + 1 + n.size() > kDosPathMax)
+    return false;
+  for (char c : n) {
+    if (c == '\\' || c == '/' || c == '\0')
+      return false;
+  }
+  return true;
+}
+
+// The commit of a named temporary file, or of a name that needs the walk:
+// by path, with the name counted as taken when it is there afterwards.
+int CommitByPath(NewFileDir* d, NewFile* nf, const Text& name) {
+  int rc = NewFileCommit(nf, PathIn(*d, name));
+  if (rc == kDosOk || rc == kFileExists)
+    d->taken.insert(UpperName(name.view()));
+  return rc;
+}
+
+}  // namespace
+
+static int NewFileBeginInOnHost(NewFileDir* d, NewFile* nf) {
+  nf->file.fd = -1;
+  nf->host_temp[0] = '\0';
+  if (d->fd < 0) {
+    Text dos = d->dos;
+    int rc = NewFileDirOpen(dos, d);
+    if (rc != kDosOk)
+      return rc;
+  }
+  if (!UnnamedFilesUsable())
+    return NewFileBegin(d->dos, nf);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    int err = kDosOk;
+    Unnamed u = OpenUnnamed(d->fd, ".", &nf->file.fd, &err);
+    if (u == Unnamed::kOpened)
+      return kDosOk;
+    if (u == Unnamed::kFailed)
+      return err;
+    if (u == Unnamed::kNoneOnHost)
+      break;
+    // The directory held open is gone: find it again by its path.
+    if (attempt > 0)
+      return err;
+    Text dos = d->dos;
+    int rc = NewFileDirOpen(dos, d);
+    if (rc != kDosOk)
+      return rc;
+  }
+  return NewFileBegin(d->dos, nf);
+}
+
+static int NewFileCommitInOnHost(NewFileDir* d, NewFile* nf, const Text& name) {
+  if (d->fd < 0)
+    return kPathNotFound;
+  if (nf->host_temp[0] != '\0' || !PlainName(*d, name))
+    return CommitByPath(d, nf, name);
+  if (nf->file.fd < 0)
+    return kFileNotOpen;
+  if (fsync(nf->file.fd) != 0)
+    return kDiskWriteError;
+  std::string upper = UpperName(name.view());
+  if (TakenUpper(*d, upper))
+    return kFileExists;
+  std::string host_name(name.view());
+  if (d->lower_case) {
+    for (char& c : host_name)
+      c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  // The names were read at the open: one that another program has made
+  // since in another case is asked of the directory itself.
+  int err = CaseTwinExists(d->fd, d->host, host_name)
+                ? EEXIST
+                : LinkUnnamed(nf->file.fd, d->fd, host_name.c_str());
+  if (err == EEXIST) {
+    // Made by another program since the names were read.
+    d->taken.insert(upper);
+    ForgetListing(d->host);
+    return kFileExists;
+  }
+  if (err != 0 && IsLinkFailureToRetryByRename(err)) {
+    // The file system cannot link an unnamed file: by a named one, by path.
+    int rc = ToNamedTemp(nf, d->host);
+    if (rc != kDosOk)
+      return rc;
+    return CommitByPath(d, nf, name);
+  }
+  if (err != 0)
+    return DosErrorFromErrno(err);
+  d->taken.insert(std::move(upper));
+  // The listing that lookups by path use no longer tells what is there.
+  ForgetListing(d->host);
+  int rc = BlockClose(&nf->file);
+  return rc == kFileNotOpen ? kDosOk : rc;
+}
+
+static int NewFileDirSyncOnHost(NewFileDir* d) {
+  if (d->fd < 0)
+    return kPathNotFound;
+  return fsync(d->fd) == 0 ? kDosOk : kDiskWriteError;
+}
+
+// Every failure is noted for the run-time error report at once, while errno
+// still holds the host's reason.
+int NewFileDirOpen(const Text& dir, NewFileDir* d) {
+  errno = 0;
+  int rc = NewFileDirOpenOnHost(dir, d);
+  return NotePathFailure("open directory", dir, rc, errno);
+}
+
+int NewFileBeginIn(NewFileDir* d, NewFile* nf) {
+  errno = 0;
+  int rc = NewFileBeginInOnHost(d, nf);
+  return NotePathFailure("create a new file in", d->dos, rc, errno);
+}
+
+int NewFileCommitIn(NewFileDir* d, NewFile* nf, const Text& name) {
+  errno = 0;
+  int rc = NewFileCommitInOnHost(d, nf, name);
+  if (rc == kDosOk || rc == kFileExists)
+    return rc;
+  return NotePathFailure("create", PathIn(*d, name), rc, errno);
+}
+
+int NewFileDirSync(NewFileDir* d) {
+  errno = 0;
+  int rc = NewFileDirSyncOnHost(d);
+  return NotePathFailure("sync", d->dos, rc, errno);
+}
+
+void NewFileDirClose(NewFileDir* d) {
+  if (d->fd >= 0)
+    close(d->fd);
+  *d = NewFileDir();
+}

@@ -1,0 +1,34 @@
+// The platform's run state, put back as a fresh run finds it. Only the tests
+// link this file.
+#include "support/platform_reset.h"
+
+#include <unistd.h>
+
+#include "platform/dir_listing.h"
+#include "platform/drive_table.h"
+#include "platform/host_failure.h"
+#include "platform/remembered_dir.h"
+#include "platform/run_log.h"
+#include "platform/text_file.h"
+
+void ResetPlatformForTesting() {
+  RememberedDirectories& remembered = RunRememberedDirectories();
+  for (RememberedDirectory& r : remembered.slots)
+    r = RememberedDirectory();
+  remembered.next = 0;
+  ListingCache& listings = RunListingCache();
+  listings.listings.clear();
+  ++listings.generation;
+  for (Drive& d : RunDriveTable().drives)
+    d = Drive();
+  // The terminal, when changed, is restored by the run's way out.
+  ConsoleInput& in = RunConsoleInput();
+  in.pos = in.end = 0;
+  in.at_end = false;
+  in.line_start = true;
+  RunLog& log = RunLogOfRun();
+  if (log.fd >= 0)
+    close(log.fd);
+  log = RunLog();
+  NoteHostFailure(HostFailure());
+}

@@ -1,0 +1,11 @@
+// Starting the platform layer over in the test process, as a fresh run
+// would find it.
+#ifndef DOVRAKE_TESTS_SUPPORT_PLATFORM_RESET_H_
+#define DOVRAKE_TESTS_SUPPORT_PLATFORM_RESET_H_
+
+// Drops the listing cache, the remembered directories, the drive table, the
+// buffered standard input, the run log (closed, and holding lines again) and
+// the last host failure noted.
+void ResetPlatformForTesting();
+
+#endif  // DOVRAKE_TESTS_SUPPORT_PLATFORM_RESET_H_
