@@ -18,9 +18,11 @@
 //     it, the flow file is left for a later run with one line saying so, and
 //     the search goes on after it (step 7).
 //  5. The flow file is converted and then erased (flow_file_guard.h): one
-//     message per line, only once every message is on disk, and only while
-//     the name still holds the file read with nothing added. A flow file
-//     that vanished meanwhile, or is no regular file, is passed over.
+//     message per line that its mark does not skip, or one poll message of
+//     its flavour when it lists nothing to send; only once every message is
+//     on disk, and only while the name still holds the file read with
+//     nothing added. A flow file that vanished meanwhile, or is no regular
+//     file, is passed over.
 //  6. The busy flag is given back.
 //  7. The search starts again from the beginning, so each time the first flow
 //     file still there is taken. Once a flow file has been passed over, only
@@ -40,6 +42,7 @@
 #include "commands/commands.h"
 #include "commands/flow_file_guard.h"
 #include "commands/outbound_dirs.h"
+#include "commands/poll_message.h"
 #include "config/config.h"
 #include "msg/msg_header.h"
 #include "platform/console.h"
@@ -143,11 +146,17 @@ void ConvertDir(const OutboundDir& dir, MsgWriter* writer) {
       WriteLine(taking.view());
     }
 
+    const uint16_t flavour = FlavourBits(msg.FlavourLetter);
     const uint16_t base_bits = static_cast<uint16_t>(kMsgFileAttached | kMsgBit10);
-    msg.AttributeBase = static_cast<uint16_t>(FlavourBits(msg.FlavourLetter) | base_bits);
+    msg.AttributeBase = static_cast<uint16_t>(flavour | base_bits);
     msg.FromName = Text(kMailerName);
     msg.ToName = Text("SysOp");
-    const FlowOutcome outcome = ConvertFlowFile(flow_path, &msg, writer);
+    // For a flow file that lists nothing to send: the mailer is asked to
+    // call the node all the same, as POLL asks it, in the file's flavour.
+    OutgoingMsg poll = msg;
+    poll.Subject = Text(kPollSubject);
+    poll.AttributeBase = static_cast<uint16_t>(kPollAttributeBase | flavour);
+    const FlowOutcome outcome = ConvertFlowFile(flow_path, &msg, poll, writer);
     ReleaseBusyFlag(flag_path);
     if (outcome != kFlowErased) {
       // Still there with lines that cannot be converted, gone since the

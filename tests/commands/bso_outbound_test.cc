@@ -192,27 +192,44 @@ TEST(BsoOutbound, HostPathsBecomeDosPaths) {
 }
 
 // A host file that no drive holds cannot be named to a DOS mailer: its line
-// stays in the flow file, with a warning, and the other lines are sent.
+// stays in the flow file, which keeps only such lines, with a warning on
+// every run, and the other lines are sent. The subject's length is that of
+// the DOS path, whatever the length of the host path.
 TEST(BsoOutbound, HostFileOnNoDriveStaysInTheFlowFile) {
   TempDrive d;
   MakeNode(d);
   OffDrive off;
   const std::string far = off.Put("far.zip");
   d.Write("FILES/NEAR.ZIP", "near");
-  const std::string flow = far + "\n" + d.Host("FILES/NEAR.ZIP") + "\n";
+  const std::string fits = "FILES/" + std::string(62, 'E');  // C:\FILES\EEE...: 71
+  const std::string deep = "FILES/" + std::string(63, 'D');  // 72
+  d.Write(fits, "fits");
+  d.Write(deep, "deep");
+  ASSERT_GT(d.Host(fits).size(), 71u);
+  const std::string flow = far + "\n" + d.Host("FILES/NEAR.ZIP") + "\n" + "^" +
+                           d.Host(deep) + "\r\n" + "~" + far + "\n" + d.Host(fits) + "\n";
   d.Write("OUT/0118f005.flo", flow);
 
   for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
     RunResult r = RunDovrake(d, {});
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_NE(r.out.find("*** WARNING:  C:\\OUT\\0118F005.FLO keeps " + far),
+    EXPECT_NE(
+        r.out.find("*** WARNING:  File on no drive, kept in C:\\OUT\\0118F005.FLO: " +
+                   far.substr(0, 32) + "...\r\n"),
+        std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("*** WARNING:  Line too long for a subject, kept in "
+                         "C:\\OUT\\0118F005.FLO: ^" +
+                         d.Host(deep).substr(0, 31) + "...\r\n"),
               std::string::npos)
         << r.out;
-    EXPECT_NE(d.Read("OUT/0118f005.flo").find(far), std::string::npos);
+    EXPECT_EQ(d.Read("OUT/0118f005.flo"), far + "\n" + "^" + d.Host(deep) + "\r\n");
   }
   std::map<int, StoredMsg> msgs = Messages(d);
-  ASSERT_EQ(msgs.size(), 1u);
+  ASSERT_EQ(msgs.size(), 2u);
   EXPECT_EQ(msgs[1].subject, "C:\\FILES\\NEAR.ZIP");
+  EXPECT_EQ(msgs[2].subject, "C:\\FILES\\" + std::string(62, 'E'));
 }
 
 // SEND and BOMB take a host path as a shell gives it.
