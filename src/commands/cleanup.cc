@@ -14,12 +14,13 @@
 //        letter case both stay). A NetMail directory that cannot be read, or
 //        a message file that cannot be opened or holds no whole header,
 //        stops the run here;
-//     b. read every flow file still in the outbound (one that the
-//        conversion passed over, its node busy): a line that names a bundle,
-//        after the same mark stripping as the conversion, strikes it too. An
-//        outbound whose flow files cannot be listed, or a flow file that
-//        cannot be read (a link or a device under its name included), stops
-//        the run here.
+//     b. read every flow file still in the outbound directories (one that
+//        the conversion passed over, its node busy): a line that names a
+//        bundle as the conversion would send it (its mark stripped, a host
+//        path as its DOS path: flow_subject.h) strikes it too. A directory
+//        whose flow files cannot be listed, or a flow file that cannot be
+//        read (a link or a device under its name included), stops the run
+//        here.
 //  3. Cut every bundle left that is not empty already, with a line for each.
 //     A bundle with a second name (a hard link) is never cut: the file under
 //     that other name, perhaps outside the outbound, would be emptied too.
@@ -33,8 +34,8 @@
 
 #include "commands/bundle_file.h"
 #include "commands/commands.h"
-#include "commands/flow_line.h"
 #include "commands/flow_reader.h"
+#include "commands/flow_subject.h"
 #include "commands/outbound_dirs.h"
 #include "config/config.h"
 #include "msg/msg_header.h"
@@ -179,22 +180,22 @@ void CheckFlowFile(const Text& flow_path, BundleList* list) {
   FlowLine line;
   while (FlowReaderNext(&reader, &line)) {
     Text flags, subject;
-    SplitFlowLine(line.line, &flags, &subject);
-    StrikeBundle(UpperCase(subject), list);
+    if (FlowLineSubject(line.line, &flags, &subject) == FlowSubject::kSend)
+      StrikeBundle(UpperCase(subject), list);
   }
   rc = TextClose(&reader.file);
   if (rc != kDosOk)
     RunError(rc, kSiteCleanupFlowClose);
 }
 
-void StrikeListedBundles(const DirText& outbound, BundleList* list) {
-  Text search_path = outbound;
+void StrikeListedBundles(const Text& dir, BundleList* list) {
+  Text search_path = dir;
   search_path.Append("\\*.?LO");
   DirSearch search;
   DirSearchStartNames(search_path, 0, &search);
   DirEntry match;
   while (DirSearchNext(&search, &match)) {
-    Text flow_path = outbound;
+    Text flow_path = dir;
     flow_path.Append('\\');
     flow_path.Append(match.Name);
     CheckFlowFile(flow_path, list);
@@ -239,6 +240,7 @@ void CleanupSentBundles(const Config& cfg) {
   for (std::size_t dir = 0; dir < list.dirs.size(); ++dir)
     CollectBundles(dir, &list);
   StrikeWantedBundles(cfg.NetMailDir, &list);
-  StrikeListedBundles(cfg.OutboundDir, &list);
+  for (const Text& dir : list.dirs)
+    StrikeListedBundles(dir, &list);
   TruncateLeftBundles(list);
 }
