@@ -4,6 +4,7 @@
 // OUTBOUND_ONLY keyword, and CLEANUP in all of those directories.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <map>
@@ -330,6 +331,17 @@ TEST(BsoOutbound, PointBusyFlagIsInThePointDirectory) {
                                  Crlf({"Node 280/5.10 is busy, skipping 0000000A.FLO"}) +
                                  FinishText());
   EXPECT_TRUE(d.Exists("OUT/01180005.pnt/0000000a.flo"));
+
+  // Thirteen hours later the flag is stale: taken over there, and given
+  // back once the point is converted.
+  const time_t old = time(nullptr) - 13 * 3600;
+  const struct timeval times[2] = {{old, 0}, {old, 0}};
+  ASSERT_EQ(utimes(d.Host("OUT/01180005.pnt/0000000a.bsy").c_str(), times), 0);
+  r = RunDovrake(d, {});
+  EXPECT_EQ(AfterReading(r), Searching("C:\\OUT") + Searching("C:\\OUT\\01180005.PNT") +
+                                 Crlf({"Taking over stale busy flag 0000000A.BSY"}) +
+                                 Creating("NORMAL", 2, "280/5") + FinishText());
+  EXPECT_TRUE(d.List("OUT/01180005.pnt").empty());
 }
 
 // OUTBOUND_ONLY leaves the zone outbounds and point directories to others,

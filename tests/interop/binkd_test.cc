@@ -72,8 +72,9 @@ pid_t StartStoppedConversion(const TempDrive& d, int* out_fd) {
   int out[2];
   if (pipe(out) != 0)
     return -1;
-  std::vector<std::string> env_strings{"DOVRAKE_DRIVE_C=" + d.root(),
-                                       "DOVRAKE_NAME_CASE=lower"};
+  // No DOVRAKE_NAME_CASE: the flag is made in the case of the flow file,
+  // which is the one binkd looks for.
+  std::vector<std::string> env_strings{"DOVRAKE_DRIVE_C=" + d.root()};
   for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
     if (const char* v = std::getenv(name))
       env_strings.push_back(std::string(name) + "=" + v);
