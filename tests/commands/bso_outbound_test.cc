@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -18,26 +17,6 @@ namespace {
 
 std::string Searching(const std::string& dir) {
   return Crlf({"", "Searching " + dir + " for *.?LO files...", ""});
-}
-
-std::string Creating(std::string_view word, int number, std::string_view net_node) {
-  return Crlf({"Creating " + std::string(word) + " MSG attach file " +
-               std::to_string(number) + ".MSG for (" + std::string(net_node) + ")"});
-}
-
-// Every stored message by its number.
-std::map<int, StoredMsg> Messages(const TempDrive& d) {
-  static const std::regex kMsgName("([0-9]+)\\.MSG");
-  std::map<int, StoredMsg> msgs;
-  for (const std::string& name : d.List("NETMAIL")) {
-    std::smatch m;
-    if (!std::regex_match(name, m, kMsgName))
-      continue;
-    StoredMsg msg;
-    EXPECT_TRUE(ParseStoredMsg(d.Read("NETMAIL/" + name), &msg));
-    msgs[std::stoi(m[1])] = msg;
-  }
-  return msgs;
 }
 
 // A directory outside the drive, removed with what it holds.
@@ -93,14 +72,14 @@ TEST(BsoOutbound, EveryMarkOfAFlowLine) {
   for (const Case& c : cases) {
     flow += c.line + "\n";
     if (c.body != "-")
-      console += Creating("NORMAL", number++, "104/56");
+      console += Crlf({CreatingLine("NORMAL", number++, "104/56")});
   }
   d.Write("OUT/00680038.flo", flow);
 
   RunResult r = RunDovrake(d, {});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(AfterReading(r), console + FinishText());
-  std::map<int, StoredMsg> msgs = Messages(d);
+  std::map<int, StoredMsg> msgs = StoredMsgsByNumber(d);
   number = 1;
   for (const Case& c : cases) {
     if (c.body == "-")
@@ -137,9 +116,10 @@ TEST(BsoOutbound, EmptyFlowFileIsAPollOfItsFlavour) {
     d.Write("OUT/" + c.name, c.bytes);
     RunResult r = RunDovrake(d, {});
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(AfterReading(r),
-              Searching("C:\\OUT") + Creating(c.word, 1, "280/5") + FinishText());
-    StoredMsg m = Messages(d)[1];
+    EXPECT_EQ(
+        AfterReading(r),
+        Searching("C:\\OUT") + Crlf({CreatingLine(c.word, 1, "280/5")}) + FinishText());
+    StoredMsg m = StoredMsgsByNumber(d)[1];
     EXPECT_EQ(m.subject, "Just POLLing around!");
     EXPECT_EQ(m.from, "ARCmail");
     EXPECT_EQ(m.to, "SysOp");
@@ -150,7 +130,7 @@ TEST(BsoOutbound, EmptyFlowFileIsAPollOfItsFlavour) {
     // Polled again before the mailer called: the poll waiting is enough.
     d.Write("OUT/" + c.name, c.bytes);
     r = RunDovrake(d, {});
-    EXPECT_EQ(Messages(d).size(), 1u);
+    EXPECT_EQ(StoredMsgsByNumber(d).size(), 1u);
     EXPECT_TRUE(d.List("OUT").empty());
   }
 }
@@ -175,7 +155,7 @@ TEST(BsoOutbound, HostPathsBecomeDosPaths) {
 
   RunResult r = RunDovrake(d, {}, opt);
   EXPECT_EQ(r.exit_code, 0);
-  std::map<int, StoredMsg> msgs = Messages(d);
+  std::map<int, StoredMsg> msgs = StoredMsgsByNumber(d);
   ASSERT_EQ(msgs.size(), 4u);
   EXPECT_EQ(msgs[1].subject, "C:\\OUT\\0118F005.SU0");
   EXPECT_EQ(msgs[2].subject, "F:\\NEWS.ZIP");  // the longest root wins
@@ -227,7 +207,7 @@ TEST(BsoOutbound, HostFileOnNoDriveStaysInTheFlowFile) {
         << r.out;
     EXPECT_EQ(d.Read("OUT/0118f005.flo"), far + "\n" + "^" + d.Host(deep) + "\r\n");
   }
-  std::map<int, StoredMsg> msgs = Messages(d);
+  std::map<int, StoredMsg> msgs = StoredMsgsByNumber(d);
   ASSERT_EQ(msgs.size(), 2u);
   EXPECT_EQ(msgs[1].subject, "C:\\FILES\\NEAR.ZIP");
   EXPECT_EQ(msgs[2].subject, "C:\\FILES\\" + std::string(62, 'E'));
@@ -243,10 +223,10 @@ TEST(BsoOutbound, SendAndBombTakeHostPaths) {
 
   RunResult r = RunDovrake(d, {"SEND", "2:280/5", news});
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(Messages(d)[1].subject, "C:\\SRV\\FIDO\\FILES\\NEWS.ZIP");
+  EXPECT_EQ(StoredMsgsByNumber(d)[1].subject, "C:\\SRV\\FIDO\\FILES\\NEWS.ZIP");
   r = RunDovrake(d, {"BOMB", "HUBS", news});
-  EXPECT_EQ(Messages(d)[2].subject, "C:\\SRV\\FIDO\\FILES\\NEWS.ZIP");
-  EXPECT_EQ(Messages(d)[3].subject, "C:\\SRV\\FIDO\\FILES\\NEWS.ZIP");
+  EXPECT_EQ(StoredMsgsByNumber(d)[2].subject, "C:\\SRV\\FIDO\\FILES\\NEWS.ZIP");
+  EXPECT_EQ(StoredMsgsByNumber(d)[3].subject, "C:\\SRV\\FIDO\\FILES\\NEWS.ZIP");
 
   // On no drive: a clear stop, and nothing is written.
   OffDrive off;
@@ -256,7 +236,7 @@ TEST(BsoOutbound, SendAndBombTakeHostPaths) {
   r = RunDovrake(d, {"BOMB", "HUBS", far});
   EXPECT_EQ(AfterReading(r), Crlf({"Reading BOMB.LST...", "", "",
                                    "*** ERROR:  File lies on no drive: " + far, ""}));
-  EXPECT_EQ(Messages(d).size(), 3u);
+  EXPECT_EQ(StoredMsgsByNumber(d).size(), 3u);
 }
 
 // The zone outbounds beside C:\OUT and the point directories in them, each
@@ -282,16 +262,18 @@ TEST(BsoOutbound, ZoneOutboundsAndPointDirectories) {
   EXPECT_EQ(
       AfterReading(r),
       Crlf({"*** WARNING:  C:\\OUT.000 names no zone; its flow files are left alone."}) +
-          Searching("C:\\OUT") + Creating("NORMAL", 1, "280/5") +
-          Searching("C:\\OUT\\01180005.PNT") + Creating("NORMAL", 2, "280/5") +
-          Creating("CRASH", 3, "280/5") +
+          Searching("C:\\OUT") + Crlf({CreatingLine("NORMAL", 1, "280/5")}) +
+          Searching("C:\\OUT\\01180005.PNT") +
+          Crlf({CreatingLine("NORMAL", 2, "280/5")}) +
+          Crlf({CreatingLine("CRASH", 3, "280/5")}) +
           Crlf({"*** WARNING:  C:\\OUT\\01180005.PNT\\00018000.FLO names no point; it "
                 "is left alone."}) +
-          Searching("C:\\OUT.001") + Creating("NORMAL", 4, "234/56") +
-          Searching("C:\\OUT.001\\0001000A.PNT") + Creating("NORMAL", 5, "1/10") +
-          Searching("C:\\OUT.002") + Creating("NORMAL", 6, "280/6") +
-          Searching("C:\\OUT.01F") + Creating("HOLD", 7, "234/56") + FinishText());
-  std::map<int, StoredMsg> msgs = Messages(d);
+          Searching("C:\\OUT.001") + Crlf({CreatingLine("NORMAL", 4, "234/56")}) +
+          Searching("C:\\OUT.001\\0001000A.PNT") +
+          Crlf({CreatingLine("NORMAL", 5, "1/10")}) + Searching("C:\\OUT.002") +
+          Crlf({CreatingLine("NORMAL", 6, "280/6")}) + Searching("C:\\OUT.01F") +
+          Crlf({CreatingLine("HOLD", 7, "234/56")}) + FinishText());
+  std::map<int, StoredMsg> msgs = StoredMsgsByNumber(d);
   ASSERT_EQ(msgs.size(), 7u);
   // The zone and the point reach the message text; the own zone, also from
   // OUT.002, needs no kludge.
@@ -326,10 +308,10 @@ TEST(BsoOutbound, PointBusyFlagIsInThePointDirectory) {
   d.Write("OUT/0000000a.flo", "C:\\C.ZIP\n");  // node 0/10, not the point
 
   RunResult r = RunDovrake(d, {});
-  EXPECT_EQ(AfterReading(r), Searching("C:\\OUT") + Creating("NORMAL", 1, "0/10") +
-                                 Searching("C:\\OUT\\01180005.PNT") +
-                                 Crlf({"Node 280/5.10 is busy, skipping 0000000A.FLO"}) +
-                                 FinishText());
+  EXPECT_EQ(AfterReading(r),
+            Searching("C:\\OUT") + Crlf({CreatingLine("NORMAL", 1, "0/10")}) +
+                Searching("C:\\OUT\\01180005.PNT") +
+                Crlf({"Node 280/5.10 is busy, skipping 0000000A.FLO"}) + FinishText());
   EXPECT_TRUE(d.Exists("OUT/01180005.pnt/0000000a.flo"));
 
   // Thirteen hours later the flag is stale: taken over there, and given
@@ -340,7 +322,8 @@ TEST(BsoOutbound, PointBusyFlagIsInThePointDirectory) {
   r = RunDovrake(d, {});
   EXPECT_EQ(AfterReading(r), Searching("C:\\OUT") + Searching("C:\\OUT\\01180005.PNT") +
                                  Crlf({"Taking over stale busy flag 0000000A.BSY"}) +
-                                 Creating("NORMAL", 2, "280/5") + FinishText());
+                                 Crlf({CreatingLine("NORMAL", 2, "280/5")}) +
+                                 FinishText());
   EXPECT_TRUE(d.List("OUT/01180005.pnt").empty());
 }
 
@@ -361,7 +344,7 @@ TEST(BsoOutbound, OutboundOnlyKeepsToTheOutbound) {
             Crlf({"", "Searching C:\\OUT for sent mail packets...", ""}) + FinishText());
   EXPECT_EQ(d.Read("OUT.001/00ea0038.su0"), "bundle");
   EXPECT_EQ(d.Read("OUT/01180005.pnt/0000000a.su0"), "bundle");
-  EXPECT_TRUE(Messages(d).empty());
+  EXPECT_TRUE(StoredMsgsByNumber(d).empty());
 }
 
 // CLEANUP looks in every outbound directory: a bundle is kept while an
@@ -375,7 +358,7 @@ TEST(BsoOutbound, CleanupInZoneAndPointDirectories) {
   d.Write("OUT.001/00ea0038.flo", "#C:\\OUT.001\\00EA0038.MO0\n");
   d.Write("OUT/01180005.pnt/0000000a.flo", "#C:\\OUT\\01180005.PNT\\0000000A.WE0\n");
   RunResult r = RunDovrake(d, {});
-  ASSERT_EQ(Messages(d).size(), 2u);
+  ASSERT_EQ(StoredMsgsByNumber(d).size(), 2u);
 
   r = RunDovrake(d, {"CLEANUP"});
   EXPECT_EQ(

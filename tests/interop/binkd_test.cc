@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <map>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,21 +36,6 @@ Pair MakePair(const TempDrive& d, const std::vector<std::string>& extra_nodes,
   WriteBinkdConfig(p.a, {&p.b}, extra_nodes, a_extra);
   WriteBinkdConfig(p.b, {&p.a}, {}, b_extra);
   return p;
-}
-
-// Every stored message by its number.
-std::map<int, StoredMsg> Messages(const TempDrive& d) {
-  static const std::regex kMsgName("([0-9]+)\\.MSG", std::regex::icase);
-  std::map<int, StoredMsg> msgs;
-  for (const std::string& name : d.List("NETMAIL")) {
-    std::smatch m;
-    if (!std::regex_match(name, m, kMsgName))
-      continue;
-    StoredMsg msg;
-    EXPECT_TRUE(ParseStoredMsg(d.Read("NETMAIL/" + name), &msg));
-    msgs[std::stoi(m[1])] = msg;
-  }
-  return msgs;
 }
 
 template <typename Pred>
@@ -161,7 +145,7 @@ TEST_F(BinkdTest, PollFilesBecomePollMessages) {
                   "Searching C:\\OUT.001 for *.?LO files...", "",
                   "Creating DIRECT MSG attach file 3.MSG for (234/56)"}) +
                 FinishText());
-  std::map<int, StoredMsg> msgs = Messages(d_);
+  std::map<int, StoredMsg> msgs = StoredMsgsByNumber(d_);
   ASSERT_EQ(msgs.size(), 3u);
   for (auto& [number, m] : msgs) {
     EXPECT_EQ(m.subject, "Just POLLing around!") << number;
@@ -200,7 +184,7 @@ TEST_F(BinkdTest, NodeInASessionIsConvertedByTheNextRun) {
   EXPECT_EQ(AfterReading(r), Crlf({"", "Searching C:\\OUT for *.?LO files...", "",
                                    "Node 280/5 is busy, skipping 01180005.FLO"}) +
                                  FinishText());
-  EXPECT_TRUE(Messages(d_).empty());
+  EXPECT_TRUE(StoredMsgsByNumber(d_).empty());
 
   int status = -1;
   ASSERT_TRUE(WaitExited(client, 60, &status));
@@ -214,7 +198,7 @@ TEST_F(BinkdTest, NodeInASessionIsConvertedByTheNextRun) {
   EXPECT_EQ(AfterReading(r), Crlf({"", "Searching C:\\OUT for *.?LO files...", "",
                                    "Creating NORMAL MSG attach file 1.MSG for (280/5)"}) +
                                  FinishText());
-  std::map<int, StoredMsg> msgs = Messages(d_);
+  std::map<int, StoredMsg> msgs = StoredMsgsByNumber(d_);
   ASSERT_EQ(msgs.size(), 1u);
   EXPECT_EQ(msgs[1].subject, "C:\\FILES\\NEWS.ZIP");
   EXPECT_FALSE(d_.Exists("OUT/01180005.flo"));
@@ -253,7 +237,7 @@ TEST_F(BinkdTest, NoSessionWhileDovrakeHoldsTheFlag) {
       << ReadHostFile(p.b.log());
   EXPECT_TRUE(d_.List("binkd-b/inbound").empty());
   // The three lines and binkd's poll request, all made messages.
-  EXPECT_EQ(Messages(d_).size(), 4u);
+  EXPECT_EQ(StoredMsgsByNumber(d_).size(), 4u);
   EXPECT_TRUE(d_.List("OUT").empty());
 }
 

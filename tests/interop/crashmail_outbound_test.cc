@@ -9,7 +9,6 @@
 
 #include <fstream>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -34,20 +33,6 @@ int RunTool(const std::vector<std::string>& args, const std::string& log) {
     cmd += "'" + a + "' ";
   cmd += ">>'" + log + "' 2>&1 </dev/null";
   return std::system(cmd.c_str());
-}
-
-std::map<int, StoredMsg> Messages(const TempDrive& d) {
-  static const std::regex kMsgName("([0-9]+)\\.MSG");
-  std::map<int, StoredMsg> msgs;
-  for (const std::string& name : d.List("NETMAIL")) {
-    std::smatch m;
-    if (!std::regex_match(name, m, kMsgName))
-      continue;
-    StoredMsg msg;
-    EXPECT_TRUE(ParseStoredMsg(d.Read("NETMAIL/" + name), &msg));
-    msgs[std::stoi(m[1])] = msg;
-  }
-  return msgs;
 }
 
 // The DOS path on drive C: (the drive's root) of a host path under it.
@@ -123,7 +108,7 @@ TEST(CrashmailOutbound, FlowFilesAreConvertedCompletely) {
 
   RunResult r = RunDovrake(d, {});
   EXPECT_EQ(r.exit_code, 0);
-  std::map<int, StoredMsg> msgs = Messages(d);
+  std::map<int, StoredMsg> msgs = StoredMsgsByNumber(d);
   ASSERT_EQ(msgs.size(), 3u) << r.out;
   for (std::size_t i = 0; i < std::size(flows); ++i) {
     const StoredMsg& m = msgs[static_cast<int>(i) + 1];

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "gtest/gtest.h"
@@ -334,4 +335,16 @@ std::string AfterReading(const RunResult& r, const std::string& config) {
   const std::string out = MaskElapsed(r.out);
   EXPECT_EQ(out.substr(0, head.size()), head);
   return out.substr(std::min(head.size(), out.size()));
+}
+
+std::map<int, StoredMsg> StoredMsgsByNumber(const TempDrive& d, const std::string& rel) {
+  static const std::regex kMsgName("([0-9]+)\\.MSG", std::regex::icase);
+  std::map<int, StoredMsg> msgs;
+  for (const std::string& name : d.List(rel)) {
+    std::smatch m;
+    if (!std::regex_match(name, m, kMsgName))
+      continue;
+    EXPECT_TRUE(ParseStoredMsg(d.Read(rel + "/" + name), &msgs[std::stoi(m[1])])) << name;
+  }
+  return msgs;
 }
