@@ -316,7 +316,7 @@ TEST(BsoOutbound, PointBusyFlagIsInThePointDirectory) {
 
   // Thirteen hours later the flag is stale: taken over there, and given
   // back once the point is converted.
-  const time_t old = time(nullptr) - 13 * 3600;
+  const time_t old = time(nullptr) - time_t{13} * 3600;
   const struct timeval times[2] = {{old, 0}, {old, 0}};
   ASSERT_EQ(utimes(d.Host("OUT/01180005.pnt/0000000a.bsy").c_str(), times), 0);
   r = RunDovrake(d, {});
