@@ -4,6 +4,7 @@
 // carries.
 #include "commands/attach_params.h"
 
+#include "commands/subject_limit.h"
 #include "platform/dir_search.h"
 #include "platform/run_control.h"
 #include "text/text_utils.h"
@@ -29,4 +30,11 @@ void ApplyWithRule(int p, OutgoingMsg* msg) {
     return;
   msg->WithText = true;
   msg->WithTextPath = ParamStr(p + 4);
+}
+
+std::string PathTooLongLine(const Text& path) {
+  if (SubjectFits(path))
+    return std::string();
+  return "*** ERROR:  Path too long for a subject (71 characters at most): " +
+         std::string(path.view());
 }

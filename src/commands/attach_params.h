@@ -7,6 +7,8 @@
 #ifndef DOVRAKE_COMMANDS_ATTACH_PARAMS_H_
 #define DOVRAKE_COMMANDS_ATTACH_PARAMS_H_
 
+#include <string>
+
 #include "msg/msg_writer.h"
 #include "text/text.h"
 
@@ -23,5 +25,10 @@ Text MakeAbsolute(const Text& file);
 // when the command line ends there) in msg->WithTextPath. Any other word at
 // p + 3, and everything after p + 4, is ignored.
 void ApplyWithRule(int p, OutgoingMsg* msg);
+
+// The stop line of SEND and BOMB for a file whose absolute path would not fit
+// a message's subject whole: "*** ERROR:  Path too long for a subject (71
+// characters at most): " and the path. Empty when the path fits.
+std::string PathTooLongLine(const Text& path);
 
 #endif  // DOVRAKE_COMMANDS_ATTACH_PARAMS_H_

@@ -84,6 +84,11 @@ void SettleAttachment(const Config& cfg, int p, TextFile* list, OutgoingMsg* msg
     ReportLookedFor("file to send", msg->Subject);
     Stop(message.view(), StopKind::kFileNotFound);
   }
+  const std::string too_long = PathTooLongLine(msg->Subject);
+  if (!too_long.empty()) {
+    TextClose(list);
+    Stop(too_long, StopKind::kUsage);
+  }
   ApplyWithRule(p, msg);
   msg->FromName = cfg.SysopName;
   msg->TearLine = true;

@@ -6,11 +6,11 @@
 
 #include "platform/block_file.h"
 #include "platform/dos_error.h"
+#include "platform/flag_file.h"
 #include "platform/new_file.h"
 #include "platform/process.h"
 #include "platform/run_control.h"
 #include "platform/run_error.h"
-#include "platform/text_file.h"
 #include "text/text_utils.h"
 
 namespace {
@@ -25,26 +25,15 @@ bool IsGone(int rc) {
   return rc == kFileNotFound || rc == kPathNotFound;
 }
 
-// The process id on the flag's first line: blanks, decimal digits, and
-// nothing after them but blanks and line ends. False when the flag holds no
-// such line (many mailers leave their flags empty); *gone when it vanished.
-bool ReadFlagPid(const Text& path, uint32_t* pid, bool* gone) {
-  *gone = false;
-  TextFile f;
-  int rc = TextOpenRead(path, &f);
-  if (rc != kDosOk) {
-    *gone = IsGone(rc);
-    return false;
-  }
-  Text line;
-  bool eof = true;
-  if (TextEof(&f, &eof) != kDosOk || eof || TextReadLine(&f, &line) != kDosOk) {
-    TextClose(&f);
-    return false;
-  }
-  TextClose(&f);
-
-  std::string_view s = line.view();
+// The process id on the flag's first line (up to its CR, within the bytes
+// read): blanks, decimal digits, and nothing after them but blanks and LFs.
+// False when the flag holds no such line (many mailers leave their flags
+// empty).
+bool FlagPid(const FlagFile& flag, uint32_t* pid) {
+  std::string_view s(flag.head, flag.head_size);
+  const std::size_t end = s.find_first_of("\r\x1A");
+  if (end != std::string_view::npos)
+    s = s.substr(0, end);
   std::size_t i = 0;
   while (i < s.size() && s[i] == ' ')
     ++i;
@@ -66,22 +55,44 @@ bool ReadFlagPid(const Text& path, uint32_t* pid, bool* gone) {
 }
 
 // A flag is stale when it is older than the limit or names a process that
-// no longer runs. A flag whose age cannot be read is left to its owner.
-FlagState JudgeFlag(const Text& path) {
-  int32_t age = 0;
-  int rc = FileAgeSeconds(path, &age);
+// no longer runs.
+FlagState JudgeFlag(const FlagFile& flag) {
+  if (flag.age_seconds > kStaleBusyFlagSeconds)
+    return kFlagStale;
+  uint32_t pid = 0;
+  if (!FlagPid(flag, &pid))
+    return kFlagLive;
+  return ProcessIsRunning(pid) ? kFlagLive : kFlagStale;
+}
+
+// Looks at the flag that holds the name and, when it is stale, removes it
+// under a claim that only one run can have. A flag that is no regular file
+// (a link, a FIFO, a device) is never read or removed: it counts as live.
+FlagState ClearStaleFlag(const Text& flag_path) {
+  FlagFile flag;
+  int rc = FlagOpen(flag_path, &flag);
   if (IsGone(rc))
     return kFlagGone;
   if (rc != kDosOk)
     return kFlagLive;
-  if (age > kStaleBusyFlagSeconds)
-    return kFlagStale;
-
-  uint32_t pid = 0;
-  bool gone = false;
-  if (!ReadFlagPid(path, &pid, &gone))
-    return gone ? kFlagGone : kFlagLive;
-  return ProcessIsRunning(pid) ? kFlagLive : kFlagStale;
+  FlagState state = JudgeFlag(flag);
+  if (state == kFlagStale) {
+    // Erased only under the claim, and only while the name still holds the
+    // flag judged: a run that judged it at the same moment finds it claimed
+    // or gone, and then meets our new flag.
+    rc = FlagClaim(flag_path, &flag);
+    if (IsGone(rc)) {
+      state = kFlagGone;  // taken over or released meanwhile: look again
+    } else if (rc != kDosOk) {
+      state = kFlagLive;  // another run is taking it over
+    } else {
+      rc = EraseFile(flag_path);
+      if (rc != kDosOk && !IsGone(rc))
+        state = kFlagLive;  // a flag we cannot remove stays its owner's
+    }
+  }
+  FlagClose(&flag);
+  return state;
 }
 
 // Our process id as one line: decimal digits, CR, LF.
@@ -137,22 +148,14 @@ BusyFlagResult AcquireBusyFlag(const Text& flag_path) {
     if (rc != kFileExists)
       RunError(rc, kSiteBusyCommit);
 
-    switch (JudgeFlag(flag_path)) {
+    switch (ClearStaleFlag(flag_path)) {
       case kFlagGone:
         break;  // its owner just finished: try again
       case kFlagLive:
         NewFileAbandon(&nf);
         return kBusyFlagHeld;
       case kFlagStale:
-        // Erased and made anew rather than written into: the commit decides
-        // between two programs that judge the same flag at once.
-        rc = EraseFile(flag_path);
-        if (rc == kDosOk) {
-          took_over = true;
-        } else if (!IsGone(rc)) {
-          NewFileAbandon(&nf);
-          return kBusyFlagHeld;  // a flag we cannot remove stays its owner's
-        }
+        took_over = true;
         break;
     }
   }

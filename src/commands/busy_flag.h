@@ -29,7 +29,15 @@
 // A flag that exists is another program's, unless it is stale: the process
 // id it names no longer runs on this host, or the flag is older than
 // kStaleBusyFlagSeconds (a flag without a readable process id is judged by
-// its age alone). A stale flag is erased and made anew as ours.
+// its age alone). Only its first few hundred bytes are read, without
+// following a link and without waiting; a flag that is no regular file (a
+// link, a FIFO, a device) is never judged stale. A stale flag is claimed
+// (only one of two runs that judge it at once gets the claim), erased and
+// made anew as ours; the other run then finds our flag, alive.
+//
+// The caller names the flag in the letter case of the flow file it guards
+// (NameInCaseOf), so that programs that look for 01180005.bsy beside
+// 01180005.flo see it.
 //
 // Errors: a failure other than "the flag exists" (the outbound cannot be
 // written, the flag cannot be written or removed) ends the run with the

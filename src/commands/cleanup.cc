@@ -1,18 +1,29 @@
 // CLEANUP: cuts the ARCmail bundles in the outbound directory to zero bytes
-// once no unsent stored message attaches them any more.
+// once nothing still wants to send them.
 //
 // The run has three passes, and nothing is cut before the second is done:
 //
 //  1. Collect every bundle: a file in the outbound directory whose extension
 //     is a day (SU, MO, TU, WE, TH, FR, SA) and one digit, Sunday's first.
-//  2. Read the header of every stored message. An unsent message whose
-//     subject is exactly a bundle's full path, ignoring case, strikes that
-//     bundle from the list: the mailer has yet to send it. A message file
-//     that cannot be opened or holds no whole header stops the run here.
+//  2. Strike from the list every bundle that is still to be sent:
+//     a. read the header of every stored message; an unsent message whose
+//        subject is exactly a bundle's full path, ignoring case, strikes
+//        every entry of that path (a bundle and its namesake in another
+//        letter case both stay). A NetMail directory that cannot be read, or
+//        a message file that cannot be opened or holds no whole header,
+//        stops the run here;
+//     b. read every flow file still in the outbound (one that the
+//        conversion passed over, its node busy): a line that names a bundle,
+//        after the same mark stripping as the conversion, strikes it too. An
+//        outbound whose flow files cannot be listed, or a flow file that
+//        cannot be read (a link or a device under its name included), stops
+//        the run here.
 //  3. Cut every bundle left that is not empty already, with a line for each.
+//     A bundle with a second name (a hard link) is never cut: the file under
+//     that other name, perhaps outside the outbound, would be emptied too.
 //
-// Message files are only read. The list has no fixed limit, so every bundle
-// found is either kept or cut in the same run.
+// Message and flow files are only read. The list has no fixed limit, so
+// every bundle found is either kept or cut in the same run.
 #include <cstddef>
 #include <string>
 #include <unordered_map>
@@ -20,6 +31,8 @@
 
 #include "commands/bundle_file.h"
 #include "commands/commands.h"
+#include "commands/flow_line.h"
+#include "commands/flow_reader.h"
 #include "config/config.h"
 #include "msg/msg_header.h"
 #include "platform/block_file.h"
@@ -27,6 +40,7 @@
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
 #include "platform/run_error.h"
+#include "platform/text_file.h"
 #include "text/text.h"
 #include "text/text_utils.h"
 
@@ -46,13 +60,12 @@ using BundleName = BoundedText<12>;
 // the 72 bytes a subject can hold.
 using BundlePath = BoundedText<72>;
 
-// The entries that carry one bundle path, in list order, and how many of them
-// messages have struck so far. A path comes twice only if a search delivers
-// one name twice; each unsent message then strikes the next of its entries,
-// as a scan of the list from the top would.
+// The entries that carry one bundle path, in list order. A path comes twice
+// when the outbound holds one name in two letter cases (00680038.SU0 and
+// 00680038.su0); which of the two a message attaches cannot be told, so a
+// message strikes them all.
 struct PathEntries {
   std::vector<std::size_t> entries;
-  std::size_t struck = 0;
 };
 
 struct BundleList {
@@ -92,15 +105,13 @@ void CollectBundles(const DirText& outbound, BundleList* list) {
   }
 }
 
-// Strikes the first entry not yet struck whose path the subject names.
+// Strikes every entry whose path the upper-cased subject names.
 void StrikeBundle(const Text& subject, BundleList* list) {
   auto it = list->by_path.find(std::string(subject.view()));
   if (it == list->by_path.end())
     return;
-  PathEntries& same = it->second;
-  if (same.struck == same.entries.size())
-    return;
-  list->names[same.entries[same.struck++]] = BundleName();
+  for (std::size_t entry : it->second.entries)
+    list->names[entry] = BundleName();
 }
 
 // Reads one message's header and lets it strike its bundle. The file is
@@ -143,6 +154,47 @@ void StrikeWantedBundles(const DirText& netmail, BundleList* list) {
     msg_path.Append(match.Name);
     CheckMessage(search, msg_path, list);
   }
+  // An unreadable directory is no empty one: every bundle would be cut.
+  if (search.failed != kDosOk)
+    RunError(search.failed, kSiteCleanupNetMailList);
+}
+
+// Lets every line of one flow file strike the bundle it names. A flow file
+// that vanished since the search has been converted or sent. One that cannot
+// be read (refused, or no regular file that could be read safely) may list
+// bundles a mailer still sends: the run stops before anything is cut.
+void CheckFlowFile(const Text& flow_path, BundleList* list) {
+  FlowReader reader;
+  int rc = FlowReaderOpen(flow_path, &reader);
+  if (rc == kFileNotFound || rc == kPathNotFound)
+    return;
+  if (rc != kDosOk)
+    RunError(rc, kSiteCleanupFlowOpen);
+  FlowLine line;
+  while (FlowReaderNext(&reader, &line)) {
+    Text flags, subject;
+    SplitFlowLine(line.line, &flags, &subject);
+    StrikeBundle(UpperCase(subject), list);
+  }
+  rc = TextClose(&reader.file);
+  if (rc != kDosOk)
+    RunError(rc, kSiteCleanupFlowClose);
+}
+
+void StrikeListedBundles(const DirText& outbound, BundleList* list) {
+  Text search_path = outbound;
+  search_path.Append("\\*.?LO");
+  DirSearch search;
+  DirSearchStartNames(search_path, 0, &search);
+  DirEntry match;
+  while (DirSearchNext(&search, &match)) {
+    Text flow_path = outbound;
+    flow_path.Append('\\');
+    flow_path.Append(match.Name);
+    CheckFlowFile(flow_path, list);
+  }
+  if (search.failed != kDosOk)
+    RunError(search.failed, kSiteCleanupFlowList);
 }
 
 void TruncateLeftBundles(const DirText& outbound, const BundleList& list) {
@@ -174,5 +226,6 @@ void CleanupSentBundles(const Config& cfg) {
   BundleList list;
   CollectBundles(cfg.OutboundDir, &list);
   StrikeWantedBundles(cfg.NetMailDir, &list);
+  StrikeListedBundles(cfg.OutboundDir, &list);
   TruncateLeftBundles(cfg.OutboundDir, list);
 }

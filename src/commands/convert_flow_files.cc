@@ -7,27 +7,23 @@
 //     match is taken; when there is none, the command returns.
 //  2. The match's base name gives the destination net and node, the letter
 //     after its "." the flavour.
-//  3. The node's busy flag NNNNMMMM.BSY is taken beside the flow file. When a
-//     live program holds it, the flow file is left for a later run with one
-//     line saying so, and the search goes on after it (step 7).
-//  4. Each line of the flow file is read up to its LF and becomes one call of
-//     WriteAttachMsg, the node's message with the line's subject: a leading "#" asks the
-//     mailer to truncate the file after sending (flag TFS), a leading "^" to delete it
-//     (KFS). The writer refuses a line already stored for the node, so converting a flow
-//     file twice creates nothing twice.
-//  5. Only when every line is a complete message on disk (the writer flushes
-//     each one, and the NetMail directory is flushed here) is the flow file
-//     erased. A run that stops before that leaves the flow file in place, and
-//     the next run converts the rest.
-//  6. The busy flag is given back.
-//  7. The search starts again from the beginning, so each time the first flow
-//     file still there is taken. Once a flow file has been found busy, only
+//  3. The node's busy flag NNNNMMMM.BSY is taken beside the flow file, in
+//     the flow file's letter case. When a live program holds it, the flow
+//     file is left for a later run with one line saying so, and the search
+//     goes on after it (step 6).
+//  4. The flow file is converted and then erased (flow_file_guard.h): one
+//     message per line, only once every message is on disk, and only while
+//     the name still holds the file read with nothing added. A flow file
+//     that vanished meanwhile, or is no regular file, is passed over.
+//  5. The busy flag is given back.
+//  6. The search starts again from the beginning, so each time the first flow
+//     file still there is taken. Once a flow file has been passed over, only
 //     names after it are taken: every name before it has been converted or
-//     found busy in this run (one that a tosser writes there meanwhile waits
+//     passed over in this run (one that a tosser writes there meanwhile waits
 //     for the next run), so the loop ends even when a flag is never released.
 //
-// A flow file that cannot be opened, read, closed or erased ends the run with
-// the run-time error report; messages made so far stay, and so does the flow
+// A flow file that cannot be read, erased or replaced ends the run with the
+// run-time error report; messages made so far stay, and so does the flow
 // file.
 #include <cstdint>
 #include <string_view>
@@ -35,22 +31,16 @@
 #include "address/node_address.h"
 #include "commands/busy_flag.h"
 #include "commands/commands.h"
-#include "commands/flow_line.h"
+#include "commands/flow_file_guard.h"
 #include "config/config.h"
 #include "msg/msg_header.h"
-#include "msg/msg_writer.h"
-#include "platform/block_file.h"
 #include "platform/console.h"
 #include "platform/dir_search.h"
-#include "platform/dos_error.h"
-#include "platform/run_error.h"
-#include "platform/text_file.h"
+#include "platform/flag_file.h"
 #include "text/text.h"
 #include "text/text_utils.h"
 
 namespace {
-
-constexpr char kCtrlZ = 0x1A;
 
 // The first flow file of the outbound that sorts after skip_through (all of
 // them when it is empty). The search is scoped here so that its storage is
@@ -70,45 +60,6 @@ bool FindFlowFile(const DirText& outbound, const Text& skip_through, Text* name)
   return false;
 }
 
-// Reads one line up to and with its LF, or up to the physical end of the
-// file; the caller has made sure that a character follows. Characters from
-// the 256th on are read and dropped. A Ctrl-Z is a character of the line,
-// except as the very last byte of the file, where it is the DOS end-of-file
-// mark and is dropped.
-void ReadFlowLine(TextFile* f, Text* line) {
-  *line = Text();
-  TextRun run;
-  int rc = TextReadThrough(f, '\n', line, &run);
-  if (rc != kDosOk)
-    RunError(rc, run.count == 0 ? kSiteFlowReadChar : kSiteFlowPhysicalEnd);
-  if (run.at_end && run.last == kCtrlZ && run.last_kept)
-    --line->len;
-}
-
-// One message per line of the flow file: msg with the line's subject and
-// flag kludge.
-void ConvertLines(const Text& flow_path, OutgoingMsg* msg, MsgWriter* writer) {
-  TextFile f;
-  int rc = TextOpenRead(flow_path, &f);
-  if (rc != kDosOk)
-    RunError(rc, kSiteFlowOpen);
-  for (;;) {
-    bool eof = false;
-    rc = TextEof(&f, &eof);
-    if (rc != kDosOk)
-      RunError(rc, kSiteFlowEof);
-    if (eof)
-      break;
-    Text line;
-    ReadFlowLine(&f, &line);
-    SplitFlowLine(line, &msg->FlagsKludge, &msg->Subject);
-    WriteAttachMsg(*msg, writer);
-  }
-  rc = TextClose(&f);
-  if (rc != kDosOk)
-    RunError(rc, kSiteFlowClose);
-}
-
 uint16_t FlavourBits(char flavour) {
   if (flavour == 'H')
     return kMsgHoldForPickup;
@@ -124,6 +75,17 @@ Text InOutbound(const DirText& outbound, std::string_view name) {
   return path;
 }
 
+// "Node 104/56" and why its flow file is left alone.
+void PassOver(const NodeAddress& dest, const Text& name, std::string_view why) {
+  Text line("Node ");
+  line.Append(IntToStr(dest.Net));
+  line.Append('/');
+  line.Append(IntToStr(dest.Node));
+  line.Append(why);
+  line.Append(name);
+  WriteLine(line.view());
+}
+
 }  // namespace
 
 void ConvertFlowFiles(const Config& cfg, MsgWriter* writer) {
@@ -134,8 +96,9 @@ void ConvertFlowFiles(const Config& cfg, MsgWriter* writer) {
   WriteLine(searching.view());
   WriteEmptyLine();
 
-  // The last flow file passed over because its node was busy; the search
-  // takes only names after it, so no flow file is looked at twice for that.
+  // The last flow file passed over (its node busy, or the file gone or no
+  // regular file); the search takes only names after it, so no flow file is
+  // looked at twice for that.
   Text skip_through;
   Text name;
   while (FindFlowFile(cfg.OutboundDir, skip_through, &name)) {
@@ -149,18 +112,14 @@ void ConvertFlowFiles(const Config& cfg, MsgWriter* writer) {
     const char letter = dot + 1 < name.size() ? name.view()[dot + 1] : '\0';
     msg.FlavourLetter = UpperCase(Text(std::string_view(&letter, 1))).At(1);
 
+    const Text flow_path = InOutbound(cfg.OutboundDir, name.view());
     Text flag_name(base);
     flag_name.Append(".BSY");
-    const Text flag_path = InOutbound(cfg.OutboundDir, flag_name.view());
+    const Text flag_path =
+        InOutbound(cfg.OutboundDir, NameInCaseOf(flow_path, flag_name).view());
     const BusyFlagResult flag = AcquireBusyFlag(flag_path);
     if (flag == kBusyFlagHeld) {
-      Text busy("Node ");
-      busy.Append(IntToStr(msg.Dest.Net));
-      busy.Append('/');
-      busy.Append(IntToStr(msg.Dest.Node));
-      busy.Append(" is busy, skipping ");
-      busy.Append(name);
-      WriteLine(busy.view());
+      PassOver(msg.Dest, name, " is busy, skipping ");
       skip_through = name;
       continue;
     }
@@ -170,20 +129,18 @@ void ConvertFlowFiles(const Config& cfg, MsgWriter* writer) {
       WriteLine(taking.view());
     }
 
-    const Text flow_path = InOutbound(cfg.OutboundDir, name.view());
     const uint16_t base_bits = static_cast<uint16_t>(kMsgFileAttached | kMsgBit10);
     msg.AttributeBase = static_cast<uint16_t>(FlavourBits(msg.FlavourLetter) | base_bits);
     msg.FromName = Text(kMailerName);
     msg.ToName = Text("SysOp");
-    ConvertLines(flow_path, &msg, writer);
-
-    // The messages must outlast a crash before their flow file goes.
-    int rc = SyncWrittenMsgs(writer);
-    if (rc != kDosOk)
-      RunError(rc, kSiteFlowSyncNetMail);
-    rc = EraseFile(flow_path);
-    if (rc != kDosOk)
-      RunError(rc, kSiteFlowErase);
+    const FlowOutcome outcome = ConvertFlowFile(flow_path, &msg, writer);
     ReleaseBusyFlag(flag_path);
+    if (outcome != kFlowErased) {
+      // Still there with lines that cannot be converted, gone since the
+      // search, or no file to read: the search goes on after it.
+      if (outcome == kFlowNotRegular)
+        PassOver(msg.Dest, name, ": no regular file, skipping ");
+      skip_through = name;
+    }
   }
 }

@@ -7,6 +7,8 @@
 // The command returns once the message is written or found to exist
 // already; when the parameters cannot make a message, it ends the run at
 // once, with exit code 0 and no run summary.
+#include <string>
+
 #include "address/node_address.h"
 #include "commands/attach_params.h"
 #include "commands/command_word.h"
@@ -81,6 +83,12 @@ void RunSendGetPoll(const Config& cfg, MsgWriter* writer) {
         WriteLine("*** ERROR:  File not found");
         ReportLookedFor("file to send", msg.Subject);
         EndStop(StopKind::kFileNotFound);
+      }
+      if (const std::string too_long = PathTooLongLine(msg.Subject); !too_long.empty()) {
+        WriteEmptyLine();
+        WriteLine(too_long);
+        WriteEmptyLine();
+        EndStop(StopKind::kUsage);
       }
       ApplyWithRule(p, &msg);
       SetSysopSender(cfg, &msg);

@@ -16,7 +16,8 @@ namespace {
 constexpr int32_t kSecondsPerDay = 86400;
 
 // D'Bridge rescans its mail when it finds DBRIDGE.RSN in its directory. The
-// file carries no data: an existing one is cut back to zero bytes.
+// file carries no data: an existing one is cut back to zero bytes, unless it
+// has a second name, which then keeps its contents.
 void LeaveRescanSemaphore(const DirText& dbridge_dir) {
   if (!FileExists(dbridge_dir)) {
     // Not a stop: the mail is made, only D'Bridge will not notice it at once.
@@ -32,9 +33,12 @@ void LeaveRescanSemaphore(const DirText& dbridge_dir) {
   Text path = dbridge_dir;
   path.Append("\\DBRIDGE.RSN");
   BlockFile f;
-  int err = BlockCreate(path, &f);
+  bool kept = false;
+  int err = BlockCreateUnshared(path, &f, &kept);
   if (err != kDosOk)
     RunError(err, kSiteRunSemaphoreCreate);
+  if (kept)
+    return;  // a file with a second name, left as it is
   err = BlockClose(&f);
   if (err != kDosOk)
     RunError(err, kSiteRunSemaphoreClose);

@@ -9,6 +9,7 @@
 #include "commands/commands.h"
 #include "config/config.h"
 #include "driver/finish_run.h"
+#include "driver/netmail_lock.h"
 #include "msg/msg_writer.h"
 #include "platform/console.h"
 #include "platform/diagnostic.h"
@@ -175,6 +176,8 @@ void RunProgram() {
   WriteLine(announce.view());
   WriteEmptyLine();
   ReadConfig(&cfg);
+
+  LockNetMail(cfg.NetMailDir);
 
   // The run's writer is never closed: the run ends by exit, and tearing down
   // the index of tens of thousands of stored messages on the way out would

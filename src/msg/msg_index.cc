@@ -236,6 +236,10 @@ void Build(MsgIndex* index, const DirText& dir) {
     }
     MsgHeader h;
     MsgHeaderFromBytes(bytes, &h);
+    // A message the mailer has sent asks for nothing more: a new line for
+    // the same file (bundle names come round every week) is sent again.
+    if ((h.Attribute & kMsgSent) != 0)
+      continue;
     Enter(&x, KeyOf(h), DupHolder{e.Name, false, false, MsgPlace()});
   }
   x.built = true;

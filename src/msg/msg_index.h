@@ -3,7 +3,8 @@
 //
 // A duplicate is a stored message whose Subject (up to its first NUL), DestNet
 // and DestNode equal those of the message about to be written, and whose
-// destination zone and point (msg_place.h) are those of the new message too.
+// destination zone and point (msg_place.h) are those of the new message too,
+// and whose Sent bit is clear: a message already sent wants nothing more.
 // The check behaves as a scan of dir\*.MSG in directory order that opens each
 // file, reads its header and stops at the first match: a file that cannot be
 // opened is passed over, and a file whose header cannot be read (fewer than

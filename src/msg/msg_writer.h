@@ -84,7 +84,8 @@ void MsgWriterClose(MsgWriter* w);
 //     the date and time, origin from w->OwnAddress, destination from
 //     msg.Dest (a point's boss node), and the attribute base plus Private,
 //     KillSent and Local.
-//  2. When a stored message has the same Subject (up to its first NUL),
+//  2. When a stored message not yet sent (Sent bit clear) has the same
+//     Subject (up to its first NUL),
 //     DestNet and DestNode, and goes to the same zone and point (its INTL and
 //     TOPT kludges; without INTL it is in the own zone), prints the four
 //     duplicate lines and returns: no file, no number used.

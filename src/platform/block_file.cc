@@ -34,12 +34,16 @@ void Blocking(int fd, const struct stat& st) {
 
 // Keeps fd as the open file when it is one this layer lets be opened for
 // reading and writing: a regular file that is not read-only, or (unless
-// regular_only) a character device such as NUL. Anything else is closed.
+// regular_only) a character device such as NUL. With regular_only the file
+// must have no second name either: a hard link planted beside it would make
+// a change through this name a change of a file elsewhere. Anything else is
+// closed.
 int AdoptOpened(int fd, bool regular_only, BlockFile* f) {
   struct stat st;
   bool ok = fstat(fd, &st) == 0 &&
             (S_ISREG(st.st_mode) || (!regular_only && S_ISCHR(st.st_mode))) &&
-            !(S_ISREG(st.st_mode) && ReadOnlyMode(st));
+            !(S_ISREG(st.st_mode) && ReadOnlyMode(st)) &&
+            !(regular_only && st.st_nlink > 1);
   if (!ok) {
     close(fd);
     return kAccessDenied;
@@ -162,8 +166,11 @@ int CheckOpened(BlockFile* f) {
   return kDosOk;
 }
 
-int Create(const Text& path, BlockFile* f) {
+// BlockCreate; with keep_shared, an existing file with a second name is
+// left as it is (*kept set, no file open).
+int Create(const Text& path, BlockFile* f, bool keep_shared, bool* kept) {
   f->fd = -1;
+  *kept = false;
   HostPath hp;
   int rc = ResolveDosPath(path, Resolve::kCreate, &hp);
   if (rc != kDosOk)
@@ -200,6 +207,11 @@ int Create(const Text& path, BlockFile* f) {
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ReadOnlyMode(st)) {
     close(fd);
     return kAccessDenied;
+  }
+  if (keep_shared && st.st_nlink > 1) {
+    close(fd);
+    *kept = true;
+    return kDosOk;
   }
   if (ftruncate(fd, 0) != 0) {
     int err = errno;
@@ -312,7 +324,14 @@ int BlockCheckOpened(BlockFile* f) {
 
 int BlockCreate(const Text& path, BlockFile* f) {
   errno = 0;
-  int rc = Create(path, f);
+  bool kept = false;
+  int rc = Create(path, f, false, &kept);
+  return NotePathFailure("create", path, rc, errno);
+}
+
+int BlockCreateUnshared(const Text& path, BlockFile* f, bool* kept) {
+  errno = 0;
+  int rc = Create(path, f, true, kept);
   return NotePathFailure("create", path, rc, errno);
 }
 

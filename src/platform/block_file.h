@@ -21,7 +21,8 @@ struct BlockFile {
 // An existing file, for reading and writing.
 int BlockOpen(const Text& path, BlockFile* f);
 // The same, but only a regular file that is no symbolic link at the last
-// component; anything else cannot be opened (error 5).
+// component and has no other name (no hard link); anything else cannot be
+// opened (error 5).
 int BlockOpenRegular(const Text& path, BlockFile* f);
 // The same as BlockOpen(path) for path = the search's directory, "\" and
 // the name that DirSearchNext has just delivered, without looking the name
@@ -36,6 +37,11 @@ int BlockOpenFoundUnchecked(const DirSearch& search, const Text& path, BlockFile
 int BlockCheckOpened(BlockFile* f);
 // Creates the file empty, or cuts an existing one to length 0.
 int BlockCreate(const Text& path, BlockFile* f);
+// As BlockCreate, for an empty file that another program watches for: an
+// existing file that has a second name (a hard link) is left as it is, since
+// cutting it would empty that other file; *kept is then set and no file is
+// open.
+int BlockCreateUnshared(const Text& path, BlockFile* f, bool* kept);
 // Reads up to count bytes; fewer than asked is error 100, with *got set.
 int BlockRead(BlockFile* f, void* buf, std::size_t count, std::size_t* got);
 // Writes exactly count bytes; fewer is error 101.

@@ -23,6 +23,10 @@ constexpr uint32_t kSiteBundleSize = CodeSite(0x0A44, 0x0031);
 constexpr uint32_t kSiteBundleSizeClose = CodeSite(0x0A44, 0x0047);
 constexpr uint32_t kSiteBundleTruncate = CodeSite(0x0A44, 0x0082);
 constexpr uint32_t kSiteBundleTruncateClose = CodeSite(0x0A44, 0x0098);
+constexpr uint32_t kSiteCleanupFlowList = CodeSite(0x0A44, 0x0100);
+constexpr uint32_t kSiteCleanupFlowOpen = CodeSite(0x0A44, 0x0110);
+constexpr uint32_t kSiteCleanupFlowClose = CodeSite(0x0A44, 0x0128);
+constexpr uint32_t kSiteCleanupNetMailList = CodeSite(0x0A44, 0x0140);
 constexpr uint32_t kSiteCleanupMsgOpen = CodeSite(0x0A44, 0x0163);
 constexpr uint32_t kSiteCleanupMsgRead = CodeSite(0x0A44, 0x0188);
 constexpr uint32_t kSiteCleanupMsgClose = CodeSite(0x0A44, 0x01D2);
@@ -55,6 +59,8 @@ constexpr uint32_t kSiteFlowPhysicalEnd = CodeSite(0x4100, 0x0131);
 constexpr uint32_t kSiteFlowClose = CodeSite(0x4100, 0x01C8);
 constexpr uint32_t kSiteFlowSyncNetMail = CodeSite(0x4100, 0x01DA);
 constexpr uint32_t kSiteFlowErase = CodeSite(0x4100, 0x01E9);
+constexpr uint32_t kSiteFlowCheck = CodeSite(0x4100, 0x01F4);
+constexpr uint32_t kSiteFlowKeep = CodeSite(0x4100, 0x0203);
 
 // 4110: the busy flags.
 constexpr uint32_t kSiteBusyCreate = CodeSite(0x4110, 0x0032);

@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -87,12 +88,22 @@ Listing* ReadListing(const std::string& dir, const struct stat* known = nullptr)
     return nullptr;
   Listing fresh;
   Stamp(&fresh, st);
+  // A read that fails part way gives no listing at all: a partial one would
+  // pass for the whole directory.
+  errno = 0;
   while (struct dirent* e = readdir(d)) {
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
       continue;
     fresh.names.insert(ListedName{UpperName(e->d_name), e->d_name, KindOf(e->d_type)});
+    errno = 0;
   }
+  const bool failed = errno != 0;
   closedir(d);
+  if (failed) {
+    g_cache.listings.erase(dir);
+    ++g_cache.generation;
+    return nullptr;
+  }
   if (g_cache.listings.size() >= kMaxListings &&
       g_cache.listings.find(dir) == g_cache.listings.end()) {
     g_cache.listings.clear();

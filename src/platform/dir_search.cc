@@ -14,10 +14,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <iterator>
 
 #include "platform/dos_error.h"
 #include "platform/drive_table.h"
+#include "platform/host_failure.h"
 #include "platform/host_path.h"
 #include "platform/wildcard.h"
 
@@ -78,8 +81,11 @@ void DirSearchStart(const Text& pattern, uint8_t mask, DirSearch* search) {
   *search = DirSearch();
   search->mask = mask;
   HostPath hp;
-  if (ResolveDosPath(pattern, Resolve::kSearch, &hp) != kDosOk)
+  const int rc = ResolveDosPath(pattern, Resolve::kSearch, &hp);
+  if (rc != kDosOk) {
+    search->failed = rc;
     return;
+  }
   const std::string& last = hp.dos_last;
   if (last.empty())
     return;
@@ -138,9 +144,18 @@ bool DirSearchNext(DirSearch* search, DirEntry* entry) {
       names = KeptListing(search->host_dir);
     if (names == nullptr) {
       search->resume_known = false;
+      errno = 0;
       names = ListDirectory(search->host_dir);
-      if (names == nullptr)
+      if (names == nullptr) {
+        search->failed = kAccessDenied;
+        HostFailure failure;
+        failure.code = kAccessDenied;
+        failure.op = "list";
+        failure.host_path = search->host_dir;
+        failure.reason = errno != 0 ? std::strerror(errno) : "cannot be read";
+        NoteHostFailure(failure);
         break;
+      }
       search->checked = true;
       search->generation = ListingGeneration();
     }

@@ -2,8 +2,10 @@
 //
 // Calling sequence: DirSearchStart, then DirSearchNext until it returns false.
 // A search that fails (path not found, a pattern ending in "\") simply yields
-// nothing. Matches come with their names upper-cased, as DOS shows them, in
-// the byte order of those names, which is this program's directory order.
+// nothing; a caller that must tell an empty directory from one that could not
+// be read looks at DirSearch::failed after the last DirSearchNext. Matches come with
+// their names upper-cased, as DOS shows them, in the byte order of those names, which is
+// this program's directory order.
 //
 // Mask 0 yields ordinary files only (read-only ones included; no hidden,
 // system, directory or device entries). Mask 63 yields every entry, the
@@ -61,6 +63,9 @@ struct DirSearch {
   bool checked = false;        // the listing was checked at generation:
   uint64_t generation = 0;
   uint8_t mask = 0;
+  // Set once the search has ended because its directory could not be found
+  // (kPathNotFound) or read (kAccessDenied); 0 while nothing failed.
+  int failed = 0;
 };
 
 void DirSearchStart(const Text& pattern, uint8_t mask, DirSearch* search);

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/case_twin.h"
 #include "platform/dos_error.h"
 #include "platform/exit_cleanup.h"
 #include "platform/host_error.h"
@@ -68,6 +69,9 @@ int Commit(NewFile* nf, const Text& path, bool erase_on_exit) {
   if (rc != kDosOk)
     return rc;
   std::string final_host = hp.Full();
+  // A name in another case that the listing has not seen yet counts too.
+  if (CaseTwinExists(-1, hp.dir, hp.name))
+    return kFileExists;
 
   // The link gives the complete file its name and fails rather than replace
   // an entry that another program made meanwhile.

@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/case_twin.h"
 #include "platform/dos_error.h"
 #include "platform/host_error.h"
 #include "platform/host_failure.h"
@@ -139,7 +140,11 @@ static int NewFileCommitInOnHost(NewFileDir* d, NewFile* nf, const Text& name) {
     for (char& c : host_name)
       c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   }
-  int err = LinkUnnamed(nf->file.fd, d->fd, host_name.c_str());
+  // The names were read at the open: one that another program has made
+  // since in another case is asked of the directory itself.
+  int err = CaseTwinExists(d->fd, d->host, host_name)
+                ? EEXIST
+                : LinkUnnamed(nf->file.fd, d->fd, host_name.c_str());
   if (err == EEXIST) {
     // Made by another program since the names were read.
     d->taken.insert(upper);

@@ -11,9 +11,9 @@
 // directory held them at NewFileDirOpen, plus every file committed into it
 // since. A name that another program has made meanwhile is never replaced:
 // the commit fails with kFileExists and the name counts as taken from then
-// on. (Only a name made meanwhile in another letter case than ours goes
-// unseen until the names are read again: by NewFileDirOpen, that is by the
-// next run.)
+// on. A name made meanwhile in another letter case than ours (643.msg for
+// 643.MSG) is asked of the directory itself at each commit, so it counts as
+// taken as well.
 #ifndef DOVRAKE_PLATFORM_NEW_FILE_DIR_H_
 #define DOVRAKE_PLATFORM_NEW_FILE_DIR_H_
 

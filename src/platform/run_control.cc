@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/exit_cleanup.h"
@@ -16,6 +17,17 @@ namespace {
 
 std::vector<Text> g_params;
 sigset_t g_mask_before_hold;
+
+// Every signal that would end the process by default ends the run as
+// Ctrl-Break does, so a hang-up, a quit key, a timer or a user signal from a
+// mailer's script never leaves a temporary file or a busy flag behind.
+constexpr int kBreakSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT,
+                                 SIGUSR1, SIGUSR2, SIGALRM};
+
+void AddBreakSignals(sigset_t* set) {
+  for (int sig : kBreakSignals)
+    sigaddset(set, sig);
+}
 
 extern "C" void OnBreak(int sig) {
   RunExitCleanup();
@@ -51,10 +63,9 @@ void InitPlatform(int argc, char** argv) {
   struct sigaction sa = {};
   sa.sa_handler = OnBreak;
   sigemptyset(&sa.sa_mask);
-  sigaddset(&sa.sa_mask, SIGINT);
-  sigaddset(&sa.sa_mask, SIGTERM);
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
+  AddBreakSignals(&sa.sa_mask);
+  for (int sig : kBreakSignals)
+    sigaction(sig, &sa, nullptr);
   // A closed output pipe and a file size limit give errors to report, not
   // signals that end the run without one.
   signal(SIGPIPE, SIG_IGN);
@@ -80,8 +91,7 @@ Text ParamStr(int n) {
 void HoldBreak() {
   sigset_t breaks;
   sigemptyset(&breaks);
-  sigaddset(&breaks, SIGINT);
-  sigaddset(&breaks, SIGTERM);
+  AddBreakSignals(&breaks);
   sigprocmask(SIG_BLOCK, &breaks, &g_mask_before_hold);
 }
 

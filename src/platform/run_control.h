@@ -4,7 +4,9 @@
 // Every end of the run goes through EndRun (or RunError, or Ctrl-Break, which
 // ends with exit code 255); all of them first remove the temporary files not
 // committed and the busy flags still owned (exit_cleanup.h), so none outlives
-// the run, and restore the console.
+// the run, and restore the console. Ctrl-Break is SIGINT, and every other
+// signal that ends a process by default and can be caught (SIGTERM, SIGHUP,
+// SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM) counts as one.
 #ifndef DOVRAKE_PLATFORM_RUN_CONTROL_H_
 #define DOVRAKE_PLATFORM_RUN_CONTROL_H_
 

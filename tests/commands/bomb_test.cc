@@ -235,6 +235,13 @@ TEST_F(BombTest, StopsAndWarnings) {
        List::kBadEntriesOnly},
       {{"BOMB", "HUBS", "NOSUCH.ZIP"},
        kReadingList + Crlf({"", "*** ERROR:  File not found...C:\\NOSUCH.ZIP", ""})},
+      // A path that would not fit a subject whole sends nothing at all.
+      {{"BOMB", "HUBS", std::string(60, 'D') + "\\LONGNAME.ZIP"},
+       kReadingList +
+           Crlf({"",
+                 "*** ERROR:  Path too long for a subject (71 characters at most): C:\\" +
+                     std::string(60, 'D') + "\\LONGNAME.ZIP",
+                 ""})},
       // Three parameters pass the count; the empty file is the directory.
       {{"DOVRAKE.CFG", "BOMB", "HUBS"},
        kReadingList + Crlf({"", "*** ERROR:  File not found...C:\\", ""})},
@@ -243,6 +250,7 @@ TEST_F(BombTest, StopsAndWarnings) {
     SCOPED_TRACE(c.console);
     TempDrive d;
     MakeNode(d);
+    d.Write(std::string(60, 'D') + "/LONGNAME.ZIP", "zip");
     switch (c.list) {
       case List::kExample:
         d.Write("BOMB.LST", kExampleList);

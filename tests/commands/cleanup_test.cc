@@ -2,6 +2,7 @@
 // messages keep a bundle, what is cut and in which order, the two stops of the
 // message pass, and the files that must be left alone.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +12,7 @@
 
 #include "gtest/gtest.h"
 #include "support/e2e.h"
+#include "support/traced.h"
 
 namespace {
 
@@ -171,6 +173,107 @@ TEST(CleanupTest, LeavesReadOnlyBundlesLinksAndSpecialFilesAlone) {
   EXPECT_TRUE(std::filesystem::is_symlink(d.Host("OUT/00680038.TU3")));
   EXPECT_TRUE(std::filesystem::is_directory(d.Host("OUT/00680038.WE4")));
   EXPECT_TRUE(std::filesystem::is_fifo(d.Host("OUT/00680038.TH5")));
+}
+
+// A bundle or the D'Bridge semaphore with a second name (a hard link planted
+// in the outbound) is never cut: the file under the other name, here outside
+// the outbound, keeps its bytes.
+TEST(CleanupTest, FilesWithASecondNameAreNeverCut) {
+  TempDrive d;
+  MakeNode(d, Crlf({"DBRIDGE C:\\DB"}));
+  d.Write("KEEP/SECRET.DAT", kData);
+  d.Write("KEEP/LOG.DAT", "D'Bridge log");
+  d.MakeDir("DB");
+  ASSERT_EQ(link(d.Host("KEEP/SECRET.DAT").c_str(), d.Host("OUT/00680038.SU0").c_str()),
+            0);
+  ASSERT_EQ(link(d.Host("KEEP/LOG.DAT").c_str(), d.Host("DB/DBRIDGE.RSN").c_str()), 0);
+  d.Write("OUT/00680038.MO1", kData);
+
+  RunResult r = RunCleanup(d);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(AfterReading(r),
+            Crlf({"", "Searching C:\\OUT for sent mail packets...", "",
+                  "Truncating C:\\OUT\\00680038.MO1", "Creating DBRIDGE.RSN...", ""}) +
+                FinishText());
+  EXPECT_EQ(d.Read("KEEP/SECRET.DAT"), kData);
+  EXPECT_EQ(d.Read("KEEP/LOG.DAT"), "D'Bridge log");
+  EXPECT_EQ(HostSize(d, "OUT/00680038.MO1"), "0");
+}
+
+// A flow file still in the outbound (its node was busy when the conversion
+// ran) wants its bundles as much as an unsent message: a line that names one,
+// after the marks, in any case, keeps it; so does one behind a DOS
+// end-of-file mark. A line that names it in another form does not.
+TEST(CleanupTest, BundlesThatAFlowFileListsAreKept) {
+  TempDrive d;
+  MakeNode(d);
+  for (const char* name : {"00680038.SU0", "00680038.MO1", "00680038.TU2", "00680038.WE3",
+                           "00680038.TH4", "00680039.FR5"})
+    d.Write(std::string("OUT/") + name, kData);
+  d.Write("OUT/00680038.BSY", "busy\r\n");
+  d.Write(
+      "OUT/00680038.CLO",
+      "#C:\\OUT\\00680038.SU0\r\n^c:\\out\\00680038.mo1\r\nC:\\OUT\\00680038.TU2 \r\n\x1A"
+      "C:\\OUT\\00680038.WE3\n");
+  d.Write("OUT/00680039.hlo", "C:\\OUT\\00680039.FR5");
+
+  RunResult r = RunCleanup(d);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(MaskElapsed(r.out),
+            CleanupOutput({"C:\\OUT\\00680038.TU2", "C:\\OUT\\00680038.TH4"}));
+  for (const char* kept :
+       {"00680038.SU0", "00680038.MO1", "00680038.WE3", "00680039.FR5"})
+    EXPECT_EQ(d.Read(std::string("OUT/") + kept), kData) << kept;
+}
+
+// A flow file that cannot be read safely (here a link under its name) may
+// list bundles that a mailer still sends: nothing is cut, and the run stops.
+TEST(CleanupTest, UnreadableFlowFileStopsTheRunBeforeAnythingIsCut) {
+  TempDrive d;
+  MakeNode(d);
+  d.Write("OUT/00680038.SU0", kData);
+  d.Write("KEEP/LIST.FLO", "C:\\OUT\\00680038.SU0\r\n");
+  std::filesystem::create_symlink(d.Host("KEEP/LIST.FLO"), d.Host("OUT/00680038.FLO"));
+  RunResult r = RunCleanup(d);
+  EXPECT_EQ(r.exit_code, 5);
+  const std::string start = Crlf({"", "Searching C:\\OUT for sent mail packets...", ""}) +
+                            "Runtime error 005 at ";
+  EXPECT_EQ(AfterReading(r).substr(0, start.size()), start);
+  EXPECT_EQ(d.Read("OUT/00680038.SU0"), kData);
+}
+
+// One name in two letter cases: which of the two the message attaches no
+// search can tell, so neither is cut in its place.
+TEST(CleanupTest, NamesakesInAnotherCaseAreBothKept) {
+  TempDrive d;
+  MakeNode(d);
+  d.Write("OUT/00680038.SU0", kData);
+  d.Write("OUT/00680038.su0", kData + " too");
+  d.Write("NETMAIL/1.MSG", StoredMsgBytes("C:\\OUT\\00680038.SU0", 0, 0, kUnsent));
+  RunResult r = RunCleanup(d);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(MaskElapsed(r.out), CleanupOutput({}));
+  EXPECT_EQ(d.Read("OUT/00680038.SU0"), kData);
+  EXPECT_EQ(d.Read("OUT/00680038.su0"), kData + " too");
+}
+
+// A NetMail directory that cannot be read is no empty one: the run stops with
+// the run-time error report before anything is cut. (Root reads any
+// directory, so the failure is injected into every read of its entries.)
+TEST(CleanupTest, UnreadableNetMailStopsTheRunBeforeAnythingIsCut) {
+  if (!StraceUsable())
+    GTEST_SKIP() << "strace cannot trace here";
+  TempDrive d;
+  MakeNode(d);
+  d.Write("OUT/00680038.SU0", kData);
+  d.Write("NETMAIL/1.MSG", StoredMsgBytes("C:\\OUT\\00680038.SU0", 0, 0, kUnsent));
+  RunResult r =
+      RunInjected(d, {"CLEANUP"}, {d.Host("NETMAIL"), "getdents64", "error=EIO", ""});
+  EXPECT_EQ(r.exit_code, 5);
+  const std::string start = Crlf({"", "Searching C:\\OUT for sent mail packets...", ""}) +
+                            "Runtime error 005 at ";
+  EXPECT_EQ(AfterReading(r).substr(0, start.size()), start);
+  EXPECT_EQ(d.Read("OUT/00680038.SU0"), kData);
 }
 
 // A message file that cannot be opened or holds no whole header stops the run

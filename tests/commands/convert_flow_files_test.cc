@@ -156,33 +156,40 @@ TEST_F(ConvertFlowFilesTest, MarksLineByLine) {
   EXPECT_TRUE(d_.List("OUT").empty());
 }
 
-// How the bytes of a flow file split into lines.
+// How the bytes of a flow file split into lines, and what stays of it.
 TEST(ConvertFlowFilesLines, LineEnds) {
   struct Case {
     const char* what;
     std::string flow;
     std::vector<std::string> subjects;
+    std::string kept;  // what the flow file holds afterwards; "" when erased
   };
   const std::string kLong = std::string(254, 'L') + "X" + std::string(45, 'T');
   const Case cases[] = {
-      {"zero bytes", "", {}},
-      {"last line without line end", "A\r\nB", {"A", "B"}},
-      {"LF-only lines", "A\nB\n", {"A", "B"}},
-      {"CR-only is no line end", "A\rB\r\n", {"A\rB"}},
-      {"every trailing CR goes", "A\r\r\n", {"A"}},
-      {"Ctrl-Z as last byte after a last line", "A\r\nB\x1A", {"A", "B"}},
-      {"Ctrl-Z after a line end ends the text",
+      {"zero bytes", "", {}, ""},
+      {"last line without line end", "A\r\nB", {"A", "B"}, ""},
+      {"LF-only lines", "A\nB\n", {"A", "B"}, ""},
+      {"CR-only is no line end", "A\rB\r\n", {"A\rB"}, ""},
+      {"every trailing CR goes", "A\r\r\n", {"A"}, ""},
+      {"Ctrl-Z as last byte after a last line", "A\r\nB\x1A", {"A", "B"}, ""},
+      {"Ctrl-Z as last byte after a line end", "A\r\n\x1A", {"A"}, ""},
+      // A DOS program's end-of-file mark, then lines a Unix tosser appended.
+      {"Ctrl-Z at the start of a line is skipped",
        "A\r\n\x1A"
-       "B\r\n",
-       {"A"}},
+       "B\r\n\x1A\x1A"
+       "C\n",
+       {"A", "B", "C"},
+       ""},
       {"Ctrl-Z inside a line is a character",
        "A\x1A"
        "B\r\n",
        {"A\x1A"
-        "B"}},
-      {"300 characters, then the next line",
-       kLong + "\r\nNEXT\r\n",
-       {kLong.substr(0, 71), "NEXT"}},
+        "B"},
+       ""},
+      {"300 characters are kept, the next line is sent",
+       "#" + kLong + "\r\nNEXT\r\n",
+       {"NEXT"},
+       "#" + kLong + "\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -198,21 +205,76 @@ TEST(ConvertFlowFilesLines, LineEnds) {
       subjects.push_back(m.subject);
     }
     EXPECT_EQ(subjects, c.subjects);
-    EXPECT_TRUE(d.List("OUT").empty());
+    if (c.kept.empty()) {
+      EXPECT_TRUE(d.List("OUT").empty());
+    } else {
+      EXPECT_EQ(d.List("OUT"), std::vector<std::string>{"00680038.FLO"});
+      EXPECT_EQ(d.Read("OUT/00680038.FLO"), c.kept);
+    }
   }
 }
 
-// The stored subject holds only the start of a long line, but the duplicate
-// lines show what reached the writer: the first 255 characters, no line end.
-TEST_F(ConvertFlowFilesTest, LongLineReachesTheWriterAs255Characters) {
-  const std::string line = std::string(254, 'L') + "X" + std::string(45, 'T');
-  d_.Write("OUT/00680038.FLO", line + "\r\n");
-  ASSERT_EQ(Run().exit_code, 0);
-  d_.Write("OUT/00680038.FLO", line + "\r\n");
+std::string Kept(std::string_view flow, std::string_view line_start) {
+  return Crlf({"*** WARNING:  Line too long for a subject, kept in C:\\OUT\\" +
+               std::string(flow) + ": " + std::string(line_start) + "..."});
+}
+
+// A path too long for the 71 characters of the subject is never cut to a
+// name that does not exist: its line stays in the flow file, byte for byte,
+// with a warning on every run, and the lines that fit are sent. Two long
+// paths alike in their first 71 characters stay two lines.
+TEST_F(ConvertFlowFilesTest, LinesTooLongForASubjectAreKept) {
+  const std::string dir = "C:\\FILES\\" + std::string(58, 'D') + "\\";  // 68 characters
+  const std::string fits = dir + "A.Z";                                 // 71
+  const std::string one = dir + "AB.ZIP";                               // 74
+  const std::string two = dir + "AB.ZIQ";
+  const std::string huge = dir + std::string(400, 'H');
+  const std::string flow = "#" + one + "\r\n" + fits + "\r\n" + "^" + two + "\n" + huge;
+  d_.Write("OUT/00680038.FLO", flow);
+
+  const std::string warnings = Kept("00680038.FLO", "#" + dir.substr(0, 31)) +
+                               Kept("00680038.FLO", "^" + dir.substr(0, 31)) +
+                               Kept("00680038.FLO", dir.substr(0, 32));
   RunResult r = Run();
-  EXPECT_EQ(AfterReading(r),
-            kSearching + DuplicateLines("104/56", line.substr(0, 255)) + FinishText());
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(AfterReading(r), kSearching + Kept("00680038.FLO", "#" + dir.substr(0, 31)) +
+                                 Crlf({CreatingLine("NORMAL", 1, "104/56")}) +
+                                 Kept("00680038.FLO", "^" + dir.substr(0, 31)) +
+                                 Kept("00680038.FLO", dir.substr(0, 32)) + FinishText());
   EXPECT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[1].subject, fits);
+  const std::string kept = "#" + one + "\r\n" + "^" + two + "\n" + huge;
+  EXPECT_EQ(d_.List("OUT"), std::vector<std::string>{"00680038.FLO"});
+  EXPECT_EQ(d_.Read("OUT/00680038.FLO"), kept);
+
+  // Every run says so again, and changes nothing.
+  r = Run();
+  EXPECT_EQ(AfterReading(r), kSearching + warnings + FinishText());
+  EXPECT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(d_.Read("OUT/00680038.FLO"), kept);
+}
+
+// A bundle name comes round every week: a stored message for it that the
+// mailer has sent (Sent bit set) is no duplicate, so the new line is sent
+// again and the nightly CLEANUP keeps the bundle; an unsent one still is.
+TEST_F(ConvertFlowFilesTest, SentMessageIsNoDuplicate) {
+  d_.Write("NETMAIL/1.MSG", StoredMsgBytes("C:\\OUT\\00680038.SU0", 104, 56, 0x0599));
+  d_.Write("NETMAIL/2.MSG", StoredMsgBytes("C:\\OUT\\00680038.MO0", 104, 56));
+  d_.Write("OUT/00680038.SU0", "this week's bundle");
+  d_.Write("OUT/00680038.MO0", "monday's bundle");
+  d_.Write("OUT/00680038.CLO",
+           Crlf({"#C:\\OUT\\00680038.SU0", "#C:\\OUT\\00680038.MO0"}));
+  RunResult r = Run();
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(AfterReading(r), kSearching + Crlf({CreatingLine("CRASH", 3, "104/56")}) +
+                                 DuplicateLines("104/56", "C:\\OUT\\00680038.MO0") +
+                                 FinishText());
+  EXPECT_EQ(Messages()[3].subject, "C:\\OUT\\00680038.SU0");
+
+  r = RunDovrake(d_, {"CLEANUP"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(d_.Read("OUT/00680038.SU0"), "this week's bundle");
+  EXPECT_EQ(d_.Read("OUT/00680038.MO0"), "monday's bundle");
 }
 
 // The letter after the "." selects the attribute and the printed word.
@@ -414,9 +476,10 @@ TEST(BusyFlag, StaleFlagIsTakenOver) {
   }
 }
 
-// Killed (or broken off with Ctrl-Break) at several points and run again,
-// the conversion ends with exactly one message per line and no flow file or
-// busy flag left.
+// Killed (or broken off with Ctrl-Break, or with any other signal that ends
+// a process) at several points and run again, the conversion ends with
+// exactly one message per line and no flow file or busy flag left; only
+// SIGKILL leaves the run's busy flag.
 TEST_F(ConvertFlowFilesTest, KilledRunsLoseAndDoubleNothing) {
   const char* names[] = {"00010001.CLO", "00010002.FLO", "00010003.HLO"};
   for (int f = 0; f < 3; ++f) {
@@ -430,7 +493,8 @@ TEST_F(ConvertFlowFilesTest, KilledRunsLoseAndDoubleNothing) {
   const struct {
     int creating, sig;
   } stops[] = {{0, SIGKILL},  {1, SIGKILL},   {60, SIGKILL}, {20, SIGINT},
-               {40, SIGKILL}, {100, SIGKILL}, {3, SIGTERM}};
+               {40, SIGKILL}, {100, SIGKILL}, {3, SIGTERM},  {5, SIGHUP},
+               {7, SIGQUIT},  {9, SIGUSR1},   {11, SIGUSR2}, {13, SIGALRM}};
   for (const auto& stop : stops) {
     SCOPED_TRACE(stop.creating);
     RunOptions opt;

@@ -181,6 +181,14 @@ TEST_F(SendGetPollTest, StopsWriteNothing) {
   const std::string missing = Crlf({"", "*** ERROR:  Missing parameters."});
   const std::string invalid = Crlf({"", "*** ERROR:  Invalid Address **", ""});
   const std::string not_found = Crlf({"", "*** ERROR:  File not found"});
+  // A file whose full path, C:\ and 73 characters, would not fit a subject.
+  const std::string long_dir = std::string(60, 'D');
+  d_.Write(long_dir + "/LONGNAME.ZIP", "zip");
+  const std::string too_long =
+      Crlf({"",
+            "*** ERROR:  Path too long for a subject (71 characters at most): C:\\" +
+                long_dir + "\\LONGNAME.ZIP",
+            ""});
   struct Case {
     std::vector<std::string> args;
     std::string console;
@@ -205,6 +213,7 @@ TEST_F(SendGetPollTest, StopsWriteNothing) {
       {{"SEND", "1:234/56", "\\X.ZIP"}, not_found},
       // A drive letter is kept as typed, and drive D does not exist here.
       {{"SEND", "1:234/56", "D:X.ZIP"}, not_found},
+      {{"SEND", "1:234/56", long_dir + "\\LONGNAME.ZIP"}, too_long},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.size() > 1 ? c.args[0] + " " + c.args[1] : c.args[0]);

@@ -1,18 +1,20 @@
-// Flow files of any bytes, read as the conversion reads them (character by
-// character up to each LF or the physical end, 255 characters kept) and each
-// line split into its mark and subject.
+// Flow files of any bytes, read as the conversion and CLEANUP read them
+// (FlowReaderNext: Ctrl-Z at a line start skipped, each line up to its LF or
+// the physical end, 255 characters kept) and each line split into its mark
+// and subject.
 //
 // What must hold: the flag follows the first character (TFS for "#", KFS for
 // "^", none otherwise); the subject is the line with only "#" and "^" taken
 // from its front and only LF and CR from its end, and it never ends in CR;
-// and the lines together account for every byte before the end of the text.
+// and the lines, with the Ctrl-Z characters between them, account for every
+// byte of the file.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "commands/flow_line.h"
+#include "commands/flow_reader.h"
 #include "fuzz_check.h"
-#include "platform/text_file.h"
 
 namespace {
 
@@ -35,35 +37,35 @@ void CheckSplit(const Text& line) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  TextFile f;
-  TextOpenBuffer(data, size, 0, &f);
+  FlowReader reader;
+  TextOpenBuffer(data, size, 0, &reader.file);
+  const char* bytes = reinterpret_cast<const char*>(data);
   std::size_t consumed = 0;
-  for (;;) {
-    bool eof = false;
-    FUZZ_CHECK(TextEof(&f, &eof) == 0);
-    if (eof)
-      break;
-    Text line;
-    std::size_t read = 0;
-    for (;;) {
-      char c = 0;
-      FUZZ_CHECK(TextReadChar(&f, &c) == 0);
-      ++read;
-      line.Append(c);
-      if (c == '\n')
-        break;
-      bool at_end = false;
-      FUZZ_CHECK(TextAtPhysicalEnd(&f, &at_end) == 0);
-      if (at_end)
-        break;
-    }
-    FUZZ_CHECK(std::string_view(reinterpret_cast<const char*>(data) + consumed,
-                                read < 255 ? read : 255) == line.view());
-    consumed += read;
-    CheckSplit(line);
+  FlowLine line;
+  while (FlowReaderNext(&reader, &line)) {
+    const std::size_t start = static_cast<std::size_t>(line.start);
+    const std::size_t end = static_cast<std::size_t>(line.end);
+    // Only Ctrl-Z characters lie between one line and the next.
+    FUZZ_CHECK(start >= consumed && end > start && end <= size);
+    for (std::size_t i = consumed; i < start; ++i)
+      FUZZ_CHECK(data[i] == 0x1A);
+    // The line is its bytes up to and with the first LF, or to the end; its
+    // first 255 are kept, less a Ctrl-Z that is the very last byte.
+    const std::string_view raw(bytes + start, end - start);
+    FUZZ_CHECK(raw.find('\n') == std::string_view::npos ||
+               raw.find('\n') == raw.size() - 1);
+    FUZZ_CHECK(end == size || raw.back() == '\n');
+    std::string_view kept = raw.substr(0, 255);
+    if (end == size && kept.size() == raw.size() && kept.back() == 0x1A)
+      kept.remove_suffix(1);
+    FUZZ_CHECK(line.line.view() == kept);
+    consumed = end;
+    CheckSplit(line.line);
   }
-  // The text ends at the physical end or at a Ctrl-Z that begins a line.
-  FUZZ_CHECK(consumed == size || data[consumed] == 0x1A);
-  FUZZ_CHECK(TextClose(&f) == 0);
+  // The file is read to its physical end; only Ctrl-Z characters follow the
+  // last line.
+  for (std::size_t i = consumed; i < size; ++i)
+    FUZZ_CHECK(data[i] == 0x1A);
+  FUZZ_CHECK(TextClose(&reader.file) == 0);
   return 0;
 }

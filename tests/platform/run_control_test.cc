@@ -83,8 +83,8 @@ TEST_F(RunControlTest, CommandTail) {
     EXPECT_EQ(got, c.params);
     EXPECT_EQ(ParamStr(ParamCount() + 1), "");
   }
-  signal(SIGINT, SIG_DFL);
-  signal(SIGTERM, SIG_DFL);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM})
+    signal(sig, SIG_DFL);
 }
 
 TEST_F(RunControlTest, RuntimeErrorReport) {
@@ -113,7 +113,11 @@ TEST_F(RunControlTest, EndsRemoveRegisteredFiles) {
   struct Case {
     const char* how;
     int exit_code;
-  } cases[] = {{"EndRun", 0}, {"RunError", 5}, {"SIGTERM", 255}, {"SIGINT", 255}};
+    int sig;
+  } cases[] = {
+      {"EndRun", 0, 0},          {"RunError", 5, 0},        {"SIGTERM", 255, SIGTERM},
+      {"SIGINT", 255, SIGINT},   {"SIGHUP", 255, SIGHUP},   {"SIGQUIT", 255, SIGQUIT},
+      {"SIGUSR1", 255, SIGUSR1}, {"SIGUSR2", 255, SIGUSR2}, {"SIGALRM", 255, SIGALRM}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
     d_.MakeDir("OUT");
@@ -134,7 +138,7 @@ TEST_F(RunControlTest, EndsRemoveRegisteredFiles) {
         EndRun(0);
       if (how == "RunError")
         RunError(5, 0);
-      raise(how == "SIGTERM" ? SIGTERM : SIGINT);
+      raise(c.sig);
     });
     EXPECT_EQ(e.exit_code, c.exit_code);
     EXPECT_EQ(d_.List("OUT"), std::vector<std::string>{"KEPT.BSY"});
@@ -151,7 +155,10 @@ TEST_F(RunControlTest, BreakStatusPlainAndStrict) {
   } cases[] = {{nullptr, SIGINT, 255},
                {nullptr, SIGTERM, 255},
                {"strict", SIGINT, 128 + SIGINT},
-               {"strict", SIGTERM, 128 + SIGTERM}};
+               {"strict", SIGTERM, 128 + SIGTERM},
+               {nullptr, SIGHUP, 255},
+               {"strict", SIGHUP, 128 + SIGHUP},
+               {"strict", SIGALRM, 128 + SIGALRM}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sig);
     Ended e = RunChild([&] {

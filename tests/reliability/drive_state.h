@@ -5,13 +5,16 @@
 //  1. The run ended by itself: no signal, no sanitizer report, exit code 0
 //     or the number of a run-time error report, which is then the last line.
 //  2. Nothing is overwritten: every entry that was there is still there and
-//     unchanged, except a flow file that was erased, a stale busy flag that
-//     was taken over, a bundle cut to 0 bytes, and DBRIDGE.RSN left empty.
-//  3. Nothing is lost: a flow file is erased only when each of its lines is
-//     a stored message (same 72 subject bytes, net and node) on the drive.
+//     unchanged, except a flow file that was erased (or rewritten to hold
+//     only its lines too long for a subject), a stale busy flag that was
+//     taken over, a bundle cut to 0 bytes, and DBRIDGE.RSN left empty.
+//  3. Nothing is lost: a flow file is erased (or rewritten) only when each
+//     of its lines that fits a subject is a stored message (same 72 subject
+//     bytes, net and node) on the drive, and a bundle is cut only when no
+//     unsent message and no flow file left in place names it.
 //  4. Nothing is half-written or doubled: every new entry is a message file
 //     N.MSG of at least 190 bytes whose subject and destination no other
-//     readable message of its directory has, or DBRIDGE.RSN; no temporary
+//     readable unsent message of its directory has, or DBRIDGE.RSN; no temporary
 //     file or busy flag is left behind.
 //
 // A run that was killed (SIGKILL) can keep no promise about its own busy
@@ -192,45 +195,68 @@ inline std::string KeyOf(const Text& subject, const NodeAddress& dest) {
   return MsgKey(bytes);
 }
 
-// The subjects of a flow file's lines, as the conversion reads them: each
-// line up to its LF or the physical end, 255 characters kept, a Ctrl-Z that
-// is the very last byte dropped; the text ends before a Ctrl-Z that begins a
-// line.
-inline std::vector<Text> FlowSubjects(const std::string& bytes) {
-  std::vector<Text> subjects;
-  const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.data());
-  TextFile f;
-  TextOpenBuffer(data, bytes.size(), 0, &f);
-  for (;;) {
-    bool eof = false;
-    TextEof(&f, &eof);
-    if (eof)
-      break;
-    Text line;
-    for (;;) {
-      char c = 0;
-      TextReadChar(&f, &c);
-      const bool kept = line.size() < Text::kCapacity;
-      line.Append(c);
-      if (c == '\n')
-        break;
-      bool at_end = false;
-      TextAtPhysicalEnd(&f, &at_end);
-      if (at_end) {
-        if (c == 0x1A && kept)
-          --line.len;
-        break;
-      }
+// One line of a flow file as the conversion reads it: its bytes as they
+// stand in the file, and its subject.
+struct FlowFileLine {
+  std::string raw;
+  Text subject;
+  bool fits = true;  // the subject fits a message's 71 characters
+};
+
+// The lines of a flow file: Ctrl-Z characters where a line would begin are
+// skipped; each line runs up to and with its LF or to the physical end; 255
+// characters are kept; a Ctrl-Z that is the very last byte is dropped.
+inline std::vector<FlowFileLine> FlowLines(const std::string& bytes) {
+  std::vector<FlowFileLine> lines;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    if (bytes[at] == 0x1A) {
+      ++at;
+      continue;
     }
-    Text flags, subject;
-    SplitFlowLine(line, &flags, &subject);
-    subjects.push_back(subject);
+    std::size_t end = bytes.find('\n', at);
+    end = end == std::string::npos ? bytes.size() : end + 1;
+    FlowFileLine l;
+    l.raw = bytes.substr(at, end - at);
+    std::string kept = l.raw.substr(0, Text::kCapacity);
+    if (end == bytes.size() && kept.size() == l.raw.size() && !kept.empty() &&
+        kept.back() == 0x1A)
+      kept.pop_back();
+    Text flags;
+    SplitFlowLine(Text(kept), &flags, &l.subject);
+    l.fits = l.subject.size() <= 71;
+    lines.push_back(l);
+    at = end;
   }
-  TextClose(&f);
-  return subjects;
+  return lines;
+}
+
+// What a flow file that the conversion has dealt with may still hold: the
+// lines too long for a subject, byte for byte.
+inline std::string KeptFlowBytes(const std::vector<FlowFileLine>& lines) {
+  std::string kept;
+  for (const FlowFileLine& l : lines) {
+    if (!l.fits)
+      kept += l.raw;
+  }
+  return kept;
+}
+
+// The DOS path of a path relative to the drive root, upper-cased, as a
+// subject names it: "OUT/00680038.SU0" is C:\OUT\00680038.SU0.
+inline std::string DosPathOf(const std::string& rel) {
+  std::string p = "C:\\" + Upper(rel);
+  for (char& c : p) {
+    if (c == '/')
+      c = '\\';
+  }
+  return p;
 }
 
 struct CheckOptions {
+  // The configuration names C:\NETMAIL and C:\OUT, so that a bundle of OUT
+  // cut while a message of NETMAIL or a flow file of OUT names it is a fault.
+  bool standard_dirs = false;
   bool killed = false;       // the run was ended by SIGKILL on purpose
   bool fault = false;        // a system call was made to fail on purpose
   bool allow_temp = false;   // a leftover hidden temporary file is accepted
@@ -281,13 +307,28 @@ inline std::vector<std::string> CheckRun(const DriveSnapshot& before,
   // Every readable stored message of the drive, by directory and key.
   std::map<std::string, std::multiset<std::string>> keys;
   std::set<std::string> all_keys;
+  // The upper-cased subjects of every unsent message of NETMAIL and the
+  // lines of every flow file of OUT: the bundles still to be sent.
+  std::set<std::string> wanted;
   for (const auto& [rel, e] : after) {
     const bool file = e.kind == 'f' || (e.kind == 'l' && e.link_to_file);
     if (!file || !IsMsgName(BaseName(rel)) || e.bytes.size() < kMsgHeaderSize)
       continue;
     all_keys.insert(MsgKey(e.bytes));
-    if ((e.mode & S_IWUSR) != 0 || e.kind == 'l')
+    // A message the mailer has sent (Sent bit) makes no duplicate.
+    const bool sent = (static_cast<unsigned char>(e.bytes[186]) & 0x08) != 0;
+    if (((e.mode & S_IWUSR) != 0 || e.kind == 'l') && !sent)
       keys[DirName(rel)].insert(MsgKey(e.bytes));
+    if (!sent && DirName(rel) == "NETMAIL")
+      wanted.insert(
+          Upper(std::string(e.bytes.data() + 72, strnlen(e.bytes.data() + 72, 72))));
+  }
+  // So is every bundle that a flow file left in place still lists.
+  for (const auto& [rel, e] : after) {
+    if (e.kind == 'f' && DirName(rel) == "OUT" && IsFlowFileName(BaseName(rel))) {
+      for (const FlowFileLine& l : FlowLines(e.bytes))
+        wanted.insert(Upper(std::string(l.subject.view())));
+    }
   }
 
   for (const auto& [rel, e] : before) {
@@ -297,15 +338,20 @@ inline std::vector<std::string> CheckRun(const DriveSnapshot& before,
       if (e.kind == 'f' && IsFlowFileName(name)) {
         NodeAddress dest;
         DecodeFloName(Text(Upper(name.substr(0, name.find('.')))), &dest);
-        const std::vector<Text> subjects = FlowSubjects(e.bytes);
-        for (const Text& s : subjects) {
-          if (all_keys.count(KeyOf(s, dest)) == 0)
+        const std::vector<FlowFileLine> lines = FlowLines(e.bytes);
+        int verified = 0;
+        for (const FlowFileLine& l : lines) {
+          if (!l.fits) {
+            problem("flow file " + rel + " erased with a line too long to send");
+          } else if (all_keys.count(KeyOf(l.subject, dest)) == 0) {
             problem("flow file " + rel + " erased, but no message for its line \"" +
-                    std::string(s.view()) + "\"");
+                    std::string(l.subject.view()) + "\"");
+          }
+          ++verified;
         }
         if (figures != nullptr) {
           ++figures->flow_files_erased;
-          figures->lines_verified += static_cast<int>(subjects.size());
+          figures->lines_verified += verified;
         }
         continue;
       }
@@ -322,9 +368,26 @@ inline std::vector<std::string> CheckRun(const DriveSnapshot& before,
       continue;
     const bool emptied = now.kind == 'f' && e.kind == 'f' && now.bytes.empty();
     if (emptied && IsBundleName(name)) {
+      if (opt.standard_dirs && DirName(rel) == "OUT" && wanted.count(DosPathOf(rel)) != 0)
+        problem("bundle " + rel + " cut while a message or flow file wants it");
       if (figures != nullptr)
         ++figures->bundles_cut;
       continue;
+    }
+    // A flow file left holding only the lines that cannot be sent, each of
+    // the others a stored message.
+    if (e.kind == 'f' && now.kind == 'f' && IsFlowFileName(name)) {
+      const std::vector<FlowFileLine> lines = FlowLines(e.bytes);
+      if (now.bytes == KeptFlowBytes(lines)) {
+        NodeAddress dest;
+        DecodeFloName(Text(Upper(name.substr(0, name.find('.')))), &dest);
+        for (const FlowFileLine& l : lines) {
+          if (l.fits && all_keys.count(KeyOf(l.subject, dest)) == 0)
+            problem("flow file " + rel + " rewritten, but no message for its line \"" +
+                    std::string(l.subject.view()) + "\"");
+        }
+        continue;
+      }
     }
     if (emptied && Upper(name) == "DBRIDGE.RSN")
       continue;

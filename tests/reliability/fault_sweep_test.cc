@@ -75,7 +75,9 @@ std::vector<Scenario> Scenarios() {
                  d.Write("OUT/00680038.CLO",
                          Crlf({"#C:\\OUT\\00680038.SU0", "C:\\FILES\\A.ZIP"}));
                  d.Write("OUT/0068003a.hlo", "^C:\\FILES\\B.ZIP\r\nC:\\FILES\\C.ZIP\n");
-                 d.Write("OUT/01180001.FLO", "C:\\FILES\\D.ZIP");
+                 // A line too long for a subject stays, alone, in its flow file.
+                 d.Write("OUT/01180001.FLO", "C:\\FILES\\" + std::string(70, 'L') +
+                                                 ".ZIP\r\nC:\\FILES\\D.ZIP");
                },
                {{"C:\\OUT\\00680038.SU0", 104, 56},
                 {"C:\\FILES\\A.ZIP", 104, 56},
@@ -114,10 +116,14 @@ std::vector<Scenario> Scenarios() {
                  d.Write("OUT/00680038.SU0", "bundle one");
                  d.Write("OUT/00680038.MO1", "bundle two");
                  d.Write("OUT/00680039.TU2", "bundle three");
+                 // A node that was busy when the conversion ran: its flow
+                 // file still wants its bundle.
+                 d.Write("OUT/00680039.WE3", "bundle four");
+                 d.Write("OUT/00680039.FLO", Crlf({"#C:\\OUT\\00680039.WE3"}));
                },
                {},
                {"OUT/00680038.MO1", "OUT/00680039.TU2"},
-               {"OUT/00680038.SU0"}});
+               {"OUT/00680038.SU0", "OUT/00680039.WE3"}});
   return s;
 }
 
@@ -251,6 +257,7 @@ void CheckFinished(const Scenario& sc, const TempDrive& d, const DriveSnapshot& 
                    std::vector<std::string>* problems) {
   const DriveSnapshot after = TakeSnapshot(d.root());
   CheckOptions opt;
+  opt.standard_dirs = true;
   for (const std::string& p : CheckRun(before, after, r, opt))
     problems->push_back("second run: " + p);
   if (r.exit_code != 0)
@@ -263,8 +270,13 @@ void CheckFinished(const Scenario& sc, const TempDrive& d, const DriveSnapshot& 
     // A busy flag that a killed run left beside no flow file stays until a
     // flow file of its node comes; then the flag is taken over.
     const bool flag = Upper(BaseName(rel)).find(".BSY") != std::string::npos;
-    if (DirName(rel) == "OUT" &&
-        (IsFlowFileName(BaseName(rel)) || (flag && before.count(rel) == 0)))
+    // A flow file stays only with the lines too long for a subject, or when
+    // the run (CLEANUP) does not convert: then as it was.
+    const bool flow_left = IsFlowFileName(BaseName(rel)) &&
+                           e.bytes != KeptFlowBytes(FlowLines(e.bytes)) &&
+                           !(sc.args == std::vector<std::string>{"CLEANUP"} &&
+                             before.count(rel) != 0 && before.at(rel).bytes == e.bytes);
+    if (DirName(rel) == "OUT" && (flow_left || (flag && before.count(rel) == 0)))
       problems->push_back("second run: " + rel + " still there");
   }
   for (const Expected& m : sc.messages) {
@@ -325,6 +337,7 @@ void RunTask(const std::string& strace, const Task& t, SweepFigures* fig,
   const bool killed = t.fault.action == "signal=KILL";
   const bool interrupted = t.fault.action == "signal=INT";
   CheckOptions copt;
+  copt.standard_dirs = true;
   copt.killed = killed;
   copt.fault = true;
   // A temporary file whose removal failed after its message was named stays

@@ -2,7 +2,8 @@
 # Hostile and huge input, run on the real program in a temporary drive, with
 # the peak memory (maximum resident set) and the time of each run:
 #
-#   1. a flow file of 100 MB whose 1,000 lines are 100,000 characters long;
+#   1. a flow file of 100 MB whose 1,000 lines of 100,000 characters are
+#      kept (too long for a subject) between 1,000 that are converted;
 #   2. a configuration file of a million lines;
 #   3. a BOMB.LST section of 100,000 entries (invalid and repeated ones among
 #      them);
@@ -64,20 +65,28 @@ count_msgs() {
   find "$work/c/NETMAIL" -maxdepth 1 -type f -name '*.MSG' | wc -l
 }
 
-# 1. A flow file of 100 MB in lines of 100,000 characters.
+# 1. A flow file of 100 MB: 1,000 lines of 100,000 characters, far too long
+# for a subject and so kept, between 1,000 short ones, which are converted.
+# The flow file is rewritten to hold the long lines alone, byte for byte.
 node
-python3 - "$work/c/OUT/00680038.CLO" <<'EOF'
+python3 - "$work/c/OUT/00680038.CLO" "$work/kept" <<'EOF'
 import sys
-with open(sys.argv[1], "wb") as f:
+with open(sys.argv[1], "wb") as f, open(sys.argv[2], "wb") as kept:
     for i in range(1000):
         head = b"#C:\\FILES\\F%05d.ZIP" % i
-        f.write(head + b"x" * (100000 - len(head)) + b"\r\n")
+        f.write(head + b"\r\n")
+        long = head + b"x" * (100000 - len(head)) + b"\r\n"
+        f.write(long)
+        kept.write(long)
 EOF
 run "flow file 100 MB, 100,000-char lines" 0
 [ "$(count_msgs)" = 1000 ] || fail "flow file: $(count_msgs) messages, expected 1000"
-[ -e "$work/c/OUT/00680038.CLO" ] && fail "flow file not erased"
+cmp -s "$work/kept" "$work/c/OUT/00680038.CLO" ||
+  fail "flow file: not left holding exactly its 1,000 long lines"
+[ "$(grep -c 'Line too long for a subject' "$work/out")" = 1000 ] ||
+  fail "flow file: not one warning per long line"
 size=$(stat -c %s "$work/c/NETMAIL/1000.MSG" 2>/dev/null || echo 0)
-[ "$size" = 200 ] || fail "flow file: 1000.MSG has $size bytes, expected 200"
+[ "$size" = 201 ] || fail "flow file: 1000.MSG has $size bytes, expected 201"
 
 # 2. A configuration file of a million lines.
 node

@@ -17,9 +17,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -232,6 +234,31 @@ std::string BombList(Gen& g) {
   if (g.Chance(20))
     s = g.Mutate(s);
   return s;
+}
+
+// Every configuration file at the drive's root names C:\NETMAIL and C:\OUT
+// as its only NetMail and outbound directories.
+bool StandardDirs(const TempDrive& d) {
+  for (const std::string& name : d.List("")) {
+    if (Upper(name).size() < 4 ||
+        Upper(name).compare(Upper(name).size() - 4, 4, ".CFG") != 0 ||
+        !std::filesystem::is_regular_file(d.Host(name)))
+      continue;
+    std::istringstream lines(d.Read(name));
+    int netmail = 0, outbound = 0;
+    for (std::string l; std::getline(lines, l);) {
+      if (!l.empty() && l.back() == '\r')
+        l.pop_back();
+      const std::string u = Upper(l);
+      if (u.rfind("NETMAIL", 0) == 0)
+        netmail += l == "NETMAIL C:\\NETMAIL" ? 1 : 2;
+      if (u.rfind("OUTBOUND", 0) == 0)
+        outbound += l == "OUTBOUND C:\\OUT" ? 1 : 2;
+    }
+    if (netmail != 1 || outbound != 1)
+      return false;
+  }
+  return true;
 }
 
 // Fills the drive and says what to run.
@@ -472,8 +499,9 @@ TEST(ProgramFuzz, EveryMutatedNodeKeepsEveryPromise) {
       const RunResult r = RunDovrake(d, c.args, opt);
       const DriveSnapshot after = TakeSnapshot(d.root());
       RunFigures fig;
-      const std::vector<std::string> problems =
-          CheckRun(before, after, r, CheckOptions(), &fig);
+      CheckOptions copt;
+      copt.standard_dirs = StandardDirs(d);
+      const std::vector<std::string> problems = CheckRun(before, after, r, copt, &fig);
       std::lock_guard<std::mutex> lock(mu);
       ++exit_codes[r.term_signal != 0 ? -r.term_signal : r.exit_code];
       total.messages_created += fig.messages_created;

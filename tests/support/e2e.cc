@@ -226,6 +226,8 @@ RunResult RunDovrake(const TempDrive& d, const std::vector<std::string>& args,
   close(in[0]);
   close(out[1]);
   close(err[1]);
+  if (opt.started)
+    opt.started(pid);
   // The "Creating" lines seen so far, while a stop is still to come.
   int creating_seen = 0;
   std::size_t creating_at = 0;

@@ -27,6 +27,9 @@
 #ifndef DOVRAKE_TESTS_SUPPORT_E2E_H_
 #define DOVRAKE_TESTS_SUPPORT_E2E_H_
 
+#include <sys/types.h>
+
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -59,6 +62,9 @@ struct RunOptions {
   std::vector<std::pair<std::string, std::string>> env;
   // Program to run; empty means the program built with these tests.
   std::string binary;
+  // Called in the test process with the child's pid as soon as it is
+  // started, while its output is being collected.
+  std::function<void(pid_t)> started;
   // Stops the run from outside: once the child has printed this many
   // "Creating" lines (at once when 0) it gets stop_signal. Its standard
   // output then goes through a pipe of one page, so the child is at most a

@@ -1,0 +1,160 @@
+// Converting one flow file, and erasing it only when it is the file read,
+// with nothing more in it.
+#include "commands/flow_file_guard.h"
+
+#include <vector>
+
+#include "commands/flow_line.h"
+#include "commands/flow_reader.h"
+#include "commands/subject_limit.h"
+#include "msg/msg_writer.h"
+#include "platform/block_file.h"
+#include "platform/code_sites.h"
+#include "platform/console.h"
+#include "platform/dos_error.h"
+#include "platform/file_replace.h"
+#include "platform/run_error.h"
+#include "platform/shared_file.h"
+#include "text/text_utils.h"
+
+namespace {
+
+// How much of a kept line the warning shows.
+constexpr std::size_t kShownChars = 32;
+
+struct Extent {
+  int64_t start, end;
+};
+
+bool IsGone(int rc) {
+  return rc == kFileNotFound || rc == kPathNotFound;
+}
+
+void WarnKept(const Text& flow_path, const Text& line) {
+  Text shown = StripChar('R', '\n', line);
+  shown = StripChar('R', '\r', shown);
+  Text warning("*** WARNING:  Line too long for a subject, kept in ");
+  warning.Append(flow_path);
+  warning.Append(": ");
+  warning.Append(LeftStr(static_cast<uint8_t>(kShownChars), shown));
+  warning.Append("...");
+  WriteLine(warning.view());
+}
+
+// Step 2: every line from where the reader stands to the physical end, each
+// as msg with the line's subject and flag kludge.
+void ConvertLines(const Text& flow_path, FlowReader* reader, OutgoingMsg* msg,
+                  MsgWriter* writer, std::vector<Extent>* kept) {
+  FlowLine line;
+  while (FlowReaderNext(reader, &line)) {
+    SplitFlowLine(line.line, &msg->FlagsKludge, &msg->Subject);
+    if (!SubjectFits(msg->Subject)) {
+      WarnKept(flow_path, line.line);
+      kept->push_back({line.start, line.end});
+      continue;
+    }
+    WriteAttachMsg(*msg, writer);
+  }
+}
+
+void Close(FlowReader* reader) {
+  int rc = TextClose(&reader->file);
+  if (rc != kDosOk)
+    RunError(rc, kSiteFlowClose);
+}
+
+// Step 5 for a file with kept lines: only they stay, in one step.
+void KeepOnly(const Text& flow_path, FlowReader* reader, const std::vector<Extent>& kept,
+              int64_t size) {
+  int64_t covered = 0;
+  for (const Extent& e : kept)
+    covered += e.end - e.start;
+  if (kept.front().start == 0 && covered == size) {
+    bool contiguous = true;
+    for (std::size_t i = 1; i < kept.size(); ++i)
+      contiguous = contiguous && kept[i].start == kept[i - 1].end;
+    if (contiguous)
+      return;  // nothing but kept lines
+  }
+  ReplaceFile r;
+  int rc = ReplaceBegin(flow_path, &r);
+  for (std::size_t i = 0; rc == kDosOk && i < kept.size(); ++i)
+    rc = TextCopyRange(&reader->file, kept[i].start, kept[i].end, &r.file);
+  if (rc == kDosOk)
+    rc = ReplaceCommit(&r);
+  if (rc != kDosOk) {
+    ReplaceAbandon(&r);
+    RunError(rc, kSiteFlowKeep);
+  }
+}
+
+}  // namespace
+
+FlowOutcome ConvertFlowFile(const Text& flow_path, OutgoingMsg* msg, MsgWriter* writer) {
+  // 1. A regular file only.
+  FlowReader reader;
+  int rc = FlowReaderOpen(flow_path, &reader);
+  if (IsGone(rc))
+    return kFlowGone;
+  if (rc == kAccessDenied)
+    return kFlowNotRegular;
+  if (rc != kDosOk)
+    RunError(rc, kSiteFlowOpen);
+
+  std::vector<Extent> kept;
+  FileId opened;
+  for (;;) {
+    // 2. The lines, to the physical end.
+    ConvertLines(flow_path, &reader, msg, writer, &kept);
+
+    // 3. The messages must outlast a crash before their flow file goes.
+    rc = SyncWrittenMsgs(writer);
+    if (rc != kDosOk)
+      RunError(rc, kSiteFlowSyncNetMail);
+
+    // 4. Still the file read, and no byte more?
+    rc = TextOpenedId(&reader.file, &opened);
+    if (rc != kDosOk)
+      RunError(rc, kSiteFlowCheck);
+    FileId named;
+    rc = NamedFileId(flow_path, &named);
+    if (IsGone(rc)) {
+      // Another program has taken the file away: nothing is left to erase.
+      Close(&reader);
+      return kFlowErased;
+    }
+    if (rc != kDosOk && rc != kAccessDenied)
+      RunError(rc, kSiteFlowCheck);
+    const bool same = rc == kDosOk && SameFile(opened, named);
+    if (same && named.size == opened.consumed)
+      break;
+    if (same && named.size > opened.consumed) {
+      TextReadOn(&reader.file);  // lines were appended
+      continue;
+    }
+    // Replaced, or rewritten in place: the file under the name from its
+    // start. What it holds anew is converted, what it still holds is found
+    // as a duplicate.
+    Close(&reader);
+    kept.clear();
+    rc = FlowReaderOpen(flow_path, &reader);
+    if (IsGone(rc))
+      return kFlowErased;
+    if (rc == kAccessDenied)
+      return kFlowNotRegular;
+    if (rc != kDosOk)
+      RunError(rc, kSiteFlowOpen);
+  }
+
+  // 5. Erased, or left with only the lines that cannot be converted.
+  if (kept.empty()) {
+    Close(&reader);
+    rc = EraseFile(flow_path);
+    if (rc != kDosOk && !IsGone(rc))
+      RunError(rc, kSiteFlowErase);
+    return kFlowErased;
+  }
+  KeepOnly(flow_path, &reader, kept, opened.size);
+  Close(&reader);
+  return kFlowKept;
+}

@@ -1,0 +1,45 @@
+// One flow file converted while other programs may change it: a tosser may
+// append lines to it or replace it until the very moment it is erased.
+//
+// Calling sequence: with the node's busy flag held, ConvertFlowFile(path,
+// msg, writer) once, msg describing the node's messages but for the subject
+// and the flag kludge of each line; it returns what became of the file.
+//
+// Steps:
+//
+//  1. The flow file is opened, a regular file only and never through a
+//     link; one that is gone or no regular file is passed over.
+//  2. Every line is read to the physical end of the file (flow_reader.h).
+//     A line whose subject fits the message's subject field becomes one
+//     message through WriteAttachMsg (msg with the line's subject and flag
+//     kludge); a longer one is kept, with a warning
+//     line that names the flow file and the start of the line.
+//  3. The messages made are flushed to disk.
+//  4. The name must still hold the very file that was read, with no byte
+//     more than was read. If lines were appended, they are read and
+//     converted (back to step 2); if the file was replaced or rewritten,
+//     the new one is converted from its start, and the duplicate check
+//     keeps each line to one message. Then step 4 again.
+//  5. A flow file without kept lines is erased. One with kept lines is
+//     replaced in one step by a file that holds only those lines, byte for
+//     byte (it is left as it is when they are all it holds).
+//
+// A flow file that cannot be read, erased or replaced ends the run with the
+// run-time error report; the messages made so far stay, and so does the
+// flow file.
+#ifndef DOVRAKE_COMMANDS_FLOW_FILE_GUARD_H_
+#define DOVRAKE_COMMANDS_FLOW_FILE_GUARD_H_
+
+#include "msg/msg_writer.h"
+#include "text/text.h"
+
+enum FlowOutcome {
+  kFlowErased,      // converted and erased (or taken away by another program)
+  kFlowKept,        // converted; it holds only the lines that cannot be
+  kFlowGone,        // no file under the name any more
+  kFlowNotRegular,  // a link, a device or a FIFO: passed over, untouched
+};
+
+FlowOutcome ConvertFlowFile(const Text& flow_path, OutgoingMsg* msg, MsgWriter* writer);
+
+#endif  // DOVRAKE_COMMANDS_FLOW_FILE_GUARD_H_

@@ -1,0 +1,55 @@
+// Reading a flow file line by line, to its physical end.
+#include "commands/flow_reader.h"
+
+#include "platform/code_sites.h"
+#include "platform/dos_error.h"
+#include "platform/run_error.h"
+#include "platform/shared_file.h"
+
+namespace {
+
+constexpr char kCtrlZ = 0x1A;
+
+}  // namespace
+
+int FlowReaderOpen(const Text& path, FlowReader* reader) {
+  reader->offset = 0;
+  return TextOpenRegular(path, &reader->file);
+}
+
+bool FlowReaderNext(FlowReader* reader, FlowLine* out) {
+  TextFile* f = &reader->file;
+  // 1. Ctrl-Z characters where a line would begin are passed over.
+  for (;;) {
+    bool eof = false;
+    int rc = TextEof(f, &eof);
+    if (rc != kDosOk)
+      RunError(rc, kSiteFlowEof);
+    if (!eof)
+      break;
+    bool at_end = false;
+    rc = TextAtPhysicalEnd(f, &at_end);
+    if (rc != kDosOk)
+      RunError(rc, kSiteFlowEof);
+    if (at_end)
+      return false;
+    char z = 0;
+    rc = TextReadChar(f, &z);
+    if (rc != kDosOk)
+      RunError(rc, kSiteFlowReadChar);
+    ++reader->offset;
+  }
+  // 2. The line up to and with its LF, or to the physical end.
+  out->line = Text();
+  out->start = reader->offset;
+  TextRun run;
+  int rc = TextReadThrough(f, '\n', &out->line, &run);
+  if (rc != kDosOk)
+    RunError(rc, run.count == 0 ? kSiteFlowReadChar : kSiteFlowPhysicalEnd);
+  reader->offset += static_cast<int64_t>(run.count);
+  out->end = reader->offset;
+  // 3. A Ctrl-Z as the very last byte is the DOS end-of-file mark.
+  if (run.at_end && run.last == kCtrlZ && run.last_kept)
+    --out->line.len;
+  return true;
+}

@@ -1,0 +1,43 @@
+// The lines of a flow file as the conversion and CLEANUP read them, each
+// with the place of its bytes in the file.
+//
+// Calling sequence: FlowReaderOpen (or FlowReaderAdopt after TextReadOn);
+// FlowReaderNext until it returns false; then the caller closes reader.file.
+//
+// A line runs up to and with its LF, or up to the physical end of the file;
+// its first 255 characters are kept and the rest read and dropped. Ctrl-Z
+// characters at the start of a line are skipped: a DOS program ends its
+// file with one, and a Unix tosser may append lines behind it, which are
+// read like any others. A Ctrl-Z inside a line is a character of the line,
+// except as the very last byte of the file, where it is the end-of-file
+// mark and dropped. The file is always read to its physical end.
+//
+// A failure to read ends the run with the run-time error report.
+#ifndef DOVRAKE_COMMANDS_FLOW_READER_H_
+#define DOVRAKE_COMMANDS_FLOW_READER_H_
+
+#include <cstdint>
+
+#include "platform/text_file.h"
+#include "text/text.h"
+
+struct FlowReader {
+  TextFile file;
+  int64_t offset = 0;  // bytes of the file read so far
+};
+
+struct FlowLine {
+  Text line;          // as read, with its line end
+  int64_t start = 0;  // its first byte in the file (after skipped Ctrl-Z)
+  int64_t end = 0;    // one past its last byte
+};
+
+// Opens the flow file: a regular file only, never through a link. The DOS
+// error number: kFileNotFound when it is gone, kAccessDenied when it is no
+// regular file.
+int FlowReaderOpen(const Text& path, FlowReader* reader);
+
+// The next line; false at the physical end.
+bool FlowReaderNext(FlowReader* reader, FlowLine* out);
+
+#endif  // DOVRAKE_COMMANDS_FLOW_READER_H_

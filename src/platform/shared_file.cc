@@ -1,0 +1,121 @@
+// Reading files that other programs change: regular files only, and what
+// tells whether the name still holds the file that was read.
+#include "platform/shared_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/dos_error.h"
+#include "platform/host_error.h"
+#include "platform/host_failure.h"
+#include "platform/host_path.h"
+
+namespace {
+
+int OpenRegular(const Text& path, TextFile* f) {
+  *f = TextFile();
+  HostPath hp;
+  int rc = ResolveDosPath(path, Resolve::kExisting, &hp);
+  if (rc != kDosOk)
+    return rc;
+  if (hp.device != Device::kNone || hp.name.empty())
+    return kAccessDenied;
+  if (!hp.exists)
+    return kFileNotFound;
+  const int fd =
+      open(hp.Full().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0)
+    return errno == ELOOP ? kAccessDenied : DosErrorFromErrno(errno);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return kAccessDenied;
+  }
+  f->fd = fd;
+  return kDosOk;
+}
+
+int NamedId(const Text& path, FileId* id) {
+  *id = FileId();
+  HostPath hp;
+  int rc = ResolveDosPath(path, Resolve::kExisting, &hp);
+  if (rc != kDosOk)
+    return rc;
+  if (hp.device != Device::kNone || hp.name.empty())
+    return kAccessDenied;
+  if (!hp.exists)
+    return kFileNotFound;
+  struct stat st;
+  if (lstat(hp.Full().c_str(), &st) != 0)
+    return DosErrorFromErrno(errno);
+  id->dev = static_cast<uint64_t>(st.st_dev);
+  id->ino = static_cast<uint64_t>(st.st_ino);
+  id->size = static_cast<int64_t>(st.st_size);
+  return kDosOk;
+}
+
+}  // namespace
+
+int TextOpenRegular(const Text& path, TextFile* f) {
+  errno = 0;
+  const int rc = OpenRegular(path, f);
+  return NotePathFailure("open", path, rc, errno);
+}
+
+bool SameFile(const FileId& a, const FileId& b) {
+  return a.dev == b.dev && a.ino == b.ino;
+}
+
+int TextOpenedId(TextFile* f, FileId* id) {
+  *id = FileId();
+  if (f->fd < 0)
+    return kFileNotOpen;
+  struct stat st;
+  errno = 0;
+  if (fstat(f->fd, &st) != 0)
+    return NoteFileFailure("look at", f->fd, DosErrorFromErrno(errno), errno);
+  const off_t at = lseek(f->fd, 0, SEEK_CUR);
+  if (at < 0)
+    return NoteFileFailure("look at", f->fd, DosErrorFromErrno(errno), errno);
+  id->dev = static_cast<uint64_t>(st.st_dev);
+  id->ino = static_cast<uint64_t>(st.st_ino);
+  id->size = static_cast<int64_t>(st.st_size);
+  // What the host has handed over, less what still waits in the buffer.
+  id->consumed = static_cast<int64_t>(at) - static_cast<int64_t>(f->end - f->pos);
+  return kDosOk;
+}
+
+int NamedFileId(const Text& path, FileId* id) {
+  errno = 0;
+  const int rc = NamedId(path, id);
+  return NotePathFailure("look at", path, rc, errno);
+}
+
+void TextReadOn(TextFile* f) {
+  f->physical_end = false;
+}
+
+int TextCopyRange(TextFile* f, int64_t from, int64_t to, BlockFile* out) {
+  if (f->fd < 0)
+    return kFileNotOpen;
+  unsigned char buf[8192];
+  while (from < to) {
+    const int64_t want = to - from < static_cast<int64_t>(sizeof buf)
+                             ? to - from
+                             : static_cast<int64_t>(sizeof buf);
+    errno = 0;
+    const ssize_t n = pread(f->fd, buf, static_cast<std::size_t>(want), from);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return NoteFileFailure("read", f->fd, kDiskReadError, errno);
+    const int rc = BlockWrite(out, buf, static_cast<std::size_t>(n));
+    if (rc != kDosOk)
+      return rc;
+    from += n;
+  }
+  return kDosOk;
+}

@@ -1,0 +1,169 @@
+// A flow file changed by another program while it is converted: lines
+// appended (behind a DOS end-of-file mark too) or the file replaced, taken
+// away or swapped for a link in the last moment before the erase. The other
+// program acts while the run is stopped by strace right after it flushed
+// the NetMail directory (the step just before the flow file is checked and
+// erased), or right after it took the node's busy flag.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/e2e.h"
+#include "support/traced.h"
+
+namespace {
+
+const std::string kSearching = Crlf({"", "Searching C:\\OUT for *.?LO files...", ""});
+
+std::string Creating(int number) {
+  return Crlf({"Creating NORMAL MSG attach file " + std::to_string(number) +
+               ".MSG for (104/56)"});
+}
+
+void Append(const TempDrive& d, const std::string& rel, const std::string& bytes) {
+  const int fd = open(d.Host(rel).c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  close(fd);
+}
+
+std::vector<std::string> Subjects(const TempDrive& d) {
+  std::vector<std::string> subjects;
+  for (const std::string& name : d.List("NETMAIL")) {
+    StoredMsg m;
+    EXPECT_TRUE(ParseStoredMsg(d.Read("NETMAIL/" + name), &m)) << name;
+    subjects.push_back(m.subject);
+  }
+  return subjects;
+}
+
+class FlowFileGuardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!StraceUsable())
+      GTEST_SKIP() << "strace cannot trace here";
+    MakeNode(d_);
+  }
+  TempDrive d_;
+};
+
+// The run stopped after the NetMail directory is flushed, just before the
+// flow file would be erased: whatever a tosser does then is not lost.
+TEST_F(FlowFileGuardTest, ChangesInTheLastMomentAreConverted) {
+  struct Case {
+    const char* what;
+    std::string flow;
+    std::function<void(const TempDrive&)> change;
+    std::vector<std::string> subjects;
+    std::string console;
+  };
+  const Case cases[] = {
+      {"a line appended",
+       "C:\\FILES\\A.ZIP\r\n",
+       [](const TempDrive& d) { Append(d, "OUT/00680038.FLO", "C:\\FILES\\B.ZIP\r\n"); },
+       {"C:\\FILES\\A.ZIP", "C:\\FILES\\B.ZIP"},
+       Creating(1) + Creating(2)},
+      {"a line appended behind a DOS end-of-file mark",
+       "C:\\FILES\\A.ZIP\r\n\x1A",
+       [](const TempDrive& d) { Append(d, "OUT/00680038.FLO", "C:\\FILES\\B.ZIP\n"); },
+       {"C:\\FILES\\A.ZIP", "C:\\FILES\\B.ZIP"},
+       Creating(1) + Creating(2)},
+      {"replaced by a rename, with the old line and a new one",
+       "C:\\FILES\\A.ZIP\r\n",
+       [](const TempDrive& d) {
+         d.Write("OUT/NEW.TMP", "C:\\FILES\\A.ZIP\r\nC:\\FILES\\C.ZIP\r\n");
+         ASSERT_EQ(
+             rename(d.Host("OUT/NEW.TMP").c_str(), d.Host("OUT/00680038.FLO").c_str()),
+             0);
+       },
+       {"C:\\FILES\\A.ZIP", "C:\\FILES\\C.ZIP"},
+       Creating(1) +
+           Crlf({"", "NetMail message already exists for (104/56)",
+                 "with C:\\FILES\\A.ZIP in the subject line.", ""}) +
+           Creating(2)},
+      {"rewritten in place, shorter",
+       "C:\\FILES\\A-LONGER-NAME.ZIP\r\n",
+       [](const TempDrive& d) { d.Write("OUT/00680038.FLO", "C:\\FILES\\D.ZIP\r\n"); },
+       {"C:\\FILES\\A-LONGER-NAME.ZIP", "C:\\FILES\\D.ZIP"},
+       Creating(1) + Creating(2)},
+      {"taken away",
+       "C:\\FILES\\A.ZIP\r\n",
+       [](const TempDrive& d) {
+         ASSERT_EQ(unlink(d.Host("OUT/00680038.FLO").c_str()), 0);
+       },
+       {"C:\\FILES\\A.ZIP"},
+       Creating(1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDrive d;
+    MakeNode(d);
+    d.Write("OUT/00680038.FLO", c.flow);
+    bool stopped = false;
+    const RunResult r = RunStoppedAt(
+        d, {}, {d.Host("NETMAIL"), "fsync", "signal=STOP", "1"}, [&] { c.change(d); },
+        &stopped);
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(AfterReading(r), kSearching + c.console + FinishText());
+    EXPECT_EQ(Subjects(d), c.subjects);
+    EXPECT_TRUE(d.List("OUT").empty());
+  }
+}
+
+// Between the listing and the open (here: right after the busy flag is
+// taken) the flow file vanishes, or is swapped for a link: it is passed over
+// without a run-time error, and nothing is read through the link.
+TEST_F(FlowFileGuardTest, VanishedOrSwappedFlowFileIsPassedOver) {
+  struct Case {
+    const char* what;
+    std::function<void(const TempDrive&)> change;
+    std::string console;
+    std::vector<std::string> left;  // in OUT afterwards
+  };
+  const Case cases[] = {
+      {"vanished",
+       [](const TempDrive& d) {
+         ASSERT_EQ(unlink(d.Host("OUT/00680038.FLO").c_str()), 0);
+       },
+       "",
+       {}},
+      {"swapped for a link",
+       [](const TempDrive& d) {
+         d.Write("ELSEWHERE.TXT", "C:\\SECRET\\FILE.ZIP\r\n");
+         ASSERT_EQ(unlink(d.Host("OUT/00680038.FLO").c_str()), 0);
+         ASSERT_EQ(
+             symlink(d.Host("ELSEWHERE.TXT").c_str(), d.Host("OUT/00680038.FLO").c_str()),
+             0);
+       },
+       Crlf({"Node 104/56: no regular file, skipping 00680038.FLO"}),
+       {"00680038.FLO"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDrive d;
+    MakeNode(d);
+    d.Write("OUT/00680038.FLO", Crlf({"C:\\FILES\\A.ZIP"}));
+    d.Write("OUT/00680039.FLO", Crlf({"C:\\FILES\\B.ZIP"}));
+    bool stopped = false;
+    const RunResult r = RunStoppedAt(
+        d, {}, {d.Host("OUT/00680038.BSY"), "linkat", "signal=STOP", "1"},
+        [&] { c.change(d); }, &stopped);
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(AfterReading(r),
+              kSearching + c.console +
+                  Crlf({"Creating NORMAL MSG attach file 1.MSG for (104/57)"}) +
+                  FinishText());
+    EXPECT_EQ(Subjects(d), std::vector<std::string>{"C:\\FILES\\B.ZIP"});
+    // Only the link is left: no busy flag, nothing of the other node.
+    EXPECT_EQ(d.List("OUT"), c.left);
+  }
+}
+
+}  // namespace
