@@ -261,7 +261,7 @@ RunResult RunDovrake(const TempDrive& d, const std::vector<std::string>& args,
       std::chrono::steady_clock::now() + std::chrono::seconds(kRunTimeoutSeconds);
   while (out_fd >= 0 || err_fd >= 0) {
     struct pollfd fds[3];
-    int n = 0;
+    nfds_t n = 0;
     if (out_fd >= 0)
       fds[n++] = {out_fd, POLLIN, 0};
     if (err_fd >= 0)
@@ -277,7 +277,7 @@ RunResult RunDovrake(const TempDrive& d, const std::vector<std::string>& args,
     }
     if (poll(fds, n, static_cast<int>(left.count())) < 0 && errno != EINTR)
       break;
-    for (int i = 0; i < n; ++i) {
+    for (nfds_t i = 0; i < n; ++i) {
       if (fds[i].revents == 0)
         continue;
       int fd = fds[i].fd;
