@@ -454,8 +454,10 @@ bool OnTmpfs(const std::string& dir) {
 
 // A count per item as text, "-" where it could not be had.
 std::string PerItem(long n, double items, const char* format) {
+  if (n < 0)
+    return "-";
   char buf[24];
-  std::snprintf(buf, sizeof buf, n < 0 ? "-" : format, static_cast<double>(n) / items);
+  std::snprintf(buf, sizeof buf, format, static_cast<double>(n) / items);
   return buf;
 }
 
@@ -541,7 +543,7 @@ void RunTable(const Options& o, const std::string& dir, bool disk) {
         PerItem(dov_calls.fsyncs, items, "%.2f").c_str(),
         PerItem(fair_calls.fsyncs, items, "%.2f").c_str(),
         PerItem(dov_ir, items, "%.0f").c_str(), PerItem(fair_ir, items, "%.0f").c_str(),
-        peak / 1024.0);
+        static_cast<double>(peak) / 1024.0);
     std::fflush(stdout);
   }
   RemoveFixtures();

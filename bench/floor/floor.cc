@@ -88,13 +88,9 @@ void AddName(Names* n, const char* name) {
   n->used += len;
 }
 
-struct LinuxDirent64 {
-  uint64_t d_ino;
-  int64_t d_off;
-  unsigned short d_reclen;
-  unsigned char d_type;
-  char d_name[];
-};
+// The records that getdents64 fills: the C library's dirent64 has the
+// kernel's layout, its name as long as the record (d_reclen) holds.
+using LinuxDirent64 = struct dirent64;
 
 // The regular files of a directory that keep() accepts, in directory order.
 void ListDir(int dir_fd, bool (*keep)(const char*), Names* out) {

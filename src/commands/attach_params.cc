@@ -6,21 +6,35 @@
 
 #include "commands/subject_limit.h"
 #include "platform/dir_search.h"
+#include "platform/host_file.h"
 #include "platform/run_control.h"
 #include "text/text_utils.h"
 
-Text MakeAbsolute(const Text& file) {
+bool MakeAbsolute(const Text& file, Text* path) {
+  // A host path, typed in a shell beside the DOS mailer: the mailer needs
+  // the DOS path of that file.
+  switch (DosPathOfHostFile(file, path)) {
+    case HostFile::kDosPath:
+      return true;
+    case HostFile::kOnNoDrive:
+      return false;
+    case HostFile::kNotHostFile:
+      break;
+  }
+
   // A drive letter and a colon: the user chose the place, keep it as typed.
-  if (file.size() >= 2 && file.At(2) == ':')
-    return file;
+  if (file.size() >= 2 && file.At(2) == ':') {
+    *path = file;
+    return true;
+  }
 
   // Everything else counts from the current directory, a leading "\" too;
   // the file text itself is not changed.
-  Text path = CurrentDir();
-  if (path.size() != 3)
-    path.Append('\\');
-  path.Append(file);
-  return path;
+  *path = CurrentDir();
+  if (path->size() != 3)
+    path->Append('\\');
+  path->Append(file);
+  return true;
 }
 
 void ApplyWithRule(int p, OutgoingMsg* msg) {

@@ -2,8 +2,9 @@
 // is made absolute, and how "WITH" names the text appended to each message.
 //
 // Calling sequence: MakeAbsolute once for the file parameter, whose result
-// is the subject of the command's messages; then ApplyWithRule(p, msg) for
-// the parameters after it. Neither fails nor prints.
+// is the subject of the command's messages (the command stops when it
+// returns false); then ApplyWithRule(p, msg) for the parameters after it.
+// Neither prints.
 #ifndef DOVRAKE_COMMANDS_ATTACH_PARAMS_H_
 #define DOVRAKE_COMMANDS_ATTACH_PARAMS_H_
 
@@ -12,13 +13,16 @@
 #include "msg/msg_writer.h"
 #include "text/text.h"
 
-// A file that begins with a drive letter and a colon is kept as typed, even
-// "D:X.ZIP" that is relative to D:'s own directory. Any other file, an empty
-// one or one that begins with "\" included, gets the current directory of the
-// current drive in front, joined by "\" unless that directory is a root
-// ("C:\", the only three-character form), so the root gives "C:\X.ZIP" and
-// not "C:\\X.ZIP". The result is cut to 255 characters.
-Text MakeAbsolute(const Text& file);
+// A host path that names an existing host file, as a Linux shell gives it
+// ("/srv/fido/files/news.zip"), becomes that file's DOS path; when the file
+// lies on no drive there is none, and the result is false. A file that
+// begins with a drive letter and a colon is kept as typed, even "D:X.ZIP"
+// that is relative to D:'s own directory. Any other file, an empty one or one
+// that begins with "\" included, gets the current directory of the current
+// drive in front, joined by "\" unless that directory is a root ("C:\", the
+// only three-character form), so the root gives "C:\X.ZIP" and not
+// "C:\\X.ZIP". The result is cut to 255 characters.
+bool MakeAbsolute(const Text& file, Text* path);
 
 // p is the position of the command word. When parameter p + 3 is "WITH", in
 // any case, sets msg->WithText and stores parameter p + 4 as typed (empty

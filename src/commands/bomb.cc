@@ -76,7 +76,12 @@ bool SeekLabel(TextFile* list, const Text& wanted) {
 // they are settled once, when the first message is about to be written. A
 // section with no usable entry never looks for the file.
 void SettleAttachment(const Config& cfg, int p, TextFile* list, OutgoingMsg* msg) {
-  msg->Subject = MakeAbsolute(ParamStr(p + 2));
+  if (!MakeAbsolute(ParamStr(p + 2), &msg->Subject)) {
+    Text message("*** ERROR:  File lies on no drive: ");
+    message.Append(ParamStr(p + 2));
+    TextClose(list);
+    Stop(message.view(), StopKind::kFileNotFound);
+  }
   if (!FileExists(msg->Subject)) {
     Text message("*** ERROR:  File not found...");
     message.Append(msg->Subject);

@@ -1,10 +1,12 @@
-// CLEANUP: cuts the ARCmail bundles in the outbound directory to zero bytes
-// once nothing still wants to send them.
+// CLEANUP: cuts the ARCmail bundles in the outbound directories to zero
+// bytes once nothing still wants to send them.
 //
 // The run has three passes, and nothing is cut before the second is done:
 //
-//  1. Collect every bundle: a file in the outbound directory whose extension
-//     is a day (SU, MO, TU, WE, TH, FR, SA) and one digit, Sunday's first.
+//  1. Collect every bundle: a file in one of the outbound directories (the
+//     outbound, its zone outbounds and point directories, outbound_dirs.h)
+//     whose extension is a day (SU, MO, TU, WE, TH, FR, SA) and one digit;
+//     directory by directory, Sunday's first in each.
 //  2. Strike from the list every bundle that is still to be sent:
 //     a. read the header of every stored message; an unsent message whose
 //        subject is exactly a bundle's full path, ignoring case, strikes
@@ -12,12 +14,13 @@
 //        letter case both stay). A NetMail directory that cannot be read, or
 //        a message file that cannot be opened or holds no whole header,
 //        stops the run here;
-//     b. read every flow file still in the outbound (one that the
-//        conversion passed over, its node busy): a line that names a bundle,
-//        after the same mark stripping as the conversion, strikes it too. An
-//        outbound whose flow files cannot be listed, or a flow file that
-//        cannot be read (a link or a device under its name included), stops
-//        the run here.
+//     b. read every flow file still in the outbound directories (one that
+//        the conversion passed over, its node busy): a line that names a
+//        bundle as the conversion would send it (its mark stripped, a host
+//        path as its DOS path: flow_subject.h) strikes it too. A directory
+//        whose flow files cannot be listed, or a flow file that cannot be
+//        read (a link or a device under its name included), stops the run
+//        here.
 //  3. Cut every bundle left that is not empty already, with a line for each.
 //     A bundle with a second name (a hard link) is never cut: the file under
 //     that other name, perhaps outside the outbound, would be emptied too.
@@ -31,8 +34,9 @@
 
 #include "commands/bundle_file.h"
 #include "commands/commands.h"
-#include "commands/flow_line.h"
 #include "commands/flow_reader.h"
+#include "commands/flow_subject.h"
+#include "commands/outbound_dirs.h"
 #include "config/config.h"
 #include "msg/msg_header.h"
 #include "platform/block_file.h"
@@ -69,14 +73,16 @@ struct PathEntries {
 };
 
 struct BundleList {
+  std::vector<Text> dirs;  // the outbound directories searched
   std::vector<BundleName> names;
+  std::vector<std::size_t> dir_of;  // for each name, its directory in dirs
   // From bundle path to its entries, so that each message finds its bundle
   // at once, however many bundles and messages there are.
   std::unordered_map<std::string, PathEntries> by_path;
 };
 
-Text BundleFilePath(const DirText& outbound, const BundleName& name) {
-  Text path = outbound;
+Text BundleFilePath(const Text& dir, const BundleName& name) {
+  Text path = dir;
   path.Append('\\');
   path.Append(name);
   return path;
@@ -87,9 +93,9 @@ bool EndsInDigit(const Text& name) {
   return last.view() >= "0" && last.view() <= "9";
 }
 
-void CollectBundles(const DirText& outbound, BundleList* list) {
+void CollectBundles(std::size_t dir, BundleList* list) {
   for (const char* pattern : kDayPatterns) {
-    Text search_path = outbound;
+    Text search_path = list->dirs[dir];
     search_path.Append(pattern);
     DirSearch search;
     DirSearchStartNames(search_path, 0, &search);
@@ -98,9 +104,10 @@ void CollectBundles(const DirText& outbound, BundleList* list) {
       if (!EndsInDigit(match.Name))
         continue;
       BundleName name = UpperCase(match.Name);
-      BundlePath key = BundleFilePath(outbound, name);
+      BundlePath key = BundleFilePath(list->dirs[dir], name);
       list->by_path[std::string(key.view())].entries.push_back(list->names.size());
       list->names.push_back(name);
+      list->dir_of.push_back(dir);
     }
   }
 }
@@ -173,22 +180,22 @@ void CheckFlowFile(const Text& flow_path, BundleList* list) {
   FlowLine line;
   while (FlowReaderNext(&reader, &line)) {
     Text flags, subject;
-    SplitFlowLine(line.line, &flags, &subject);
-    StrikeBundle(UpperCase(subject), list);
+    if (FlowLineSubject(line.line, &flags, &subject) == FlowSubject::kSend)
+      StrikeBundle(UpperCase(subject), list);
   }
   rc = TextClose(&reader.file);
   if (rc != kDosOk)
     RunError(rc, kSiteCleanupFlowClose);
 }
 
-void StrikeListedBundles(const DirText& outbound, BundleList* list) {
-  Text search_path = outbound;
+void StrikeListedBundles(const Text& dir, BundleList* list) {
+  Text search_path = dir;
   search_path.Append("\\*.?LO");
   DirSearch search;
   DirSearchStartNames(search_path, 0, &search);
   DirEntry match;
   while (DirSearchNext(&search, &match)) {
-    Text flow_path = outbound;
+    Text flow_path = dir;
     flow_path.Append('\\');
     flow_path.Append(match.Name);
     CheckFlowFile(flow_path, list);
@@ -197,11 +204,12 @@ void StrikeListedBundles(const DirText& outbound, BundleList* list) {
     RunError(search.failed, kSiteCleanupFlowList);
 }
 
-void TruncateLeftBundles(const DirText& outbound, const BundleList& list) {
-  for (const BundleName& name : list.names) {
+void TruncateLeftBundles(const BundleList& list) {
+  for (std::size_t i = 0; i < list.names.size(); ++i) {
+    const BundleName& name = list.names[i];
     if (name.empty())
       continue;
-    Text path = BundleFilePath(outbound, name);
+    Text path = BundleFilePath(list.dirs[list.dir_of[i]], name);
     // 0 is a bundle cut by an earlier run, -1 one that cannot be opened
     // (read-only, or no regular file): both stay as they are, silently.
     if (FileSizeOf(path) > 0) {
@@ -216,16 +224,23 @@ void TruncateLeftBundles(const DirText& outbound, const BundleList& list) {
 }  // namespace
 
 void CleanupSentBundles(const Config& cfg) {
+  std::vector<OutboundDir> dirs;
+  ListOutboundDirs(cfg.OutboundDir, cfg.PrimaryZone, cfg.OutboundOnly, &dirs);
+  BundleList list;
   WriteEmptyLine();
-  Text line("Searching ");
-  line.Append(cfg.OutboundDir);
-  line.Append(" for sent mail packets...");
-  WriteLine(line.view());
+  for (const OutboundDir& dir : dirs) {
+    Text line("Searching ");
+    line.Append(dir.path);
+    line.Append(" for sent mail packets...");
+    WriteLine(line.view());
+    list.dirs.push_back(dir.path);
+  }
   WriteEmptyLine();
 
-  BundleList list;
-  CollectBundles(cfg.OutboundDir, &list);
+  for (std::size_t dir = 0; dir < list.dirs.size(); ++dir)
+    CollectBundles(dir, &list);
   StrikeWantedBundles(cfg.NetMailDir, &list);
-  StrikeListedBundles(cfg.OutboundDir, &list);
-  TruncateLeftBundles(cfg.OutboundDir, list);
+  for (const Text& dir : list.dirs)
+    StrikeListedBundles(dir, &list);
+  TruncateLeftBundles(list);
 }

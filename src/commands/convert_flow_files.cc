@@ -1,22 +1,30 @@
-// The default command: every flow file NNNNMMMM.xLO of the outbound directory
-// becomes stored file-attach messages, one per line, and is then erased.
+// The default command: every flow file NNNNMMMM.xLO of the outbound
+// directories becomes stored file-attach messages, one per line, and is then
+// erased.
 //
 // The contract, step by step:
 //
-//  1. The outbound is searched for "*.?LO" (ordinary files only). The first
-//     match is taken; when there is none, the command returns.
-//  2. The match's base name gives the destination net and node, the letter
-//     after its "." the flavour.
-//  3. The node's busy flag NNNNMMMM.BSY is taken beside the flow file, in
-//     the flow file's letter case. When a live program holds it, the flow
-//     file is left for a later run with one line saying so, and the search
-//     goes on after it (step 6).
-//  4. The flow file is converted and then erased (flow_file_guard.h): one
-//     message per line, only once every message is on disk, and only while
-//     the name still holds the file read with nothing added. A flow file
-//     that vanished meanwhile, or is no regular file, is passed over.
-//  5. The busy flag is given back.
-//  6. The search starts again from the beginning, so each time the first flow
+//  1. The directories are the configured outbound, its point directories,
+//     and the zone outbounds beside it with theirs (outbound_dirs.h); each
+//     is announced with its "Searching" line and converted in turn, in the
+//     steps below.
+//  2. The directory is searched for "*.?LO" (ordinary files only). The first
+//     match is taken; when there is none, the next directory follows, and
+//     after the last the command returns.
+//  3. The match's base name and the directory give the destination zone,
+//     net, node and point, the letter after its "." the flavour.
+//  4. The node's busy flag (the base name and ".BSY") is taken beside the
+//     flow file, in the flow file's letter case. When a live program holds
+//     it, the flow file is left for a later run with one line saying so, and
+//     the search goes on after it (step 7).
+//  5. The flow file is converted and then erased (flow_file_guard.h): one
+//     message per line that its mark does not skip, or one poll message of
+//     its flavour when it lists nothing to send; only once every message is
+//     on disk, and only while the name still holds the file read with
+//     nothing added. A flow file that vanished meanwhile, or is no regular
+//     file, is passed over.
+//  6. The busy flag is given back.
+//  7. The search starts again from the beginning, so each time the first flow
 //     file still there is taken. Once a flow file has been passed over, only
 //     names after it are taken: every name before it has been converted or
 //     passed over in this run (one that a tosser writes there meanwhile waits
@@ -27,11 +35,14 @@
 // file.
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "address/node_address.h"
 #include "commands/busy_flag.h"
 #include "commands/commands.h"
 #include "commands/flow_file_guard.h"
+#include "commands/outbound_dirs.h"
+#include "commands/poll_message.h"
 #include "config/config.h"
 #include "msg/msg_header.h"
 #include "platform/console.h"
@@ -42,11 +53,11 @@
 
 namespace {
 
-// The first flow file of the outbound that sorts after skip_through (all of
-// them when it is empty). The search is scoped here so that its storage is
-// gone before the run ends.
-bool FindFlowFile(const DirText& outbound, const Text& skip_through, Text* name) {
-  Text pattern = outbound;
+// The first flow file of dir that sorts after skip_through (all of them
+// when it is empty). The search is scoped here so that its storage is gone
+// before the run ends.
+bool FindFlowFile(const Text& dir, const Text& skip_through, Text* name) {
+  Text pattern = dir;
   pattern.Append("\\*.?LO");
   DirSearch search;
   DirSearchStartNames(pattern, 0, &search);
@@ -68,58 +79,61 @@ uint16_t FlavourBits(char flavour) {
   return 0;
 }
 
-Text InOutbound(const DirText& outbound, std::string_view name) {
-  Text path = outbound;
+Text InDir(const Text& dir, std::string_view name) {
+  Text path = dir;
   path.Append('\\');
   path.Append(name);
   return path;
 }
 
-// "Node 104/56" and why its flow file is left alone.
+// "Node 104/56" (or "Node 104/56.7") and why its flow file is left alone.
 void PassOver(const NodeAddress& dest, const Text& name, std::string_view why) {
   Text line("Node ");
   line.Append(IntToStr(dest.Net));
   line.Append('/');
   line.Append(IntToStr(dest.Node));
+  if (dest.Point != 0) {
+    line.Append('.');
+    line.Append(IntToStr(dest.Point));
+  }
   line.Append(why);
   line.Append(name);
   WriteLine(line.view());
 }
 
-}  // namespace
-
-void ConvertFlowFiles(const Config& cfg, MsgWriter* writer) {
-  // Every flow file's messages are synced before it is erased, so they are
-  // named in batches.
-  writer->GroupCommit = true;
+// Converts every flow file of one directory of the outbound.
+void ConvertDir(const OutboundDir& dir, MsgWriter* writer) {
   WriteEmptyLine();
   Text searching("Searching ");
-  searching.Append(cfg.OutboundDir);
+  searching.Append(dir.path);
   searching.Append(" for *.?LO files...");
   WriteLine(searching.view());
   WriteEmptyLine();
 
-  // The last flow file passed over (its node busy, or the file gone or no
-  // regular file); the search takes only names after it, so no flow file is
-  // looked at twice for that.
+  // The last flow file passed over (its node busy, its name naming no node,
+  // or the file gone or no regular file); the search takes only names after
+  // it, so no flow file is looked at twice for that.
   Text skip_through;
   Text name;
-  while (FindFlowFile(cfg.OutboundDir, skip_through, &name)) {
+  while (FindFlowFile(dir.path, skip_through, &name)) {
     OutgoingMsg msg;
     const std::size_t dot = name.view().find('.');
     const std::string_view base = name.view().substr(0, dot);
-    // A flow file of this outbound names a node of the own zone.
-    msg.Dest.Zone = cfg.PrimaryZone;
-    msg.Dest.Point = 0;
-    DecodeFloName(Text(base), &msg.Dest);
+    const Text flow_path = InDir(dir.path, name.view());
+    if (!FlowFileAddress(dir, Text(base), &msg.Dest)) {
+      Text warning("*** WARNING:  ");
+      warning.Append(flow_path);
+      warning.Append(" names no point; it is left alone.");
+      WriteLine(warning.view());
+      skip_through = name;
+      continue;
+    }
     const char letter = dot + 1 < name.size() ? name.view()[dot + 1] : '\0';
     msg.FlavourLetter = UpperCase(Text(std::string_view(&letter, 1))).At(1);
 
-    const Text flow_path = InOutbound(cfg.OutboundDir, name.view());
     Text flag_name(base);
     flag_name.Append(".BSY");
-    const Text flag_path =
-        InOutbound(cfg.OutboundDir, NameInCaseOf(flow_path, flag_name).view());
+    const Text flag_path = InDir(dir.path, NameInCaseOf(flow_path, flag_name).view());
     const BusyFlagResult flag = AcquireBusyFlag(flag_path);
     if (flag == kBusyFlagHeld) {
       PassOver(msg.Dest, name, " is busy, skipping ");
@@ -132,11 +146,17 @@ void ConvertFlowFiles(const Config& cfg, MsgWriter* writer) {
       WriteLine(taking.view());
     }
 
+    const uint16_t flavour = FlavourBits(msg.FlavourLetter);
     const uint16_t base_bits = static_cast<uint16_t>(kMsgFileAttached | kMsgBit10);
-    msg.AttributeBase = static_cast<uint16_t>(FlavourBits(msg.FlavourLetter) | base_bits);
+    msg.AttributeBase = static_cast<uint16_t>(flavour | base_bits);
     msg.FromName = Text(kMailerName);
     msg.ToName = Text("SysOp");
-    const FlowOutcome outcome = ConvertFlowFile(flow_path, &msg, writer);
+    // For a flow file that lists nothing to send: the mailer is asked to
+    // call the node all the same, as POLL asks it, in the file's flavour.
+    OutgoingMsg poll = msg;
+    poll.Subject = Text(kPollSubject);
+    poll.AttributeBase = static_cast<uint16_t>(kPollAttributeBase | flavour);
+    const FlowOutcome outcome = ConvertFlowFile(flow_path, &msg, poll, writer);
     ReleaseBusyFlag(flag_path);
     if (outcome != kFlowErased) {
       // Still there with lines that cannot be converted, gone since the
@@ -146,4 +166,17 @@ void ConvertFlowFiles(const Config& cfg, MsgWriter* writer) {
       skip_through = name;
     }
   }
+}
+
+}  // namespace
+
+void ConvertFlowFiles(const Config& cfg, MsgWriter* writer) {
+  // Every flow file's messages are synced before it is erased, so they are
+  // named in batches.
+  writer->GroupCommit = true;
+  std::vector<OutboundDir> dirs;
+  ListOutboundDirs(cfg.OutboundDir, cfg.PrimaryZone, cfg.OutboundOnly, &dirs);
+  for (const OutboundDir& dir : dirs)
+    ConvertDir(dir, writer);
+  writer->GroupCommit = false;
 }

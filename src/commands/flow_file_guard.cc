@@ -2,10 +2,11 @@
 // with nothing more in it.
 #include "commands/flow_file_guard.h"
 
+#include <string_view>
 #include <vector>
 
-#include "commands/flow_line.h"
 #include "commands/flow_reader.h"
+#include "commands/flow_subject.h"
 #include "commands/subject_limit.h"
 #include "msg/msg_writer.h"
 #include "platform/block_file.h"
@@ -30,10 +31,16 @@ bool IsGone(int rc) {
   return rc == kFileNotFound || rc == kPathNotFound;
 }
 
-void WarnKept(const Text& flow_path, const Text& line) {
+// Why a line is kept rather than sent.
+constexpr std::string_view kTooLong = "Line too long for a subject";
+constexpr std::string_view kOnNoDrive = "File on no drive";
+
+void WarnKept(const Text& flow_path, const Text& line, std::string_view why) {
   Text shown = StripChar('R', '\n', line);
   shown = StripChar('R', '\r', shown);
-  Text warning("*** WARNING:  Line too long for a subject, kept in ");
+  Text warning("*** WARNING:  ");
+  warning.Append(why);
+  warning.Append(", kept in ");
   warning.Append(flow_path);
   warning.Append(": ");
   warning.Append(LeftStr(static_cast<uint8_t>(kShownChars), shown));
@@ -42,19 +49,26 @@ void WarnKept(const Text& flow_path, const Text& line) {
 }
 
 // Step 2: every line from where the reader stands to the physical end, each
-// as msg with the line's subject and flag kludge.
-void ConvertLines(const Text& flow_path, FlowReader* reader, OutgoingMsg* msg,
-                  MsgWriter* writer, std::vector<Extent>* kept) {
+// as msg with the line's subject and flag kludge. Returns how many of them
+// ask for a file to be sent, the kept ones included.
+int ConvertLines(const Text& flow_path, FlowReader* reader, OutgoingMsg* msg,
+                 MsgWriter* writer, std::vector<Extent>* kept) {
+  int to_send = 0;
   FlowLine line;
   while (FlowReaderNext(reader, &line)) {
-    SplitFlowLine(line.line, &msg->FlagsKludge, &msg->Subject);
-    if (!SubjectFits(msg->Subject)) {
-      WarnKept(flow_path, line.line);
+    const FlowSubject what = FlowLineSubject(line.line, &msg->FlagsKludge, &msg->Subject);
+    if (what == FlowSubject::kSkipped)
+      continue;
+    ++to_send;
+    if (what == FlowSubject::kNoDrive || !SubjectFits(msg->Subject)) {
+      WarnKept(flow_path, line.line,
+               what == FlowSubject::kNoDrive ? kOnNoDrive : kTooLong);
       kept->push_back({line.start, line.end});
       continue;
     }
     WriteAttachMsg(*msg, writer);
   }
+  return to_send;
 }
 
 void Close(FlowReader* reader) {
@@ -90,7 +104,8 @@ void KeepOnly(const Text& flow_path, FlowReader* reader, const std::vector<Exten
 
 }  // namespace
 
-FlowOutcome ConvertFlowFile(const Text& flow_path, OutgoingMsg* msg, MsgWriter* writer) {
+FlowOutcome ConvertFlowFile(const Text& flow_path, OutgoingMsg* msg,
+                            const OutgoingMsg& poll, MsgWriter* writer) {
   // 1. A regular file only.
   FlowReader reader;
   int rc = FlowReaderOpen(flow_path, &reader);
@@ -103,9 +118,17 @@ FlowOutcome ConvertFlowFile(const Text& flow_path, OutgoingMsg* msg, MsgWriter* 
 
   std::vector<Extent> kept;
   FileId opened;
+  int to_send = 0;      // lines of the file read so far that ask for a file
+  bool polled = false;  // the poll message is written, once for the call
   for (;;) {
-    // 2. The lines, to the physical end.
-    ConvertLines(flow_path, &reader, msg, writer, &kept);
+    // 2. The lines, to the physical end; a file that lists nothing to send
+    // so far asks the mailer to call the node all the same. A tosser that
+    // appends lines later finds that poll written once, and the lines sent.
+    to_send += ConvertLines(flow_path, &reader, msg, writer, &kept);
+    if (to_send == 0 && !polled) {
+      WriteAttachMsg(poll, writer);
+      polled = true;
+    }
 
     // 3. The messages must outlast a crash before their flow file goes.
     rc = SyncWrittenMsgs(writer);
@@ -137,6 +160,7 @@ FlowOutcome ConvertFlowFile(const Text& flow_path, OutgoingMsg* msg, MsgWriter* 
     // as a duplicate.
     Close(&reader);
     kept.clear();
+    to_send = 0;
     rc = FlowReaderOpen(flow_path, &reader);
     if (IsGone(rc))
       return kFlowErased;

@@ -2,18 +2,23 @@
 // append lines to it or replace it until the very moment it is erased.
 //
 // Calling sequence: with the node's busy flag held, ConvertFlowFile(path,
-// msg, writer) once, msg describing the node's messages but for the subject
-// and the flag kludge of each line; it returns what became of the file.
+// msg, poll, writer) once, msg describing the node's messages but for the
+// subject and the flag kludge of each line, poll the node's poll message;
+// it returns what became of the file.
 //
 // Steps:
 //
 //  1. The flow file is opened, a regular file only and never through a
 //     link; one that is gone or no regular file is passed over.
-//  2. Every line is read to the physical end of the file (flow_reader.h).
-//     A line whose subject fits the message's subject field becomes one
+//  2. Every line is read to the physical end of the file (flow_reader.h)
+//     and taken apart by its mark (flow_subject.h): a line already sent or a
+//     comment is skipped; a host path becomes the DOS path of its file. A
+//     line whose subject fits the message's subject field becomes one
 //     message through WriteAttachMsg (msg with the line's subject and flag
-//     kludge); a longer one is kept, with a warning
-//     line that names the flow file and the start of the line.
+//     kludge); a longer one, and one that names a host file on no drive, is
+//     kept, with a warning line that says why and names the flow file and
+//     the start of the line. When the file read so far lists nothing to
+//     send (zero bytes, or only skipped lines), poll is written, once.
 //  3. The messages made are flushed to disk.
 //  4. The name must still hold the very file that was read, with no byte
 //     more than was read. If lines were appended, they are read and
@@ -40,6 +45,7 @@ enum FlowOutcome {
   kFlowNotRegular,  // a link, a device or a FIFO: passed over, untouched
 };
 
-FlowOutcome ConvertFlowFile(const Text& flow_path, OutgoingMsg* msg, MsgWriter* writer);
+FlowOutcome ConvertFlowFile(const Text& flow_path, OutgoingMsg* msg,
+                            const OutgoingMsg& poll, MsgWriter* writer);
 
 #endif  // DOVRAKE_COMMANDS_FLOW_FILE_GUARD_H_

@@ -13,6 +13,7 @@
 #include "commands/attach_params.h"
 #include "commands/command_word.h"
 #include "commands/commands.h"
+#include "commands/poll_message.h"
 #include "config/config.h"
 #include "msg/msg_header.h"
 #include "msg/msg_writer.h"
@@ -77,7 +78,13 @@ void RunSendGetPoll(const Config& cfg, MsgWriter* writer) {
   switch (command) {
     case CommandWord::kSend:
       // The mailer needs a full path to find the file when it calls out.
-      msg.Subject = MakeAbsolute(ParamStr(p + 2));
+      if (!MakeAbsolute(ParamStr(p + 2), &msg.Subject)) {
+        Text message("*** ERROR:  File lies on no drive: ");
+        message.Append(ParamStr(p + 2));
+        WriteEmptyLine();
+        WriteLine(message.view());
+        EndStop(StopKind::kFileNotFound);
+      }
       if (!FileExists(msg.Subject)) {
         WriteEmptyLine();
         WriteLine("*** ERROR:  File not found");
@@ -104,8 +111,8 @@ void RunSendGetPoll(const Config& cfg, MsgWriter* writer) {
       break;
     case CommandWord::kPoll:
       // Parameters after the address are ignored; the sender stays "ARCmail".
-      msg.Subject = Text("Just POLLing around!");
-      msg.AttributeBase = kMsgBit10;
+      msg.Subject = Text(kPollSubject);
+      msg.AttributeBase = kPollAttributeBase;
       break;
     default:
       return;

@@ -145,6 +145,8 @@ DirTest ApplyConfigLine(const Text& raw, Config* cfg, MissingKeywords* missing) 
     cfg->MsgId = true;
   } else if (keyword == std::string_view("KEEP_MSG_1")) {
     cfg->KeepMsg1 = true;
+  } else if (keyword == std::string_view("OUTBOUND_ONLY")) {
+    cfg->OutboundOnly = true;
   }
   return DirTest::kNone;
 }

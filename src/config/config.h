@@ -24,6 +24,9 @@ struct Config {
   NodeAddress OwnAddress;    // Zone is PrimaryZone; Point 0 unless a point
   DirText NetMailDir;
   DirText OutboundDir;
+  // OUTBOUND_ONLY: the zone outbounds and point directories beside and in
+  // OutboundDir are left to other programs.
+  bool OutboundOnly = false;
   DirText DBridgeDir;
   bool DBridgeEnabled = false;
   Text LogFile;  // LOG_FILE: the run log, a DOS or a host path; empty for none

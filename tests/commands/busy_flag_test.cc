@@ -15,18 +15,19 @@
 
 namespace {
 
-// The flags in OUT while the run is stopped right after it flushed the
+// The flags in dir while the run is stopped right after it flushed the
 // NetMail directory, that is while it converts the flow file.
-std::vector<std::string> FlagsWhileConverting(const std::string& flow_name) {
+std::vector<std::string> FlagsWhileConverting(const std::string& dir,
+                                              const std::string& flow_name) {
   TempDrive d;
   MakeNode(d);
-  d.Write("OUT/" + flow_name, "C:\\FILES\\A.ZIP\n");
+  d.Write(dir + "/" + flow_name, "C:\\FILES\\A.ZIP\n");
   std::vector<std::string> seen;
   bool stopped = false;
   const RunResult r = RunStoppedAt(
       d, {}, {d.Host("NETMAIL"), "fsync", "signal=STOP", "1"},
       [&] {
-        for (const std::string& name : d.List("OUT")) {
+        for (const std::string& name : d.List(dir)) {
           if (name != flow_name)
             seen.push_back(name);
         }
@@ -34,20 +35,27 @@ std::vector<std::string> FlagsWhileConverting(const std::string& flow_name) {
       &stopped);
   EXPECT_TRUE(stopped);
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_TRUE(d.List("OUT").empty());
+  EXPECT_TRUE(d.List(dir).empty());
   return seen;
 }
 
-// Unix mailers and tossers look for the flag in the case of the flow file.
+// Unix mailers and tossers look for the flag in the case of the flow file,
+// in the outbound, a zone outbound or a point directory alike.
 TEST(BusyFlagCase, FlagInTheCaseOfItsFlowFile) {
   if (!StraceUsable())
     GTEST_SKIP() << "strace cannot trace here";
-  EXPECT_EQ(FlagsWhileConverting("01180005.flo"),
+  EXPECT_EQ(FlagsWhileConverting("OUT", "01180005.flo"),
             std::vector<std::string>{"01180005.bsy"});
-  EXPECT_EQ(FlagsWhileConverting("0118000A.flo"),
+  EXPECT_EQ(FlagsWhileConverting("OUT", "0118000A.flo"),
             std::vector<std::string>{"0118000A.bsy"});
-  EXPECT_EQ(FlagsWhileConverting("0118000B.FLO"),
+  EXPECT_EQ(FlagsWhileConverting("OUT", "0118000B.FLO"),
             std::vector<std::string>{"0118000B.BSY"});
+  EXPECT_EQ(FlagsWhileConverting("OUT.001", "00ea0038.flo"),
+            std::vector<std::string>{"00ea0038.bsy"});
+  EXPECT_EQ(FlagsWhileConverting("OUT/01180005.pnt", "0000000a.clo"),
+            std::vector<std::string>{"0000000a.bsy"});
+  EXPECT_EQ(FlagsWhileConverting("OUT.001/00ea0038.PNT", "0000000B.HLO"),
+            std::vector<std::string>{"0000000B.BSY"});
 }
 
 // Whatever lies under a flag's name, the run never hangs on it and never

@@ -167,7 +167,7 @@ TEST(ConvertFlowFilesLines, LineEnds) {
   };
   const std::string kLong = std::string(254, 'L') + "X" + std::string(45, 'T');
   const Case cases[] = {
-      {"zero bytes", "", {}, ""},
+      {"zero bytes is a poll request", "", {"Just POLLing around!"}, ""},
       {"last line without line end", "A\r\nB", {"A", "B"}, ""},
       {"LF-only lines", "A\nB\n", {"A", "B"}, ""},
       {"CR-only is no line end", "A\rB\r\n", {"A\rB"}, ""},

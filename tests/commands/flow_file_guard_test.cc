@@ -91,6 +91,25 @@ TEST_F(FlowFileGuardTest, ChangesInTheLastMomentAreConverted) {
        [](const TempDrive& d) { d.Write("OUT/00680038.FLO", "C:\\FILES\\D.ZIP\r\n"); },
        {"C:\\FILES\\A-LONGER-NAME.ZIP", "C:\\FILES\\D.ZIP"},
        Creating(1) + Creating(2)},
+      // A poll request (binkd -P) that a tosser fills meanwhile: its poll,
+      // once, and the lines.
+      {"lines appended to a poll request",
+       "",
+       [](const TempDrive& d) {
+         Append(d, "OUT/00680038.FLO", "~C:\\X\r\nC:\\FILES\\B.ZIP\n");
+       },
+       {"Just POLLing around!", "C:\\FILES\\B.ZIP"},
+       Creating(1) + Creating(2)},
+      {"a poll request replaced by another",
+       "",
+       [](const TempDrive& d) {
+         d.Write("OUT/NEW.TMP", "!polled again\n");
+         ASSERT_EQ(
+             rename(d.Host("OUT/NEW.TMP").c_str(), d.Host("OUT/00680038.FLO").c_str()),
+             0);
+       },
+       {"Just POLLing around!"},
+       Creating(1)},
       {"taken away",
        "C:\\FILES\\A.ZIP\r\n",
        [](const TempDrive& d) {

@@ -3,7 +3,8 @@
 //
 // What must hold: a line that ends a section is a label line; the label is
 // upper-case with no blanks at its ends; the address token is upper-case
-// with no blank; a usable address has zone and net not 0; the flavour is one
+// with no blank; a usable address has zone and net not 0 and a point in
+// 0..32767, an unusable one is all zero; the flavour is one
 // of the four letters, IMMEDIATE alone with its kludge; the To name is a
 // part of the entry, or "SysOp" for an address alone.
 #include <cstddef>
@@ -43,9 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     NodeAddress a;
     const bool usable = ParseNodeAddress(token, zone, &a);
     FUZZ_CHECK(usable == (a.Zone != 0 && a.Net != 0));
-    FUZZ_CHECK(a.Point == 0);
-    if (!usable)
+    FUZZ_CHECK(a.Point >= 0);
+    if (!usable) {
+      FUZZ_CHECK(a.Zone == 0 && a.Net == 0 && a.Node == 0 && a.Point == 0);
       continue;
+    }
     Text to_name;
     const BombFlavour& f = ParseEntryTail(token, rest, &to_name);
     FUZZ_CHECK(f.letter == 'C' || f.letter == 'H' || f.letter == 'I' || f.letter == 'N');

@@ -3,11 +3,13 @@
 // the physical end, 255 characters kept) and each line split into its mark
 // and subject.
 //
-// What must hold: the flag follows the first character (TFS for "#", KFS for
-// "^", none otherwise); the subject is the line with only "#" and "^" taken
-// from its front and only LF and CR from its end, and it never ends in CR;
-// and the lines, with the Ctrl-Z characters between them, account for every
-// byte of the file.
+// What must hold: a line that begins with "~" or "!" is skipped with nothing
+// in flags and subject; the flag follows the first character (TFS for "#",
+// KFS for "^" and "-", none otherwise); the subject is the line with only
+// "#" and "^" taken from its front (only the one "-" or "@" after those
+// marks) and only LF and CR from its end, and it never ends in CR; and the
+// lines, with the Ctrl-Z characters between them, account for every byte of
+// the file.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -20,14 +22,24 @@ namespace {
 
 void CheckSplit(const Text& line) {
   Text flags, subject;
-  SplitFlowLine(line, &flags, &subject);
+  const bool sent = SplitFlowLine(line, &flags, &subject);
   const char first = line.empty() ? '\0' : line.At(1);
-  FUZZ_CHECK(flags == (first == '#' ? "TFS" : first == '^' ? "KFS" : ""));
+  if (first == '~' || first == '!') {
+    FUZZ_CHECK(!sent && flags.empty() && subject.empty());
+    return;
+  }
+  FUZZ_CHECK(sent);
+  FUZZ_CHECK(flags == (first == '#' ? "TFS" : first == '^' || first == '-' ? "KFS" : ""));
   const std::string_view l = line.view(), s = subject.view();
-  const std::size_t at = l.find_first_not_of("#");
-  const std::size_t front = at == std::string_view::npos ? l.size() : at;
-  const std::size_t carets = l.substr(front).find_first_not_of("^");
-  const std::size_t start = carets == std::string_view::npos ? l.size() : front + carets;
+  std::size_t start = 0;
+  if (first == '-' || first == '@') {
+    start = 1;
+  } else {
+    const std::size_t at = l.find_first_not_of("#");
+    const std::size_t front = at == std::string_view::npos ? l.size() : at;
+    const std::size_t carets = l.substr(front).find_first_not_of("^");
+    start = carets == std::string_view::npos ? l.size() : front + carets;
+  }
   FUZZ_CHECK(l.substr(start, s.size()) == s);
   FUZZ_CHECK(l.substr(start + s.size()).find_first_not_of("\r\n") ==
              std::string_view::npos);

@@ -35,6 +35,7 @@ FLOW = [
     b"C:\\LAST\x1a",
     b"#" + b"L" * 300 + b"\r\n" + b"\x1aC:\\AFTER\r\n",
     b"",
+    b"-/srv/fido/out/0118f005.pkt\n@C:\\B.ZIP\n~C:\\SENT.ZIP\n!comment\n-#X\n@@Y\n",
 ]
 
 BOMB = [

@@ -32,9 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const uint8_t default_zone = data[0];
   const Text s(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
 
-  const int16_t v = StrToInt(s);
-  FUZZ_CHECK(StrToInt(IntToStr(v)) == v);
-  FUZZ_CHECK(IntToStr(v) == IntToStr(StrToInt(IntToStr(v))));
+  const int16_t number = StrToInt(s);
+  FUZZ_CHECK(StrToInt(IntToStr(number)) == number);
+  FUZZ_CHECK(IntToStr(number) == IntToStr(StrToInt(IntToStr(number))));
 
   NodeAddress a;
   a.Point = 7;

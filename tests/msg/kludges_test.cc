@@ -86,7 +86,7 @@ TEST(KludgesTest, FlagsPieceIsCutTo255Bytes) {
 TEST(KludgesTest, MsgIdSerialFromTimeAndNumber) {
   const DosDate day{2026, 3, 5};
   std::set<uint32_t> seen;
-  for (int16_t n : {1, 2, 12, 32767})
+  for (int16_t n : std::initializer_list<int16_t>{1, 2, 12, 32767})
     EXPECT_TRUE(seen.insert(MsgIdSerial({14, 7, 9, 0}, day, n)).second) << n;
   for (uint8_t s = 10; s < 20; ++s)
     EXPECT_TRUE(seen.insert(MsgIdSerial({14, 7, s, 0}, day, 12)).second);

@@ -267,7 +267,7 @@ TEST_F(MsgWriterInProcess, DuplicateAmongMessagesOfOneNodeInSeveralZones) {
   OutgoingMsg m = Poll();
   m.Subject = Text(subject);
   std::string console;
-  for (uint16_t zone : {3, 4, 1, 4, 2}) {
+  for (uint16_t zone : std::initializer_list<uint16_t>{3, 4, 1, 4, 2}) {
     m.Dest.Zone = zone;
     console += Write(m);
   }

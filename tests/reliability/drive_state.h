@@ -223,9 +223,11 @@ inline std::vector<FlowFileLine> FlowLines(const std::string& bytes) {
         kept.back() == 0x1A)
       kept.pop_back();
     Text flags;
-    SplitFlowLine(Text(kept), &flags, &l.subject);
-    l.fits = l.subject.size() <= 71;
-    lines.push_back(l);
+    // A line already sent, or a comment: nothing to send, nothing kept.
+    if (SplitFlowLine(Text(kept), &flags, &l.subject)) {
+      l.fits = l.subject.size() <= 71;
+      lines.push_back(l);
+    }
     at = end;
   }
   return lines;
@@ -338,7 +340,13 @@ inline std::vector<std::string> CheckRun(const DriveSnapshot& before,
       if (e.kind == 'f' && IsFlowFileName(name)) {
         NodeAddress dest;
         DecodeFloName(Text(Upper(name.substr(0, name.find('.')))), &dest);
-        const std::vector<FlowFileLine> lines = FlowLines(e.bytes);
+        std::vector<FlowFileLine> lines = FlowLines(e.bytes);
+        // A flow file with nothing to send is a poll request.
+        if (lines.empty()) {
+          FlowFileLine poll;
+          poll.subject = Text("Just POLLing around!");
+          lines.push_back(poll);
+        }
         int verified = 0;
         for (const FlowFileLine& l : lines) {
           if (!l.fits) {

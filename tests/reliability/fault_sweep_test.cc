@@ -327,8 +327,9 @@ void RunTask(const std::string& strace, const Task& t, SweepFigures* fig,
   // The call that was hit, with its paths (-y): the program's own files lie
   // on the drive; anything else (the loader, the sanitizer's /proc reads) is
   // the host's, where only the promises about the drive are checked.
-  const std::string hit =
-      t.k >= 1 && static_cast<std::size_t>(t.k) <= lines.size() ? lines[t.k - 1] : "";
+  const std::string hit = t.k >= 1 && static_cast<std::size_t>(t.k) <= lines.size()
+                              ? lines[static_cast<std::size_t>(t.k) - 1]
+                              : "";
   if (hit.empty()) {
     problems->push_back("no call " + std::to_string(t.k) + " of " + t.fault.call);
     return;

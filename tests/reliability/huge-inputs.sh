@@ -58,7 +58,14 @@ run() {
   if [ "$kib" != '?' ] && [ "$kib" -ge "$max_kib" ]; then
     fail "$name: peak memory $kib KiB"
   fi
-  [ -s "$work/err" ] && fail "$name wrote to standard error: $(head -c 300 "$work/err")"
+  # A run-time error report is followed by the host's reason on standard
+  # error; a run that completes writes nothing there.
+  if [ "$want" = 0 ]; then
+    [ -s "$work/err" ] && fail "$name wrote to standard error: $(head -c 300 "$work/err")"
+  else
+    grep -q '^dovrake: ' "$work/err" || fail "$name: no host reason on standard error"
+  fi
+  return 0
 }
 
 count_msgs() {
@@ -102,13 +109,13 @@ with open(sys.argv[1], "wb") as f:
         elif k == 2:
             f.write(b"SYSOP  john  q. public %d\r\n" % i)
         elif k == 3:
-            f.write(b"PRIMARY_ZONE %d\r\n" % i)
+            f.write(b"PRIMARY_ZONE %d\r\n" % (i % 32767 + 1))
         elif k == 4:
             f.write(b"UNKNOWN_KEYWORD " + b"v" * 300 + b"\r\n")
         elif k == 5:
             f.write(b"   \r\n")
         else:
-            f.write(b"ADDRESS 280/%d\r\nOUTBOUND C:\\OUT\r\n" % i if k == 6 else b"\r\n")
+            f.write(b"ADDRESS 280/%d\r\nOUTBOUND C:\\OUT\r\n" % (i % 32768) if k == 6 else b"\r\n")
 EOF
 run "configuration of a million lines" 0
 grep -q 'Elapsed Time' "$work/out" || fail "configuration: the conversion did not run"

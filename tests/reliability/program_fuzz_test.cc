@@ -447,7 +447,8 @@ Case MakeCase(uint64_t number, const TempDrive& d) {
 
 std::string Printed(const std::string& bytes) {
   std::string s;
-  for (unsigned char b : bytes) {
+  for (const char ch : bytes) {
+    const auto b = static_cast<unsigned char>(ch);
     if (b >= 0x20 && b < 0x7F && b != '\\') {
       s += static_cast<char>(b);
     } else {

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "gtest/gtest.h"
@@ -260,7 +261,7 @@ RunResult RunDovrake(const TempDrive& d, const std::vector<std::string>& args,
       std::chrono::steady_clock::now() + std::chrono::seconds(kRunTimeoutSeconds);
   while (out_fd >= 0 || err_fd >= 0) {
     struct pollfd fds[3];
-    int n = 0;
+    nfds_t n = 0;
     if (out_fd >= 0)
       fds[n++] = {out_fd, POLLIN, 0};
     if (err_fd >= 0)
@@ -276,7 +277,7 @@ RunResult RunDovrake(const TempDrive& d, const std::vector<std::string>& args,
     }
     if (poll(fds, n, static_cast<int>(left.count())) < 0 && errno != EINTR)
       break;
-    for (int i = 0; i < n; ++i) {
+    for (nfds_t i = 0; i < n; ++i) {
       if (fds[i].revents == 0)
         continue;
       int fd = fds[i].fd;
@@ -334,4 +335,16 @@ std::string AfterReading(const RunResult& r, const std::string& config) {
   const std::string out = MaskElapsed(r.out);
   EXPECT_EQ(out.substr(0, head.size()), head);
   return out.substr(std::min(head.size(), out.size()));
+}
+
+std::map<int, StoredMsg> StoredMsgsByNumber(const TempDrive& d, const std::string& rel) {
+  static const std::regex kMsgName("([0-9]+)\\.MSG", std::regex::icase);
+  std::map<int, StoredMsg> msgs;
+  for (const std::string& name : d.List(rel)) {
+    std::smatch m;
+    if (!std::regex_match(name, m, kMsgName))
+      continue;
+    EXPECT_TRUE(ParseStoredMsg(d.Read(rel + "/" + name), &msgs[std::stoi(m[1])])) << name;
+  }
+  return msgs;
 }

@@ -30,6 +30,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -119,5 +120,10 @@ RunResult RunDovrake(const TempDrive& d, const std::vector<std::string>& args,
 // What a run printed after the banner and "Reading CONFIG...", with the
 // elapsed seconds masked; a run that did not begin so fails the test.
 std::string AfterReading(const RunResult& r, const std::string& config = "DOVRAKE.CFG");
+
+// Every stored message N.MSG (either case) of directory rel, by its number;
+// a file that holds no whole header fails the test.
+std::map<int, StoredMsg> StoredMsgsByNumber(const TempDrive& d,
+                                            const std::string& rel = "NETMAIL");
 
 #endif  // DOVRAKE_TESTS_SUPPORT_E2E_H_
