@@ -22,13 +22,9 @@ int Begin(const Text& path, ReplaceFile* r) {
   r->file.fd = -1;
   r->temp.clear();
   HostPath hp;
-  int rc = ResolveDosPath(path, Resolve::kExisting, &hp);
+  const int rc = ResolveExistingName(path, &hp);
   if (rc != kDosOk)
     return rc;
-  if (hp.device != Device::kNone || hp.name.empty())
-    return kAccessDenied;
-  if (!hp.exists)
-    return kFileNotFound;
   r->target = hp.Full();
   static unsigned counter = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {

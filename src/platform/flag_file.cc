@@ -21,13 +21,9 @@ namespace {
 // The host path of the entry path names now; kFileNotFound when none.
 int HostOf(const Text& path, std::string* host) {
   HostPath hp;
-  int rc = ResolveDosPath(path, Resolve::kExisting, &hp);
+  const int rc = ResolveExistingName(path, &hp);
   if (rc != kDosOk)
     return rc;
-  if (hp.device != Device::kNone || hp.name.empty())
-    return kAccessDenied;
-  if (!hp.exists)
-    return kFileNotFound;
   *host = hp.Full();
   return kDosOk;
 }

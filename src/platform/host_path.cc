@@ -228,6 +228,15 @@ int ResolveNewName(const Text& path, HostPath* out) {
   return out->exists ? kFileExists : kDosOk;
 }
 
+int ResolveExistingName(const Text& path, HostPath* out) {
+  int rc = ResolveDosPath(path, Resolve::kExisting, out);
+  if (rc != kDosOk)
+    return rc;
+  if (out->device != Device::kNone || out->name.empty())
+    return kAccessDenied;
+  return out->exists ? kDosOk : kFileNotFound;
+}
+
 DirChange BeginDirChange(const HostPath& hp) {
   return BeginDirChange(hp.dir, hp.dir_stat_known ? &hp.dir_stat : nullptr);
 }

@@ -61,6 +61,10 @@ int ResolveDosPath(const Text& path, Resolve purpose, HostPath* out);
 // with kAccessDenied or kFileExists, so 12.MSG never joins 12.msg.
 int ResolveNewName(const Text& path, HostPath* out);
 
+// Resolves path for a file that must exist: a device, or a path that names
+// no file, is refused with kAccessDenied; a missing name gives kFileNotFound.
+int ResolveExistingName(const Text& path, HostPath* out);
+
 // BeginDirChange for hp.dir, using what the walk saw of it when it can.
 DirChange BeginDirChange(const HostPath& hp);
 

@@ -18,13 +18,9 @@ namespace {
 int OpenRegular(const Text& path, TextFile* f) {
   *f = TextFile();
   HostPath hp;
-  int rc = ResolveDosPath(path, Resolve::kExisting, &hp);
+  const int rc = ResolveExistingName(path, &hp);
   if (rc != kDosOk)
     return rc;
-  if (hp.device != Device::kNone || hp.name.empty())
-    return kAccessDenied;
-  if (!hp.exists)
-    return kFileNotFound;
   const int fd =
       open(hp.Full().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0)
@@ -41,13 +37,9 @@ int OpenRegular(const Text& path, TextFile* f) {
 int NamedId(const Text& path, FileId* id) {
   *id = FileId();
   HostPath hp;
-  int rc = ResolveDosPath(path, Resolve::kExisting, &hp);
+  const int rc = ResolveExistingName(path, &hp);
   if (rc != kDosOk)
     return rc;
-  if (hp.device != Device::kNone || hp.name.empty())
-    return kAccessDenied;
-  if (!hp.exists)
-    return kFileNotFound;
   struct stat st;
   if (lstat(hp.Full().c_str(), &st) != 0)
     return DosErrorFromErrno(errno);
