@@ -5,19 +5,9 @@
 
 #include "platform/console.h"
 #include "platform/dir_search.h"
+#include "text/text_utils.h"
 
 namespace {
-
-// The value of a hex digit in either case, or -1.
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  return -1;
-}
 
 // The value of s when it is exactly `digits` hex digits, else -1.
 long HexValue(std::string_view s, std::size_t digits) {
@@ -25,7 +15,7 @@ long HexValue(std::string_view s, std::size_t digits) {
     return -1;
   long v = 0;
   for (char c : s) {
-    const int d = HexDigit(c);
+    const int d = ::HexValue(c);
     if (d < 0)
       return -1;
     v = v * 16 + d;

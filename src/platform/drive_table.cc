@@ -17,37 +17,6 @@ namespace {
 
 DriveTable g_table;
 
-// An absolute host path without ".", "..", doubled or trailing slashes.
-// A relative one is taken from the working directory.
-std::string NormalizeHost(const std::string& path) {
-  std::string in = path;
-  if (in.empty() || in[0] != '/') {
-    char buf[PATH_MAX];
-    if (getcwd(buf, sizeof buf) == nullptr)
-      return std::string();
-    in = std::string(buf) + "/" + in;
-  }
-  std::vector<std::string> parts;
-  std::size_t i = 0;
-  while (i < in.size()) {
-    std::size_t j = in.find('/', i);
-    if (j == std::string::npos)
-      j = in.size();
-    std::string part = in.substr(i, j - i);
-    if (part == "..") {
-      if (!parts.empty())
-        parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    i = j + 1;
-  }
-  std::string out;
-  for (const std::string& p : parts)
-    out += "/" + p;
-  return out.empty() ? std::string("/") : out;
-}
-
 // Length of root when host lies on it, else 0 (no root is shorter than "/").
 std::size_t RootMatch(const std::string& root, const std::string& host) {
   if (root.empty())
@@ -100,6 +69,35 @@ std::vector<std::string> SplitHost(const std::string& rest) {
 }
 
 }  // namespace
+
+std::string NormalizeHost(const std::string& path) {
+  std::string in = path;
+  if (in.empty() || in[0] != '/') {
+    char buf[PATH_MAX];
+    if (getcwd(buf, sizeof buf) == nullptr)
+      return std::string();
+    in = std::string(buf) + "/" + in;
+  }
+  std::vector<std::string> parts;
+  std::size_t i = 0;
+  while (i < in.size()) {
+    std::size_t j = in.find('/', i);
+    if (j == std::string::npos)
+      j = in.size();
+    std::string part = in.substr(i, j - i);
+    if (part == "..") {
+      if (!parts.empty())
+        parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    i = j + 1;
+  }
+  std::string out;
+  for (const std::string& p : parts)
+    out += "/" + p;
+  return out.empty() ? std::string("/") : out;
+}
 
 const Drive& GetDrive(int index) {
   char var[] = "DOVRAKE_DRIVE_?";

@@ -21,6 +21,11 @@ struct Drive {
   std::string real_root;
 };
 
+// An absolute host path without ".", "..", doubled or trailing slashes:
+// the form drive roots are compared in. A relative one is taken from the
+// working directory; "" when that cannot be read.
+std::string NormalizeHost(const std::string& path);
+
 // Drive index (0 for A: to 25 for Z:), as its variable now says.
 const Drive& GetDrive(int index);
 

@@ -13,30 +13,6 @@
 
 namespace {
 
-// The absolute path without doubled slashes, "." or "..": the form the
-// drive roots are compared in.
-std::string Tidy(const std::string& path) {
-  std::vector<std::string> parts;
-  std::size_t i = 0;
-  while (i < path.size()) {
-    std::size_t j = path.find('/', i);
-    if (j == std::string::npos)
-      j = path.size();
-    std::string part = path.substr(i, j - i);
-    if (part == "..") {
-      if (!parts.empty())
-        parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    i = j + 1;
-  }
-  std::string out;
-  for (const std::string& p : parts)
-    out += "/" + p;
-  return out.empty() ? std::string("/") : out;
-}
-
 // The same path with the links of its directory resolved, for a drive root
 // that is reached through a link; the file's own name stays, so a link to a
 // file elsewhere is still named where it lies.
@@ -62,7 +38,7 @@ HostFile DosPathOfHostFile(const Text& path, Text* dos) {
   if (stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
     return HostFile::kNotHostFile;
 
-  const std::string tidy = Tidy(host);
+  const std::string tidy = NormalizeHost(host);
   std::string found;
   if (!HostToDos(tidy, &found)) {
     const std::string real = WithRealDir(tidy);

@@ -12,6 +12,8 @@ bool IsCapital(char c) {
   return c >= 'A' && c <= 'Z';
 }
 
+}  // namespace
+
 int HexValue(char c) {
   if (c >= '0' && c <= '9')
     return c - '0';
@@ -21,8 +23,6 @@ int HexValue(char c) {
     return c - 'a' + 10;
   return -1;
 }
-
-}  // namespace
 
 Text UpperCase(const Text& s) {
   Text r = s;

@@ -34,6 +34,9 @@ Text IntToStr(int32_t v);
 // nothing after them; the low 16 bits of the value. 0 for anything else.
 int16_t StrToInt(const Text& s);
 
+// The value of a hex digit in either case, or -1.
+int HexValue(char c);
+
 // Position (from 1) of the last c in s, 0 when there is none.
 uint8_t LastPos(char c, const Text& s);
 
