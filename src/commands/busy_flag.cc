@@ -5,13 +5,14 @@
 #include <string_view>
 
 #include "platform/block_file.h"
+#include "platform/code_sites.h"
 #include "platform/dos_error.h"
 #include "platform/flag_file.h"
 #include "platform/new_file.h"
 #include "platform/process.h"
 #include "platform/run_control.h"
 #include "platform/run_error.h"
-#include "text/text_utils.h"
+#include "platform/shared_dir.h"
 
 namespace {
 
@@ -68,9 +69,9 @@ FlagState JudgeFlag(const FlagFile& flag) {
 // Looks at the flag that holds the name and, when it is stale, removes it
 // under a claim that only one run can have. A flag that is no regular file
 // (a link, a FIFO, a device) is never read or removed: it counts as live.
-FlagState ClearStaleFlag(const Text& flag_path) {
+FlagState ClearStaleFlag(NewFileDir* dir, const Text& flag_name) {
   FlagFile flag;
-  int rc = FlagOpen(flag_path, &flag);
+  int rc = FlagOpenIn(*dir, flag_name, &flag);
   if (IsGone(rc))
     return kFlagGone;
   if (rc != kDosOk)
@@ -80,13 +81,13 @@ FlagState ClearStaleFlag(const Text& flag_path) {
     // Erased only under the claim, and only while the name still holds the
     // flag judged: a run that judged it at the same moment finds it claimed
     // or gone, and then meets our new flag.
-    rc = FlagClaim(flag_path, &flag);
+    rc = FlagClaimIn(*dir, &flag);
     if (IsGone(rc)) {
       state = kFlagGone;  // taken over or released meanwhile: look again
     } else if (rc != kDosOk) {
       state = kFlagLive;  // another run is taking it over
     } else {
-      rc = EraseFile(flag_path);
+      rc = FlagEraseIn(dir, flag);
       if (rc != kDosOk && !IsGone(rc))
         state = kFlagLive;  // a flag we cannot remove stays its owner's
     }
@@ -112,19 +113,13 @@ std::size_t PidLine(char line[14]) {
   return len;
 }
 
-// The directory part of a path: everything before its last "\".
-Text DirOf(const Text& path) {
-  const uint8_t slash = LastPos('\\', path);
-  return slash == 0 ? Text() : LeftStr(static_cast<uint8_t>(slash - 1), path);
-}
-
 }  // namespace
 
-BusyFlagResult AcquireBusyFlag(const Text& flag_path) {
-  // 1. The complete flag, under a hidden name; the commit in step 2 is the
+BusyFlagResult AcquireBusyFlag(NewFileDir* dir, const Text& flag_name) {
+  // 1. The complete flag, with no name yet; the commit in step 2 is the
   //    exclusive create (see busy_flag.h).
   NewFile nf;
-  int rc = NewFileBegin(DirOf(flag_path), &nf);
+  int rc = NewFileBeginIn(dir, &nf);
   if (rc != kDosOk)
     RunError(rc, kSiteBusyCreate);
   char line[14];
@@ -139,7 +134,7 @@ BusyFlagResult AcquireBusyFlag(const Text& flag_path) {
     // A Ctrl-Break between naming the flag and registering it would leave
     // our flag behind.
     HoldBreak();
-    rc = NewFileCommitErasedOnExit(&nf, flag_path);
+    rc = CommitOwnedFile(dir, &nf, flag_name);
     if (rc == kDosOk) {
       ReleaseBreak();
       return took_over ? kBusyFlagTakenOver : kBusyFlagAcquired;
@@ -148,7 +143,7 @@ BusyFlagResult AcquireBusyFlag(const Text& flag_path) {
     if (rc != kFileExists)
       RunError(rc, kSiteBusyCommit);
 
-    switch (ClearStaleFlag(flag_path)) {
+    switch (ClearStaleFlag(dir, flag_name)) {
       case kFlagGone:
         break;  // its owner just finished: try again
       case kFlagLive:
@@ -163,12 +158,9 @@ BusyFlagResult AcquireBusyFlag(const Text& flag_path) {
   return kBusyFlagHeld;
 }
 
-void ReleaseBusyFlag(const Text& flag_path) {
-  int rc = EraseFile(flag_path);
+void ReleaseBusyFlag(NewFileDir* dir, const Text& flag_name) {
+  const int rc = EraseOwnedFile(dir, flag_name);
   // Already gone is fine: the flag is no longer there to keep others out.
   if (rc != kDosOk && !IsGone(rc))
     RunError(rc, kSiteBusyRelease);
-  // Erasing it has taken it off the files that the end of the run removes.
-  if (rc != kDosOk)
-    KeepOnExit(flag_path);
 }

@@ -5,7 +5,7 @@
 //
 // Calling sequence:
 //
-//   switch (AcquireBusyFlag(flag_path)) {
+//   switch (AcquireBusyFlag(&dir, flag_name)) {
 //     case kBusyFlagHeld:
 //       // another program works on the node: leave its flow files alone;
 //       // there is nothing to release.
@@ -13,14 +13,16 @@
 //     case kBusyFlagTakenOver:  // a dead program's flag, now ours
 //     case kBusyFlagAcquired:
 //       ... read, convert and erase the node's flow file ...
-//       ReleaseBusyFlag(flag_path);
+//       ReleaseBusyFlag(&dir, flag_name);
 //   }
 //
-// A flag holds the process id of its owner as one line (decimal digits and
-// CR LF). It is written whole under a hidden name and then given its name in
-// one step that fails when the name is taken in any case: that step is the
-// exclusive create, so of two programs that try at once exactly one gets the
-// flag, and no flag of ours is ever seen without its process id. From then
+// The flag is made in dir, the outbound directory held open (shared_dir.h),
+// beside the node's flow file. It holds the process id of its owner as one
+// line (decimal digits and CR LF). It is written whole without a name and
+// then given its name in one step that fails when the name is taken in any
+// case: that step is the exclusive create, so of two programs that try at
+// once exactly one gets the flag, and no flag of ours is ever seen without
+// its process id. From then
 // until ReleaseBusyFlag the flag is among the files that every end of the
 // run removes (the commit that names it registers it), so the run-time error
 // report, Ctrl-Break and every error stop remove it as well; only a killed
@@ -49,6 +51,7 @@
 
 #include <cstdint>
 
+#include "platform/new_file_dir.h"
 #include "text/text.h"
 
 constexpr int32_t kStaleBusyFlagSeconds = 12 * 3600;
@@ -59,9 +62,9 @@ enum BusyFlagResult {
   kBusyFlagHeld,       // a live program holds the flag; nothing was changed
 };
 
-BusyFlagResult AcquireBusyFlag(const Text& flag_path);
+BusyFlagResult AcquireBusyFlag(NewFileDir* dir, const Text& flag_name);
 
 // Removes a flag that AcquireBusyFlag gave us and drops its registration.
-void ReleaseBusyFlag(const Text& flag_path);
+void ReleaseBusyFlag(NewFileDir* dir, const Text& flag_name);
 
 #endif  // DOVRAKE_COMMANDS_BUSY_FLAG_H_

@@ -6,8 +6,11 @@
 //
 //  1. The directories are the configured outbound, its point directories,
 //     and the zone outbounds beside it with theirs (outbound_dirs.h); each
-//     is announced with its "Searching" line and converted in turn, in the
-//     steps below.
+//     is announced with its "Searching" line, held open and converted in
+//     turn, in the steps below. Every look at its files goes through the
+//     directory held (shared_dir.h): one that is renamed or moved meanwhile
+//     is converted where it went, and a directory that takes its place waits
+//     for the next run.
 //  2. The directory is searched for "*.?LO" (ordinary files only). The first
 //     match is taken; when there is none, the next directory follows, and
 //     after the last the command returns.
@@ -47,7 +50,10 @@
 #include "msg/msg_header.h"
 #include "platform/console.h"
 #include "platform/dir_search.h"
+#include "platform/dos_error.h"
 #include "platform/flag_file.h"
+#include "platform/new_file_dir.h"
+#include "platform/shared_dir.h"
 #include "text/text.h"
 #include "text/text_utils.h"
 
@@ -56,15 +62,13 @@ namespace {
 // The first flow file of dir that sorts after skip_through (all of them
 // when it is empty). The search is scoped here so that its storage is gone
 // before the run ends.
-bool FindFlowFile(const Text& dir, const Text& skip_through, Text* name) {
-  Text pattern = dir;
-  pattern.Append("\\*.?LO");
+bool FindFlowFile(const NewFileDir& dir, const Text& skip_through, SharedName* flow) {
   DirSearch search;
-  DirSearchStartNames(pattern, 0, &search);
+  SharedSearchStart(dir, Text("*.?LO"), &search);
   DirEntry entry;
   while (DirSearchNext(&search, &entry)) {
     if (skip_through.empty() || entry.Name.view() > skip_through.view()) {
-      *name = entry.Name;
+      SharedNameFound(dir, search, entry, flow);
       return true;
     }
   }
@@ -113,9 +117,13 @@ void ConvertDir(const OutboundDir& dir, MsgWriter* writer) {
   // The last flow file passed over (its node busy, its name naming no node,
   // or the file gone or no regular file); the search takes only names after
   // it, so no flow file is looked at twice for that.
+  NewFileDir held;
+  if (NewFileDirOpen(dir.path, &held) != kDosOk)
+    return;  // no such directory: nothing to convert
   Text skip_through;
-  Text name;
-  while (FindFlowFile(dir.path, skip_through, &name)) {
+  SharedName flow;
+  while (FindFlowFile(held, skip_through, &flow)) {
+    const Text& name = flow.dos;
     OutgoingMsg msg;
     const std::size_t dot = name.view().find('.');
     const std::string_view base = name.view().substr(0, dot);
@@ -133,8 +141,8 @@ void ConvertDir(const OutboundDir& dir, MsgWriter* writer) {
 
     Text flag_name(base);
     flag_name.Append(".BSY");
-    const Text flag_path = InDir(dir.path, NameInCaseOf(flow_path, flag_name).view());
-    const BusyFlagResult flag = AcquireBusyFlag(flag_path);
+    const Text flag_in_case = NameInCaseOf(flow, flag_name);
+    const BusyFlagResult flag = AcquireBusyFlag(&held, flag_in_case);
     if (flag == kBusyFlagHeld) {
       PassOver(msg.Dest, name, " is busy, skipping ");
       skip_through = name;
@@ -156,8 +164,8 @@ void ConvertDir(const OutboundDir& dir, MsgWriter* writer) {
     OutgoingMsg poll = msg;
     poll.Subject = Text(kPollSubject);
     poll.AttributeBase = static_cast<uint16_t>(kPollAttributeBase | flavour);
-    const FlowOutcome outcome = ConvertFlowFile(flow_path, &msg, poll, writer);
-    ReleaseBusyFlag(flag_path);
+    const FlowOutcome outcome = ConvertFlowFile(&held, flow, &msg, poll, writer);
+    ReleaseBusyFlag(&held, flag_in_case);
     if (outcome != kFlowErased) {
       // Still there with lines that cannot be converted, gone since the
       // search, or no file to read: the search goes on after it.
@@ -166,6 +174,7 @@ void ConvertDir(const OutboundDir& dir, MsgWriter* writer) {
       skip_through = name;
     }
   }
+  NewFileDirClose(&held);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/dos_error.h"
 #include "platform/file_replace.h"
 #include "platform/run_error.h"
+#include "platform/shared_dir.h"
 #include "platform/shared_file.h"
 #include "text/text_utils.h"
 
@@ -78,8 +79,8 @@ void Close(FlowReader* reader) {
 }
 
 // Step 5 for a file with kept lines: only they stay, in one step.
-void KeepOnly(const Text& flow_path, FlowReader* reader, const std::vector<Extent>& kept,
-              int64_t size) {
+void KeepOnly(const NewFileDir& dir, const SharedName& flow, FlowReader* reader,
+              const std::vector<Extent>& kept, int64_t size) {
   int64_t covered = 0;
   for (const Extent& e : kept)
     covered += e.end - e.start;
@@ -91,7 +92,7 @@ void KeepOnly(const Text& flow_path, FlowReader* reader, const std::vector<Exten
       return;  // nothing but kept lines
   }
   ReplaceFile r;
-  int rc = ReplaceBegin(flow_path, &r);
+  int rc = ReplaceBeginIn(dir, flow, &r);
   for (std::size_t i = 0; rc == kDosOk && i < kept.size(); ++i)
     rc = TextCopyRange(&reader->file, kept[i].start, kept[i].end, &r.file);
   if (rc == kDosOk)
@@ -104,11 +105,16 @@ void KeepOnly(const Text& flow_path, FlowReader* reader, const std::vector<Exten
 
 }  // namespace
 
-FlowOutcome ConvertFlowFile(const Text& flow_path, OutgoingMsg* msg,
+FlowOutcome ConvertFlowFile(NewFileDir* dir, const SharedName& flow, OutgoingMsg* msg,
                             const OutgoingMsg& poll, MsgWriter* writer) {
+  Text flow_path = dir->dos;  // for the warnings
+  flow_path.Append('\\');
+  flow_path.Append(flow.dos);
+
   // 1. A regular file only.
   FlowReader reader;
-  int rc = FlowReaderOpen(flow_path, &reader);
+  FileId opened;
+  int rc = FlowReaderOpenIn(*dir, flow, &reader, &opened);
   if (IsGone(rc))
     return kFlowGone;
   if (rc == kAccessDenied)
@@ -117,7 +123,7 @@ FlowOutcome ConvertFlowFile(const Text& flow_path, OutgoingMsg* msg,
     RunError(rc, kSiteFlowOpen);
 
   std::vector<Extent> kept;
-  FileId opened;
+  FileId named;
   int to_send = 0;      // lines of the file read so far that ask for a file
   bool polled = false;  // the poll message is written, once for the call
   for (;;) {
@@ -135,12 +141,9 @@ FlowOutcome ConvertFlowFile(const Text& flow_path, OutgoingMsg* msg,
     if (rc != kDosOk)
       RunError(rc, kSiteFlowSyncNetMail);
 
-    // 4. Still the file read, and no byte more?
-    rc = TextOpenedId(&reader.file, &opened);
-    if (rc != kDosOk)
-      RunError(rc, kSiteFlowCheck);
-    FileId named;
-    rc = NamedFileId(flow_path, &named);
+    // 4. Still the file read, and no byte more? The size under the name is
+    // that of the file read when it is the same file.
+    rc = NamedFileIdIn(*dir, flow, &named);
     if (IsGone(rc)) {
       // Another program has taken the file away: nothing is left to erase.
       Close(&reader);
@@ -149,9 +152,10 @@ FlowOutcome ConvertFlowFile(const Text& flow_path, OutgoingMsg* msg,
     if (rc != kDosOk && rc != kAccessDenied)
       RunError(rc, kSiteFlowCheck);
     const bool same = rc == kDosOk && SameFile(opened, named);
-    if (same && named.size == opened.consumed)
+    const int64_t consumed = TextConsumed(reader.file);
+    if (same && named.size == consumed)
       break;
-    if (same && named.size > opened.consumed) {
+    if (same && named.size > consumed) {
       TextReadOn(&reader.file);  // lines were appended
       continue;
     }
@@ -161,7 +165,7 @@ FlowOutcome ConvertFlowFile(const Text& flow_path, OutgoingMsg* msg,
     Close(&reader);
     kept.clear();
     to_send = 0;
-    rc = FlowReaderOpen(flow_path, &reader);
+    rc = FlowReaderOpenIn(*dir, flow, &reader, &opened);
     if (IsGone(rc))
       return kFlowErased;
     if (rc == kAccessDenied)
@@ -170,15 +174,16 @@ FlowOutcome ConvertFlowFile(const Text& flow_path, OutgoingMsg* msg,
       RunError(rc, kSiteFlowOpen);
   }
 
-  // 5. Erased, or left with only the lines that cannot be converted.
+  // 5. Erased, or left with only the lines that cannot be converted; either
+  // in the directory it was read from.
   if (kept.empty()) {
     Close(&reader);
-    rc = EraseFile(flow_path);
+    rc = EraseSharedFile(dir, flow, named);
     if (rc != kDosOk && !IsGone(rc))
       RunError(rc, kSiteFlowErase);
     return kFlowErased;
   }
-  KeepOnly(flow_path, &reader, kept, opened.size);
+  KeepOnly(*dir, flow, &reader, kept, named.size);
   Close(&reader);
   return kFlowKept;
 }

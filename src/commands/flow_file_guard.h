@@ -1,10 +1,13 @@
 // One flow file converted while other programs may change it: a tosser may
 // append lines to it or replace it until the very moment it is erased.
 //
-// Calling sequence: with the node's busy flag held, ConvertFlowFile(path,
-// msg, poll, writer) once, msg describing the node's messages but for the
-// subject and the flag kludge of each line, poll the node's poll message;
-// it returns what became of the file.
+// Calling sequence: with the node's busy flag held, ConvertFlowFile(dir,
+// flow, msg, poll, writer) once, dir the outbound directory held open,
+// flow the entry a search found there, msg describing the node's messages
+// but for the subject and the flag kludge of each line, poll the node's poll
+// message; it returns what became of the file. Every look at the file goes
+// through dir (shared_dir.h), so the file read is the one checked and
+// erased, in that directory wherever it has gone.
 //
 // Steps:
 //
@@ -36,7 +39,8 @@
 #define DOVRAKE_COMMANDS_FLOW_FILE_GUARD_H_
 
 #include "msg/msg_writer.h"
-#include "text/text.h"
+#include "platform/new_file_dir.h"
+#include "platform/shared_dir.h"
 
 enum FlowOutcome {
   kFlowErased,      // converted and erased (or taken away by another program)
@@ -45,7 +49,7 @@ enum FlowOutcome {
   kFlowNotRegular,  // a link, a device or a FIFO: passed over, untouched
 };
 
-FlowOutcome ConvertFlowFile(const Text& flow_path, OutgoingMsg* msg,
+FlowOutcome ConvertFlowFile(NewFileDir* dir, const SharedName& flow, OutgoingMsg* msg,
                             const OutgoingMsg& poll, MsgWriter* writer);
 
 #endif  // DOVRAKE_COMMANDS_FLOW_FILE_GUARD_H_

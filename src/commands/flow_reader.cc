@@ -17,6 +17,12 @@ int FlowReaderOpen(const Text& path, FlowReader* reader) {
   return TextOpenRegular(path, &reader->file);
 }
 
+int FlowReaderOpenIn(const NewFileDir& dir, const SharedName& name, FlowReader* reader,
+                     FileId* opened) {
+  reader->offset = 0;
+  return TextOpenRegularIn(dir, name, &reader->file, opened);
+}
+
 bool FlowReaderNext(FlowReader* reader, FlowLine* out) {
   TextFile* f = &reader->file;
   // 1. Ctrl-Z characters where a line would begin are passed over.

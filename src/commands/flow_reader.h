@@ -1,8 +1,9 @@
 // The lines of a flow file as the conversion and CLEANUP read them, each
 // with the place of its bytes in the file.
 //
-// Calling sequence: FlowReaderOpen (or FlowReaderAdopt after TextReadOn);
-// FlowReaderNext until it returns false; then the caller closes reader.file.
+// Calling sequence: FlowReaderOpen (or FlowReaderOpenIn, in a directory held
+// open); FlowReaderNext until it returns false (and again after TextReadOn);
+// then the caller closes reader.file.
 //
 // A line runs up to and with its LF, or up to the physical end of the file;
 // its first 255 characters are kept and the rest read and dropped. Ctrl-Z
@@ -18,6 +19,8 @@
 
 #include <cstdint>
 
+#include "platform/new_file_dir.h"
+#include "platform/shared_dir.h"
 #include "platform/text_file.h"
 #include "text/text.h"
 
@@ -36,6 +39,9 @@ struct FlowLine {
 // error number: kFileNotFound when it is gone, kAccessDenied when it is no
 // regular file.
 int FlowReaderOpen(const Text& path, FlowReader* reader);
+// The same for the entry name of dir; *opened tells which file was opened.
+int FlowReaderOpenIn(const NewFileDir& dir, const SharedName& name, FlowReader* reader,
+                     FileId* opened);
 
 // The next line; false at the physical end.
 bool FlowReaderNext(FlowReader* reader, FlowLine* out);

@@ -9,7 +9,10 @@
 #include "platform/dir_listing.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -23,8 +26,10 @@ constexpr std::size_t kMaxListings = 32;
 // thousands of names on the way out would only cost time.
 ListingCache& g_cache = *new ListingCache();
 
-void Drop(const std::string& dir) {
-  g_cache.listings.erase(dir);
+void Drop(std::string_view dir) {
+  auto it = g_cache.listings.find(dir);
+  if (it != g_cache.listings.end())
+    g_cache.listings.erase(it);
   ++g_cache.generation;
 }
 
@@ -41,13 +46,40 @@ void Stamp(Listing* l, const struct stat& st) {
 
 // The listing of dir if it is still what the directory holds, as a stat of
 // dir has just shown it.
-Listing* ListingMatching(const std::string& dir, const struct stat& st) {
+Listing* ListingMatching(std::string_view dir, const struct stat& st) {
   if (!S_ISDIR(st.st_mode))
     return nullptr;
   auto it = g_cache.listings.find(dir);
   if (it == g_cache.listings.end() || !SameStamp(it->second, st))
     return nullptr;
   return &it->second;
+}
+
+// A look at the directory itself: through its descriptor when it is held.
+int LookAtDir(int dir_fd, std::string_view dir, struct stat* st) {
+  if (dir_fd >= 0)
+    return fstat(dir_fd, st);
+  char path[PATH_MAX];
+  if (dir.size() >= sizeof path)
+    return -1;
+  std::memcpy(path, dir.data(), dir.size());
+  path[dir.size()] = '\0';
+  return stat(path, st);
+}
+
+// The entries of the directory, read from its start.
+DIR* OpenEntries(int dir_fd, const std::string& dir) {
+  if (dir_fd < 0)
+    return opendir(dir.c_str());
+  // A descriptor of its own, so that the read starts at the first entry
+  // and the held one stays open when the read is closed.
+  const int fd = openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
+    return nullptr;
+  DIR* d = fdopendir(fd);
+  if (d == nullptr)
+    close(fd);
+  return d;
 }
 
 EntryKind KindOf(unsigned char d_type) {
@@ -66,11 +98,11 @@ EntryKind KindOf(unsigned char d_type) {
 
 // The listing of dir, read anew when the one kept is not current. known is a
 // stat of dir just made, or null.
-Listing* ReadListing(const std::string& dir, const struct stat* known = nullptr) {
+Listing* ReadListing(int dir_fd, const std::string& dir, const struct stat* known) {
   struct stat st;
   if (known != nullptr) {
     st = *known;
-  } else if (stat(dir.c_str(), &st) != 0) {
+  } else if (LookAtDir(dir_fd, dir, &st) != 0) {
     Drop(dir);
     return nullptr;
   }
@@ -83,7 +115,7 @@ Listing* ReadListing(const std::string& dir, const struct stat* known = nullptr)
   }
   // Stamped before reading: a change made while we read leaves a newer time
   // behind, and the next use reads again.
-  DIR* d = opendir(dir.c_str());
+  DIR* d = OpenEntries(dir_fd, dir);
   if (d == nullptr)
     return nullptr;
   Listing fresh;
@@ -100,8 +132,7 @@ Listing* ReadListing(const std::string& dir, const struct stat* known = nullptr)
   const bool failed = errno != 0;
   closedir(d);
   if (failed) {
-    g_cache.listings.erase(dir);
-    ++g_cache.generation;
+    Drop(dir);
     return nullptr;
   }
   if (g_cache.listings.size() >= kMaxListings &&
@@ -114,16 +145,39 @@ Listing* ReadListing(const std::string& dir, const struct stat* known = nullptr)
   return &slot;
 }
 
-bool EntryExists(const std::string& dir, std::string_view name, struct stat* st) {
+// name joined to dir (or alone, for a look through dir_fd) in buf, as a C
+// string; false when it does not fit.
+bool PathOf(int dir_fd, std::string_view dir, std::string_view name,
+            char (&buf)[PATH_MAX]) {
+  std::size_t n = 0;
+  if (dir_fd < 0) {
+    if (dir.size() + 1 + name.size() >= sizeof buf)
+      return false;
+    std::memcpy(buf, dir.data(), dir.size());
+    n = dir.size();
+    if (n == 0 || buf[n - 1] != '/')
+      buf[n++] = '/';
+  } else if (name.size() >= sizeof buf) {
+    return false;
+  }
+  std::memcpy(buf + n, name.data(), name.size());
+  buf[n + name.size()] = '\0';
+  return true;
+}
+
+bool EntryExists(int dir_fd, std::string_view dir, std::string_view name,
+                 struct stat* st) {
+  char path[PATH_MAX];
   struct stat own;
-  return lstat(JoinHost(dir, name).c_str(), st != nullptr ? st : &own) == 0;
+  return PathOf(dir_fd, dir, name, path) &&
+         fstatat(dir_fd >= 0 ? dir_fd : AT_FDCWD, path, st != nullptr ? st : &own,
+                 AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 // Of the names equal to upper ignoring case, the one spelt exactly as name,
 // else the first in byte order; end() when there is none.
 NameListing::const_iterator FindInListing(const NameListing& names,
-                                          const std::string& upper,
-                                          std::string_view name) {
+                                          std::string_view upper, std::string_view name) {
   auto first = names.lower_bound(ListedKey{upper, {}});
   if (first == names.end() || first->upper != upper)
     return names.end();
@@ -140,19 +194,83 @@ void FinishDirChange(const DirChange& change, const std::string& host_name, bool
   if (it == g_cache.listings.end())
     return;
   struct stat st;
-  if (!change.listing_current || stat(change.dir.c_str(), &st) != 0) {
+  if (!change.listing_current || LookAtDir(change.fd, change.dir, &st) != 0) {
     g_cache.listings.erase(it);
     ++g_cache.generation;
     return;
   }
   ListedName n{UpperName(host_name), host_name, kind};
   if (added) {
-    it->second.names.insert(n);
+    it->second.names.insert(std::move(n));
   } else {
     it->second.names.erase(n);
   }
   Stamp(&it->second, st);
   ++g_cache.generation;
+}
+
+bool Lookup(int dir_fd, const std::string& dir, std::string_view name,
+            std::string* host_name, const struct stat* dir_stat,
+            struct stat* entry_lstat) {
+  if (name.empty() || name.size() > kMaxUpperName ||
+      name.find('\0') != std::string_view::npos)
+    return false;
+  char upper_buf[kMaxUpperName];
+  const std::string_view upper = UpperInto(name, upper_buf);
+  // A listing that the look at dir just made shows current answers at once:
+  // a name it lacks is not there, and a name it holds is checked with one
+  // lstat, since the clock may not have ticked since it was read.
+  if (dir_stat != nullptr) {
+    if (Listing* l = ListingMatching(dir, *dir_stat)) {
+      auto it = FindInListing(l->names, upper, name);
+      if (it == l->names.end())
+        return false;
+      if (EntryExists(dir_fd, dir, it->host, entry_lstat)) {
+        host_name->assign(it->host);
+        return true;
+      }
+      Drop(dir);
+    }
+  }
+  // The exact name, and then the upper-cased one (which sorts first among
+  // the names equal ignoring case), cost one lstat each.
+  if (EntryExists(dir_fd, dir, name, entry_lstat)) {
+    host_name->assign(name);
+    return true;
+  }
+  if (upper != name && EntryExists(dir_fd, dir, upper, entry_lstat)) {
+    host_name->assign(upper);
+    return true;
+  }
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    Listing* l = ReadListing(dir_fd, dir, nullptr);
+    if (l == nullptr)
+      return false;
+    auto it = l->names.lower_bound(ListedKey{upper, {}});
+    if (it == l->names.end() || it->upper != upper)
+      return false;
+    if (EntryExists(dir_fd, dir, it->host, entry_lstat)) {
+      host_name->assign(it->host);
+      return true;
+    }
+    // Gone since the listing was read, in the same tick of the clock.
+    Drop(dir);
+  }
+  return false;
+}
+
+DirChange BeginChange(int dir_fd, const std::string& dir, const struct stat* dir_stat) {
+  DirChange c;
+  c.dir = dir;
+  c.fd = dir_fd;
+  if (dir_stat != nullptr) {
+    c.listing_current = ListingMatching(dir, *dir_stat) != nullptr;
+    return c;
+  }
+  struct stat st;
+  c.listing_current =
+      LookAtDir(dir_fd, dir, &st) == 0 && ListingMatching(dir, st) != nullptr;
+  return c;
 }
 
 }  // namespace
@@ -167,53 +285,23 @@ std::string JoinHost(const std::string& dir, std::string_view name) {
 
 bool LookupEntry(const std::string& dir, std::string_view name, std::string* host_name,
                  const struct stat* dir_stat, struct stat* entry_lstat) {
-  if (name.empty() || name.find('\0') != std::string_view::npos)
-    return false;
-  std::string upper = UpperName(name);
-  // A listing that the look at dir just made shows current answers at once:
-  // a name it lacks is not there, and a name it holds is checked with one
-  // lstat, since the clock may not have ticked since it was read.
-  if (dir_stat != nullptr) {
-    if (Listing* l = ListingMatching(dir, *dir_stat)) {
-      auto it = FindInListing(l->names, upper, name);
-      if (it == l->names.end())
-        return false;
-      if (EntryExists(dir, it->host, entry_lstat)) {
-        *host_name = it->host;
-        return true;
-      }
-      Drop(dir);
-    }
-  }
-  // The exact name, and then the upper-cased one (which sorts first among
-  // the names equal ignoring case), cost one lstat each.
-  if (EntryExists(dir, name, entry_lstat)) {
-    host_name->assign(name);
-    return true;
-  }
-  if (upper != name && EntryExists(dir, upper, entry_lstat)) {
-    *host_name = upper;
-    return true;
-  }
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    Listing* l = ReadListing(dir);
-    if (l == nullptr)
-      return false;
-    auto it = l->names.lower_bound(ListedKey{upper, {}});
-    if (it == l->names.end() || it->upper != upper)
-      return false;
-    if (EntryExists(dir, it->host, entry_lstat)) {
-      *host_name = it->host;
-      return true;
-    }
-    // Gone since the listing was read, in the same tick of the clock.
-    Drop(dir);
-  }
-  return false;
+  return Lookup(-1, dir, name, host_name, dir_stat, entry_lstat);
+}
+
+bool LookupEntryAt(int dir_fd, const std::string& dir, std::string_view name,
+                   std::string* host_name, const struct stat* dir_stat,
+                   struct stat* entry_lstat) {
+  return Lookup(dir_fd, dir, name, host_name, dir_stat, entry_lstat);
 }
 
 const NameListing* ListDirectory(const std::string& dir, const struct stat* dir_stat) {
-  Listing* l = ReadListing(dir, dir_stat);
+  Listing* l = ReadListing(-1, dir, dir_stat);
+  return l ? &l->names : nullptr;
+}
+
+const NameListing* ListDirectoryAt(int dir_fd, const std::string& dir,
+                                   const struct stat* dir_stat) {
+  Listing* l = ReadListing(dir_fd, dir, dir_stat);
   return l ? &l->names : nullptr;
 }
 
@@ -227,15 +315,12 @@ const NameListing* KeptListing(const std::string& dir) {
 }
 
 DirChange BeginDirChange(const std::string& dir, const struct stat* dir_stat) {
-  DirChange c;
-  c.dir = dir;
-  if (dir_stat != nullptr) {
-    c.listing_current = ListingMatching(dir, *dir_stat) != nullptr;
-    return c;
-  }
-  struct stat st;
-  c.listing_current = stat(dir.c_str(), &st) == 0 && ListingMatching(dir, st) != nullptr;
-  return c;
+  return BeginChange(-1, dir, dir_stat);
+}
+
+DirChange BeginDirChangeAt(int dir_fd, const std::string& dir,
+                           const struct stat* dir_stat) {
+  return BeginChange(dir_fd, dir, dir_stat);
 }
 
 void NoteNameAdded(const DirChange& change, const std::string& host_name,
@@ -248,8 +333,11 @@ void NoteNameRemoved(const DirChange& change, const std::string& host_name) {
 }
 
 void ForgetListing(const std::string& dir) {
-  if (g_cache.listings.erase(dir) > 0)
+  auto it = g_cache.listings.find(dir);
+  if (it != g_cache.listings.end()) {
+    g_cache.listings.erase(it);
     ++g_cache.generation;
+  }
 }
 
 ListingCache& RunListingCache() {

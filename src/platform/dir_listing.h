@@ -4,13 +4,17 @@
 // A listing is kept while its directory's (device, inode, modification time)
 // stays the same, and is updated in place for the names this program creates
 // and removes, reported through BeginDirChange and NoteNameAdded or
-// NoteNameRemoved. Every function takes host paths.
+// NoteNameRemoved. Every function takes host paths; the ...At forms are for a
+// directory held open as dir_fd, which they look at through the descriptor
+// alone (dir then only names the listing kept), so that a directory renamed
+// or moved meanwhile is still the one looked at.
 #ifndef DOVRAKE_PLATFORM_DIR_LISTING_H_
 #define DOVRAKE_PLATFORM_DIR_LISTING_H_
 
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -26,6 +30,9 @@ std::string JoinHost(const std::string& dir, std::string_view name);
 bool LookupEntry(const std::string& dir, std::string_view name, std::string* host_name,
                  const struct stat* dir_stat = nullptr,
                  struct stat* entry_lstat = nullptr);
+bool LookupEntryAt(int dir_fd, const std::string& dir, std::string_view name,
+                   std::string* host_name, const struct stat* dir_stat = nullptr,
+                   struct stat* entry_lstat = nullptr);
 
 // Every entry of dir but "." and "..", sorted by upper-cased name (then host
 // name). Null when dir cannot be read. Valid until the next call into this
@@ -33,6 +40,8 @@ bool LookupEntry(const std::string& dir, std::string_view name, std::string* hos
 // new one to tell whether the listing kept is still current.
 const NameListing* ListDirectory(const std::string& dir,
                                  const struct stat* dir_stat = nullptr);
+const NameListing* ListDirectoryAt(int dir_fd, const std::string& dir,
+                                   const struct stat* dir_stat = nullptr);
 
 // The listing kept for dir, unchecked: for a search that has checked it and
 // sees ListingGeneration unchanged since, which means that no listing has
@@ -42,12 +51,16 @@ uint64_t ListingGeneration();
 
 // Keeping the listing right when this program changes a directory: take the
 // token before the change, and report the change with it afterwards.
-// dir_stat, when given, is a stat of dir just made.
+// dir_stat, when given, is a stat of dir just made. The token refers to dir,
+// which must outlive it.
 struct DirChange {
-  std::string dir;
+  std::string_view dir;
+  int fd = -1;  // the directory held open, or -1: looked at by the path dir
   bool listing_current = false;
 };
 DirChange BeginDirChange(const std::string& dir, const struct stat* dir_stat = nullptr);
+DirChange BeginDirChangeAt(int dir_fd, const std::string& dir,
+                           const struct stat* dir_stat = nullptr);
 void NoteNameAdded(const DirChange& change, const std::string& host_name,
                    EntryKind kind = EntryKind::kFile);
 void NoteNameRemoved(const DirChange& change, const std::string& host_name);
@@ -67,7 +80,7 @@ struct Listing {
   NameListing names;
 };
 struct ListingCache {
-  std::map<std::string, Listing> listings;
+  std::map<std::string, Listing, std::less<>> listings;
   // Counts every listing read, changed or dropped, so that a search can tell
   // that the listing it walks is still the one it checked.
   uint64_t generation = 0;

@@ -26,11 +26,14 @@
 
 namespace {
 
-// The DOS attributes of a host entry; false when it has vanished or is a
-// dangling link. Links are judged by what they point to.
-bool HostAttributes(const std::string& path, std::string_view name, uint8_t* attr) {
+// The DOS attributes of the host entry name of the search's directory;
+// false when it has vanished or is a dangling link. Links are judged by what
+// they point to.
+bool HostAttributes(const DirSearch& search, const std::string& name, uint8_t* attr) {
   struct stat st;
-  if (stat(path.c_str(), &st) != 0)
+  const int rc = search.dir_fd >= 0 ? fstatat(search.dir_fd, name.c_str(), &st, 0)
+                                    : stat(JoinHost(search.host_dir, name).c_str(), &st);
+  if (rc != 0)
     return false;
   uint8_t a = 0;
   if (S_ISDIR(st.st_mode)) {
@@ -77,6 +80,21 @@ bool MaskAdmits(uint8_t mask, uint8_t attr) {
 
 }  // namespace
 
+namespace {
+
+// The walk of the listing, for the last component of a pattern.
+void StartWalking(std::string_view last, DirSearch* search) {
+  if (HasWildcards(last)) {
+    LayOutPattern(last, search->pattern);
+  } else {
+    search->literal = UpperName(last);
+    search->resume_upper = search->literal;  // start at the first of its case variants
+  }
+  search->walking = true;
+}
+
+}  // namespace
+
 void DirSearchStart(const Text& pattern, uint8_t mask, DirSearch* search) {
   *search = DirSearch();
   search->mask = mask;
@@ -109,15 +127,27 @@ void DirSearchStart(const Text& pattern, uint8_t mask, DirSearch* search) {
   }
 
   search->host_dir = hp.dir;
-  if (HasWildcards(last)) {
-    LayOutPattern(last, search->pattern);
-  } else {
-    search->literal = UpperName(last);
-    search->resume_upper = search->literal;  // start at the first of its case variants
-  }
-  search->walking = true;
+  StartWalking(last, search);
   // The look the walk made at the directory checks the listing as well.
   if (ListDirectory(hp.dir, hp.dir_stat_known ? &hp.dir_stat : nullptr) != nullptr) {
+    search->checked = true;
+    search->generation = ListingGeneration();
+  }
+}
+
+void DirSearchStartNamesAt(int dir_fd, const std::string& host_dir, std::string_view last,
+                           uint8_t mask, DirSearch* search) {
+  *search = DirSearch();
+  search->mask = mask;
+  search->names_only = true;
+  if (last.empty() || last == "." || last == "..")
+    return;
+  search->host_dir = host_dir;
+  search->dir_fd = dir_fd;
+  StartWalking(last, search);
+  // One look at the held directory tells whether the listing kept is current.
+  struct stat st;
+  if (fstat(dir_fd, &st) == 0 && ListDirectoryAt(dir_fd, host_dir, &st) != nullptr) {
     search->checked = true;
     search->generation = ListingGeneration();
   }
@@ -145,7 +175,8 @@ bool DirSearchNext(DirSearch* search, DirEntry* entry) {
     if (names == nullptr) {
       search->resume_known = false;
       errno = 0;
-      names = ListDirectory(search->host_dir);
+      names = search->dir_fd >= 0 ? ListDirectoryAt(search->dir_fd, search->host_dir)
+                                  : ListDirectory(search->host_dir);
       if (names == nullptr) {
         search->failed = kAccessDenied;
         HostFailure failure;
@@ -192,7 +223,7 @@ bool DirSearchNext(DirSearch* search, DirEntry* entry) {
     }
     if (host.empty())
       break;
-    if (!attr_known && !HostAttributes(JoinHost(search->host_dir, host), host, &attr))
+    if (!attr_known && !HostAttributes(*search, host, &attr))
       continue;
     if (!MaskAdmits(search->mask, attr))
       continue;

@@ -50,8 +50,9 @@ struct DirSearch {
   std::vector<DirEntry> matches;
   std::size_t next = 0;
   std::string host_dir;
-  std::string literal;                    // upper-cased name without wildcards, or empty
-  char pattern[11] = {};                  // the wildcard pattern laid out 8 + 3
+  int dir_fd = -1;        // DirSearchStartNamesAt: the directory held open
+  std::string literal;    // upper-cased name without wildcards, or empty
+  char pattern[11] = {};  // the wildcard pattern laid out 8 + 3
   std::string resume_upper, resume_host;  // the last name looked at
   // Its place in the listing, good while the listing's generation is the one
   // the search checked.
@@ -72,6 +73,12 @@ void DirSearchStart(const Text& pattern, uint8_t mask, DirSearch* search);
 // The same search for a caller that needs the names alone: the entries are
 // the same, but Attr may lack kAttrReadOnly.
 void DirSearchStartNames(const Text& pattern, uint8_t mask, DirSearch* search);
+// DirSearchStartNames for the name or pattern last (no "." or "..", no
+// device) in the directory held open as dir_fd, found as host_dir: the
+// directory is looked at through its descriptor alone, never by a path, and
+// the descriptor must stay open while the search is used.
+void DirSearchStartNamesAt(int dir_fd, const std::string& host_dir, std::string_view last,
+                           uint8_t mask, DirSearch* search);
 bool DirSearchNext(DirSearch* search, DirEntry* entry);
 
 // The host entry that DirSearchNext has just delivered, for opening it without

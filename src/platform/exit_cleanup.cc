@@ -1,12 +1,14 @@
 // The fixed registries that every way out of the run walks, Ctrl-Break
 // included.
 //
-// The registries are fixed arrays of host paths, so the Ctrl-Break handler
-// can walk them with async-signal-safe calls only (unlink, tcsetattr, _exit).
+// The registries are fixed arrays of host paths (or names in a directory held
+// open), so the Ctrl-Break handler can walk them with async-signal-safe calls
+// only (unlinkat, tcsetattr, _exit).
 // A slot is filled before it is marked used and marked free before it is
 // reused, so the handler never sees half a path.
 #include "platform/exit_cleanup.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -20,7 +22,9 @@ constexpr std::size_t kPathBytes = 4096;
 
 struct Registry {
   char path[kSlots][kPathBytes];
+  int dir_fd[kSlots];  // AT_FDCWD for an absolute path
   volatile sig_atomic_t used[kSlots];
+  int count;  // slots in use, so that forgetting costs nothing when none is
 };
 Registry g_temp;
 Registry g_erase;
@@ -28,17 +32,17 @@ Registry g_erase;
 volatile sig_atomic_t g_terminal_saved = 0;
 struct termios g_terminal;
 
-bool SameSlot(const Registry& r, int i, std::string_view p) {
-  return r.used[i] && std::strlen(r.path[i]) == p.size() &&
+bool SameSlot(const Registry& r, int i, int dir_fd, std::string_view p) {
+  return r.used[i] && r.dir_fd[i] == dir_fd && std::strlen(r.path[i]) == p.size() &&
          std::memcmp(r.path[i], p.data(), p.size()) == 0;
 }
 
-bool Register(Registry* r, std::string_view p, bool once) {
+bool Register(Registry* r, int dir_fd, std::string_view p, bool once) {
   if (p.empty() || p.size() >= kPathBytes)
     return false;
   if (once) {
     for (int i = 0; i < kSlots; ++i) {
-      if (SameSlot(*r, i, p))
+      if (SameSlot(*r, i, dir_fd, p))
         return true;
     }
   }
@@ -47,16 +51,22 @@ bool Register(Registry* r, std::string_view p, bool once) {
       continue;
     std::memcpy(r->path[i], p.data(), p.size());
     r->path[i][p.size()] = '\0';
+    r->dir_fd[i] = dir_fd;
     r->used[i] = 1;
+    ++r->count;
     return true;
   }
   return false;
 }
 
-void Forget(Registry* r, std::string_view p) {
+void Forget(Registry* r, int dir_fd, std::string_view p) {
+  if (r->count == 0)
+    return;
   for (int i = 0; i < kSlots; ++i) {
-    if (SameSlot(*r, i, p))
+    if (SameSlot(*r, i, dir_fd, p)) {
       r->used[i] = 0;
+      --r->count;
+    }
   }
 }
 
@@ -65,23 +75,36 @@ void UnlinkAll(Registry* r) {
     if (!r->used[i])
       continue;
     r->used[i] = 0;
-    unlink(r->path[i]);
+    unlinkat(r->dir_fd[i], r->path[i], 0);
   }
+  r->count = 0;
 }
 
 }  // namespace
 
 bool RegisterTempFile(std::string_view host_path) {
-  return Register(&g_temp, host_path, false);
+  return Register(&g_temp, AT_FDCWD, host_path, false);
 }
 void ForgetTempFile(std::string_view host_path) {
-  Forget(&g_temp, host_path);
+  Forget(&g_temp, AT_FDCWD, host_path);
+}
+bool RegisterTempFileAt(int dir_fd, std::string_view name) {
+  return Register(&g_temp, dir_fd, name, false);
+}
+void ForgetTempFileAt(int dir_fd, std::string_view name) {
+  Forget(&g_temp, dir_fd, name);
 }
 bool RegisterEraseOnExit(std::string_view host_path) {
-  return Register(&g_erase, host_path, true);
+  return Register(&g_erase, AT_FDCWD, host_path, true);
 }
 void ForgetEraseOnExit(std::string_view host_path) {
-  Forget(&g_erase, host_path);
+  Forget(&g_erase, AT_FDCWD, host_path);
+}
+bool RegisterEraseOnExitAt(int dir_fd, std::string_view name) {
+  return Register(&g_erase, dir_fd, name, true);
+}
+void ForgetEraseOnExitAt(int dir_fd, std::string_view name) {
+  Forget(&g_erase, dir_fd, name);
 }
 
 void SaveTerminal() {

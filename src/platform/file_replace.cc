@@ -1,5 +1,5 @@
 // Replacing a file by rename: a hidden file beside it, flushed, then renamed
-// over it, and the directory flushed.
+// over it, and the directory flushed, all through the held directory.
 #include "platform/file_replace.h"
 
 #include <fcntl.h>
@@ -10,36 +10,40 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/dir_listing.h"
 #include "platform/dos_error.h"
 #include "platform/exit_cleanup.h"
 #include "platform/host_error.h"
 #include "platform/host_failure.h"
-#include "platform/host_path.h"
 
 namespace {
 
-int Begin(const Text& path, ReplaceFile* r) {
+Text PathIn(const NewFileDir& dir, const SharedName& name) {
+  Text path = dir.dos;
+  path.Append('\\');
+  path.Append(name.dos);
+  return path;
+}
+
+int Begin(const NewFileDir& dir, const SharedName& name, ReplaceFile* r) {
   r->file.fd = -1;
   r->temp.clear();
-  HostPath hp;
-  const int rc = ResolveExistingName(path, &hp);
-  if (rc != kDosOk)
-    return rc;
-  r->target = hp.Full();
+  r->dir_fd = dir.fd;
+  r->dir = dir.host;
+  r->target = name.host;
   static unsigned counter = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    char name[64];
-    std::snprintf(name, sizeof name, ".dovrake-%ld-r%u.tmp", static_cast<long>(getpid()),
+    char temp[64];
+    std::snprintf(temp, sizeof temp, ".dovrake-%ld-r%u.tmp", static_cast<long>(getpid()),
                   counter++);
-    std::string temp = JoinHost(hp.dir, name);
     // Registered before it exists, so no way out can leave it behind.
-    if (!RegisterTempFile(temp))
+    if (!RegisterTempFileAt(dir.fd, temp))
       return kAccessDenied;
     const int fd =
-        open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        openat(dir.fd, temp, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
       const int err = errno;
-      ForgetTempFile(temp);
+      ForgetTempFileAt(dir.fd, temp);
       if (err == EEXIST)
         continue;
       return DosErrorFromErrno(err);
@@ -53,10 +57,10 @@ int Begin(const Text& path, ReplaceFile* r) {
 
 }  // namespace
 
-int ReplaceBegin(const Text& path, ReplaceFile* r) {
+int ReplaceBeginIn(const NewFileDir& dir, const SharedName& name, ReplaceFile* r) {
   errno = 0;
-  const int rc = Begin(path, r);
-  return NotePathFailure("create", path, rc, errno);
+  const int rc = Begin(dir, name, r);
+  return NotePathFailure("create", PathIn(dir, name), rc, errno);
 }
 
 int ReplaceCommit(ReplaceFile* r) {
@@ -65,23 +69,17 @@ int ReplaceCommit(ReplaceFile* r) {
   errno = 0;
   if (fsync(r->file.fd) != 0)
     return NoteFileFailure("flush", r->file.fd, kDiskWriteError, errno);
-  const std::string dir = r->target.substr(0, r->target.rfind('/'));
-  if (renameat2(AT_FDCWD, r->temp.c_str(), AT_FDCWD, r->target.c_str(), 0) != 0)
+  if (renameat2(r->dir_fd, r->temp.c_str(), r->dir_fd, r->target.c_str(), 0) != 0)
     return NoteFileFailure("rename", r->file.fd, DosErrorFromErrno(errno), errno);
-  ForgetTempFile(r->temp);
+  ForgetTempFileAt(r->dir_fd, r->temp);
   r->temp.clear();
-  ForgetListing(dir.empty() ? std::string("/") : dir);
+  ForgetListing(r->dir);
   int rc = BlockClose(&r->file);
   if (rc != kDosOk && rc != kFileNotOpen)
     return rc;
-  const int dir_fd =
-      open(dir.empty() ? "/" : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd < 0)
-    return NoteFileFailure("open", -1, DosErrorFromErrno(errno), errno);
-  rc = fsync(dir_fd) == 0 ? kDosOk : kDiskWriteError;
+  rc = fsync(r->dir_fd) == 0 ? kDosOk : kDiskWriteError;
   if (rc != kDosOk)
-    NoteFileFailure("flush", dir_fd, rc, errno);
-  close(dir_fd);
+    NoteFileFailure("flush", r->dir_fd, rc, errno);
   return rc;
 }
 
@@ -90,7 +88,7 @@ void ReplaceAbandon(ReplaceFile* r) {
     BlockClose(&r->file);
   if (r->temp.empty())
     return;
-  unlink(r->temp.c_str());
-  ForgetTempFile(r->temp);
+  unlinkat(r->dir_fd, r->temp.c_str(), 0);
+  ForgetTempFileAt(r->dir_fd, r->temp);
   r->temp.clear();
 }

@@ -10,25 +10,9 @@
 
 #include <cerrno>
 #include <climits>
-#include <string>
 
 #include "platform/dos_error.h"
 #include "platform/host_error.h"
-#include "platform/host_path.h"
-
-namespace {
-
-// The host path of the entry path names now; kFileNotFound when none.
-int HostOf(const Text& path, std::string* host) {
-  HostPath hp;
-  const int rc = ResolveExistingName(path, &hp);
-  if (rc != kDosOk)
-    return rc;
-  *host = hp.Full();
-  return kDosOk;
-}
-
-}  // namespace
 
 namespace {
 
@@ -46,16 +30,17 @@ bool WrittenBeforeBoot(time_t mtime) {
 
 }  // namespace
 
-int FlagOpen(const Text& path, FlagFile* flag) {
+int FlagOpenIn(const NewFileDir& dir, const Text& name, FlagFile* flag) {
   FlagClose(flag);
-  std::string host;
-  int rc = HostOf(path, &host);
-  if (rc != kDosOk)
-    return rc;
-  const int fd =
-      open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0)
+  if (!SharedNameOf(dir, name, &flag->name))
+    return kFileNotFound;
+  const int fd = openat(dir.fd, flag->name.host.c_str(),
+                        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT)
+      return kFileNotFound;
     return errno == ELOOP ? kAccessDenied : DosErrorFromErrno(errno);
+  }
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
@@ -82,24 +67,29 @@ int FlagOpen(const Text& path, FlagFile* flag) {
   return kDosOk;
 }
 
-int FlagClaim(const Text& path, FlagFile* flag) {
+int FlagClaimIn(const NewFileDir& dir, FlagFile* flag) {
   if (flag->fd < 0)
     return kFileNotOpen;
   while (flock(flag->fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno != EINTR)
       return errno == EWOULDBLOCK ? kAccessDenied : DosErrorFromErrno(errno);
   }
-  std::string host;
-  int rc = HostOf(path, &host);
+  FileId named;
+  const int rc = NamedFileIdIn(dir, flag->name, &named);
   if (rc != kDosOk)
     return rc;
-  struct stat st;
-  if (lstat(host.c_str(), &st) != 0)
-    return errno == ENOENT ? kFileNotFound : DosErrorFromErrno(errno);
-  if (static_cast<uint64_t>(st.st_dev) != flag->dev ||
-      static_cast<uint64_t>(st.st_ino) != flag->ino)
+  if (named.dev != flag->dev || named.ino != flag->ino)
     return kFileNotFound;
+  flag->mode = named.mode;
   return kDosOk;
+}
+
+int FlagEraseIn(NewFileDir* dir, const FlagFile& flag) {
+  FileId named;
+  named.dev = flag.dev;
+  named.ino = flag.ino;
+  named.mode = flag.mode;
+  return EraseSharedFile(dir, flag.name, named);
 }
 
 void FlagClose(FlagFile* flag) {
@@ -108,13 +98,10 @@ void FlagClose(FlagFile* flag) {
   flag->fd = -1;
 }
 
-Text NameInCaseOf(const Text& path, const Text& name) {
-  HostPath hp;
-  if (ResolveDosPath(path, Resolve::kExisting, &hp) != kDosOk || !hp.exists)
-    return name;
+Text NameInCaseOf(const SharedName& neighbour, const Text& name) {
   Text cased = name;
-  for (std::size_t i = 0; i < cased.size() && i < hp.name.size(); ++i) {
-    const char host = hp.name[i];
+  for (std::size_t i = 0; i < cased.size() && i < neighbour.host.size(); ++i) {
+    const char host = neighbour.host[i];
     char& c = cased.ch[i];
     if (host >= 'a' && host <= 'z' && c >= 'A' && c <= 'Z')
       c = static_cast<char>(c - 'A' + 'a');

@@ -3,6 +3,7 @@
 #ifndef DOVRAKE_PLATFORM_NAME_LISTING_H_
 #define DOVRAKE_PLATFORM_NAME_LISTING_H_
 
+#include <cstddef>
 #include <set>
 #include <string>
 #include <string_view>
@@ -16,6 +17,15 @@ inline std::string UpperName(std::string_view name) {
   for (char& c : s)
     c = UpperChar(c);
   return s;
+}
+// The longest host name (one component) that UpperInto takes.
+constexpr std::size_t kMaxUpperName = 255;
+// name upper-cased into buf, which holds at least name.size() characters: the
+// same as UpperName without a string of its own.
+inline std::string_view UpperInto(std::string_view name, char* buf) {
+  for (std::size_t i = 0; i < name.size(); ++i)
+    buf[i] = UpperChar(name[i]);
+  return std::string_view(buf, name.size());
 }
 
 // What the directory read told of an entry: enough to know an ordinary file

@@ -238,3 +238,17 @@ void NewFileDirClose(NewFileDir* d) {
     close(d->fd);
   *d = NewFileDir();
 }
+
+bool NewFileDirTwinNow(NewFileDir* d, const std::string& host_name) {
+  return CaseTwinExists(d->fd, d->host, host_name);
+}
+
+void NewFileDirNoteAdded(NewFileDir* d, const std::string& host_name) {
+  d->taken.insert(UpperName(host_name));
+}
+
+void NewFileDirNoteRemoved(NewFileDir* d, const std::string& host_name) {
+  // A name taken in another spelling as well is free again too: no file is
+  // numbered in a directory that other programs keep such names in.
+  d->taken.erase(UpperName(host_name));
+}

@@ -48,4 +48,13 @@ int NewFileFlushIn(NewFileDir* d, NewFile* nf, const Text& name);
 int NewFileDirSync(NewFileDir* d);
 void NewFileDirClose(NewFileDir* d);
 
+// For the files that shared_dir.h makes and erases in d through its
+// descriptor (the busy flags of an outbound directory): whether an entry
+// spelt otherwise than host_name but equal to it ignoring case is there now
+// (the link that names the file refuses the very spelling), and each name
+// made or erased, so that d's names stay what the directory holds.
+bool NewFileDirTwinNow(NewFileDir* d, const std::string& host_name);
+void NewFileDirNoteAdded(NewFileDir* d, const std::string& host_name);
+void NewFileDirNoteRemoved(NewFileDir* d, const std::string& host_name);
+
 #endif  // DOVRAKE_PLATFORM_NEW_FILE_DIR_H_

@@ -34,21 +34,6 @@ int OpenRegular(const Text& path, TextFile* f) {
   return kDosOk;
 }
 
-int NamedId(const Text& path, FileId* id) {
-  *id = FileId();
-  HostPath hp;
-  const int rc = ResolveExistingName(path, &hp);
-  if (rc != kDosOk)
-    return rc;
-  struct stat st;
-  if (lstat(hp.Full().c_str(), &st) != 0)
-    return DosErrorFromErrno(errno);
-  id->dev = static_cast<uint64_t>(st.st_dev);
-  id->ino = static_cast<uint64_t>(st.st_ino);
-  id->size = static_cast<int64_t>(st.st_size);
-  return kDosOk;
-}
-
 }  // namespace
 
 int TextOpenRegular(const Text& path, TextFile* f) {
@@ -59,31 +44,6 @@ int TextOpenRegular(const Text& path, TextFile* f) {
 
 bool SameFile(const FileId& a, const FileId& b) {
   return a.dev == b.dev && a.ino == b.ino;
-}
-
-int TextOpenedId(TextFile* f, FileId* id) {
-  *id = FileId();
-  if (f->fd < 0)
-    return kFileNotOpen;
-  struct stat st;
-  errno = 0;
-  if (fstat(f->fd, &st) != 0)
-    return NoteFileFailure("look at", f->fd, DosErrorFromErrno(errno), errno);
-  const off_t at = lseek(f->fd, 0, SEEK_CUR);
-  if (at < 0)
-    return NoteFileFailure("look at", f->fd, DosErrorFromErrno(errno), errno);
-  id->dev = static_cast<uint64_t>(st.st_dev);
-  id->ino = static_cast<uint64_t>(st.st_ino);
-  id->size = static_cast<int64_t>(st.st_size);
-  // What the host has handed over, less what still waits in the buffer.
-  id->consumed = static_cast<int64_t>(at) - static_cast<int64_t>(f->end - f->pos);
-  return kDosOk;
-}
-
-int NamedFileId(const Text& path, FileId* id) {
-  errno = 0;
-  const int rc = NamedId(path, id);
-  return NotePathFailure("look at", path, rc, errno);
 }
 
 void TextReadOn(TextFile* f) {

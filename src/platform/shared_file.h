@@ -1,18 +1,21 @@
 // Files that other programs change while the run reads them: flow files that
 // a tosser appends to or replaces, busy flags that a mailer makes.
 //
-// Calling sequence for a list another program keeps (a flow file):
+// Calling sequence for a list another program keeps (a flow file), in the
+// directory held open (the ...In forms of shared_dir.h):
 //
-//   TextOpenRegular(path, &f)        // kFileNotFound: gone; kAccessDenied:
-//                                    // no regular file (a link, a device)
+//   TextOpenRegularIn(dir, name, &f, &opened)  // kFileNotFound: gone;
+//                          // kAccessDenied: no regular file (a link, a device)
 //   ... read it to its physical end ...
-//   TextOpenedId(&f, &opened); NamedFileId(path, &named);
-//   if (SameFile(opened, named) && named.size == opened.consumed) ... done
-//   if (SameFile(opened, named) && named.size > opened.consumed)
+//   NamedFileIdIn(dir, name, &named);
+//   if (SameFile(opened, named) && named.size == TextConsumed(f)) ... done
+//   if (SameFile(opened, named) && named.size > TextConsumed(f))
 //     TextReadOn(&f) ... and read what was added
 //   else ... the name holds another file (or none): open it anew
 //   TextCopyRange(&f, from, to, &out)  // bytes of what was read, again
 //   TextClose(&f)
+//
+// TextOpenRegular opens one by its DOS path, to be read once (CLEANUP).
 //
 // Every function returns a DOS error number, 0 for success.
 #ifndef DOVRAKE_PLATFORM_SHARED_FILE_H_
@@ -33,15 +36,9 @@ struct FileId {
   uint64_t dev = 0;
   uint64_t ino = 0;
   int64_t size = 0;
-  int64_t consumed = 0;  // TextOpenedId: the bytes the reader has used so far
+  uint32_t mode = 0;  // the host's kind of entry and permission bits
 };
 bool SameFile(const FileId& a, const FileId& b);
-
-// The open file as it is now.
-int TextOpenedId(TextFile* f, FileId* id);
-// The entry that path names now, not following a link at the last
-// component: kFileNotFound when there is none.
-int NamedFileId(const Text& path, FileId* id);
 
 // After the physical end was met, lets the reader ask the host again, so
 // that bytes added since are read.

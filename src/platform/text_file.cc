@@ -74,7 +74,14 @@ bool MemoryFill(TextFile* f) {
 bool FileFill(TextFile* f, int* err) {
   if (f->memory)
     return MemoryFill(f);
-  return Fill(f->fd, f->buf, &f->pos, &f->end, &f->physical_end, err);
+  if (f->pos < f->end)
+    return true;
+  if (!Fill(f->fd, f->buf, &f->pos, &f->end, &f->physical_end, err))
+    return false;
+  f->host_offset += static_cast<int64_t>(f->end);
+  if (f->short_read_ends && f->end < sizeof f->buf)
+    f->physical_end = true;
+  return true;
 }
 
 bool IsOpen(const TextFile* f) {
@@ -165,6 +172,8 @@ void TextOpenBuffer(const unsigned char* data, std::size_t size, std::size_t chu
   f->console_ended = false;
   f->pos = f->end = 0;
   f->physical_end = false;
+  f->host_offset = 0;
+  f->short_read_ends = false;
   f->memory = true;
   f->mem = data;
   f->mem_size = size;
@@ -181,6 +190,8 @@ int OpenRead(const Text& path, TextFile* f) {
   f->console_ended = false;
   f->pos = f->end = 0;
   f->physical_end = false;
+  f->host_offset = 0;
+  f->short_read_ends = false;
 
   HostPath hp;
   int rc = ResolveDosPath(path, Resolve::kExisting, &hp);
@@ -413,6 +424,10 @@ int TextClose(TextFile* f) {
   errno = 0;
   int rc = Close(f);
   return NoteFileFailure("close", -1, rc, errno);
+}
+
+int64_t TextConsumed(const TextFile& f) {
+  return f.host_offset - static_cast<int64_t>(f.end - f.pos);
 }
 
 ConsoleInput& RunConsoleInput() {

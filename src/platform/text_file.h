@@ -21,6 +21,7 @@
 #define DOVRAKE_PLATFORM_TEXT_FILE_H_
 
 #include <cstddef>
+#include <cstdint>
 
 #include "text/text.h"
 
@@ -32,6 +33,11 @@ struct TextFile {
   std::size_t pos = 0;
   std::size_t end = 0;
   bool physical_end = false;  // no byte is left after buf[pos..end)
+  int64_t host_offset = 0;    // the bytes the host has handed over so far
+  // A read of fewer bytes than asked counts as the physical end: for a
+  // regular file whose reader looks at its size afterwards anyway (a flow
+  // file), which spares the read that would find nothing more.
+  bool short_read_ends = false;
   // Set by TextOpenBuffer: the bytes stand in for the file.
   bool memory = false;
   const unsigned char* mem = nullptr;
@@ -67,6 +73,8 @@ struct TextRun {
 // On an error, run->count tells how far the reading got.
 int TextReadThrough(TextFile* f, char stop, Text* line, TextRun* run);
 int TextClose(TextFile* f);
+// The bytes of the file that the reader has used so far.
+int64_t TextConsumed(const TextFile& f);
 
 // The read-ahead of standard input that every opening of CON shares, one for
 // the process. Named here only so that a test can start it afresh.

@@ -15,8 +15,9 @@
 
 namespace {
 
-// The flags in dir while the run is stopped right after it flushed the
-// NetMail directory, that is while it converts the flow file.
+// The flags in dir while the run is stopped right after its first link of a
+// name there, which is the node's busy flag getting its name, before the
+// flow file is read.
 std::vector<std::string> FlagsWhileConverting(const std::string& dir,
                                               const std::string& flow_name) {
   TempDrive d;
@@ -25,7 +26,7 @@ std::vector<std::string> FlagsWhileConverting(const std::string& dir,
   std::vector<std::string> seen;
   bool stopped = false;
   const RunResult r = RunStoppedAt(
-      d, {}, {d.Host("NETMAIL"), "fsync", "signal=STOP", "1"},
+      d, {}, {d.Host(dir), "linkat", "signal=STOP", "1"},
       [&] {
         for (const std::string& name : d.List(dir)) {
           if (name != flow_name)
@@ -121,8 +122,9 @@ pid_t DeadPid() {
 // directories of their own (two configurations sharing one outbound), so
 // that the lock on the NetMail directory does not keep them apart. Run A
 // stops right after it has read the stale flag; run B takes the flag over
-// and stops right after its new flag has its name; then A goes on: it must
-// find B's flag alive and leave the node alone, and B converts it once.
+// and stops once its new flag has its name, as it reads the flow file; then
+// A goes on: it must find B's flag alive and leave the node alone, and B
+// converts it once.
 TEST(BusyFlagTakeover, OneOfTwoRunsTakesAStaleFlagOver) {
   if (!StraceUsable())
     GTEST_SKIP() << "strace cannot trace here";
@@ -137,7 +139,7 @@ TEST(BusyFlagTakeover, OneOfTwoRunsTakesAStaleFlagOver) {
 
   StoppedRun a(d, {}, {flag, "read", "signal=STOP", "1"});
   ASSERT_TRUE(a.WaitStopped());
-  StoppedRun b(d, {"B.CFG"}, {flag, "linkat", "signal=STOP", "1"});
+  StoppedRun b(d, {"B.CFG"}, {d.Host("OUT/00680038.FLO"), "read", "signal=STOP", "1"});
   ASSERT_TRUE(b.WaitStopped());
   a.Continue();
   const RunResult ra = a.Finish();

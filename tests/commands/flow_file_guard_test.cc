@@ -171,8 +171,8 @@ TEST_F(FlowFileGuardTest, VanishedOrSwappedFlowFileIsPassedOver) {
     d.Write("OUT/00680039.FLO", Crlf({"C:\\FILES\\B.ZIP"}));
     bool stopped = false;
     const RunResult r = RunStoppedAt(
-        d, {}, {d.Host("OUT/00680038.BSY"), "linkat", "signal=STOP", "1"},
-        [&] { c.change(d); }, &stopped);
+        d, {}, {d.Host("OUT"), "linkat", "signal=STOP", "1"}, [&] { c.change(d); },
+        &stopped);
     EXPECT_TRUE(stopped);
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(AfterReading(r),

@@ -137,17 +137,19 @@ struct Fault {
 
 // Names are given by linkat (an unnamed temporary file); link, renameat2
 // and unlink of a named temporary file serve hosts without unnamed files,
-// which an EOPNOTSUPP from openat brings about for the rest of the run.
+// which an EOPNOTSUPP from openat brings about for the rest of the run. Flow
+// files and busy flags are erased by unlinkat in their directory.
 const std::vector<Fault> kFaults = {
     {"write", "error=ENOSPC"},        {"writev", "error=ENOSPC"},
     {"fsync", "error=EIO"},           {"linkat", "error=EACCES"},
     {"linkat", "error=EPERM"},        {"linkat", "error=EXDEV"},
     {"link", "error=EACCES"},         {"renameat2", "error=EACCES"},
-    {"unlink", "error=EACCES"},       {"openat", "error=EACCES"},
-    {"openat", "error=EOPNOTSUPP"},   {"ftruncate", "error=EIO"},
-    {"write", "signal=KILL"},         {"fsync", "signal=KILL"},
-    {"linkat", "signal=KILL"},        {"link", "signal=KILL"},
-    {"renameat2", "signal=KILL"},     {"unlink", "signal=KILL"},
+    {"unlink", "error=EACCES"},       {"unlinkat", "error=EACCES"},
+    {"openat", "error=EACCES"},       {"openat", "error=EOPNOTSUPP"},
+    {"ftruncate", "error=EIO"},       {"write", "signal=KILL"},
+    {"fsync", "signal=KILL"},         {"linkat", "signal=KILL"},
+    {"link", "signal=KILL"},          {"renameat2", "signal=KILL"},
+    {"unlink", "signal=KILL"},        {"unlinkat", "signal=KILL"},
     {"openat", "signal=KILL"},        {"ftruncate", "signal=KILL"},
     {"writev", "signal=KILL"},        {"write", "error=ENOSPC", true},
     {"fsync", "error=EIO", true},     {"link", "error=EACCES", true},
@@ -342,8 +344,8 @@ void RunTask(const std::string& strace, const Task& t, SweepFigures* fig,
   copt.fault = true;
   // A temporary file whose removal failed after its message was named stays
   // hidden beside it; console output that fails cannot report itself.
-  copt.allow_temp =
-      t.fault.call == "unlink" && hit.find(".dovrake-") != std::string::npos;
+  copt.allow_temp = (t.fault.call == "unlink" || t.fault.call == "unlinkat") &&
+                    hit.find(".dovrake-") != std::string::npos;
   copt.quiet_error = t.fault.call == "writev";
   const DriveSnapshot after = TakeSnapshot(d.root());
   std::vector<std::string> found;
@@ -482,6 +484,7 @@ TEST(FaultSweep, CtrlBreakDuringAnyWriteLeavesNoPartOfAMessage) {
          {"fsync", "signal=INT"},
          {"linkat", "signal=INT"},
          {"unlink", "signal=INT"},
+         {"unlinkat", "signal=INT"},
          {"write", "signal=INT", true},
          {"link", "signal=INT", true},
          {"unlink", "signal=INT", true}},

@@ -1,0 +1,212 @@
+// The files of a held directory that other programs share, through the
+// directory's descriptor.
+#include "platform/shared_dir.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/dir_listing.h"
+#include "platform/dos_error.h"
+#include "platform/exit_cleanup.h"
+#include "platform/host_error.h"
+#include "platform/host_failure.h"
+#include "platform/host_path.h"
+#include "platform/temp_file.h"
+
+namespace {
+
+// The DOS path of name in dir, for the report of a failure.
+Text PathIn(const NewFileDir& dir, const Text& name) {
+  Text path = dir.dos;
+  path.Append('\\');
+  path.Append(name);
+  return path;
+}
+
+bool IsGoneErrno(int err) {
+  return err == ENOENT || err == ENOTDIR;
+}
+
+int OpenIn(const NewFileDir& dir, const SharedName& name, TextFile* f, FileId* opened) {
+  *f = TextFile();
+  *opened = FileId();
+  const int fd = openat(dir.fd, name.host.c_str(),
+                        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0)
+    return errno == ELOOP
+               ? kAccessDenied
+               : (IsGoneErrno(errno) ? kFileNotFound : DosErrorFromErrno(errno));
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return kAccessDenied;
+  }
+  f->fd = fd;
+  f->short_read_ends = true;
+  opened->dev = static_cast<uint64_t>(st.st_dev);
+  opened->ino = static_cast<uint64_t>(st.st_ino);
+  opened->size = static_cast<int64_t>(st.st_size);
+  opened->mode = static_cast<uint32_t>(st.st_mode);
+  return kDosOk;
+}
+
+int IdIn(const NewFileDir& dir, const SharedName& name, FileId* id) {
+  *id = FileId();
+  struct stat st;
+  if (fstatat(dir.fd, name.host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return IsGoneErrno(errno) ? kFileNotFound : DosErrorFromErrno(errno);
+  id->dev = static_cast<uint64_t>(st.st_dev);
+  id->ino = static_cast<uint64_t>(st.st_ino);
+  id->size = static_cast<int64_t>(st.st_size);
+  id->mode = static_cast<uint32_t>(st.st_mode);
+  return kDosOk;
+}
+
+// The entry host_name goes, with the listing and dir's names told.
+int Unlink(NewFileDir* dir, const std::string& host_name) {
+  const DirChange change = BeginDirChangeAt(dir->fd, dir->host);
+  if (unlinkat(dir->fd, host_name.c_str(), 0) != 0)
+    return IsGoneErrno(errno) ? kFileNotFound : DosErrorFromErrno(errno);
+  NoteNameRemoved(change, host_name);
+  NewFileDirNoteRemoved(dir, host_name);
+  return kDosOk;
+}
+
+int EraseIn(NewFileDir* dir, const SharedName& name, const FileId& named) {
+  // As EraseFile: a link goes, whatever it points to; a directory or a
+  // read-only file stays.
+  const mode_t mode = static_cast<mode_t>(named.mode);
+  if (!S_ISLNK(mode) && (S_ISDIR(mode) || (mode & S_IWUSR) == 0))
+    return kAccessDenied;
+  return Unlink(dir, name.host);
+}
+
+// The commit of a file that the host cannot link unnamed: by its path, as
+// NewFileCommitErasedOnExit makes it.
+int CommitByPath(NewFileDir* dir, NewFile* nf, const Text& name,
+                 const std::string& host_name) {
+  const int rc = NewFileCommitErasedOnExit(nf, PathIn(*dir, name));
+  if (rc == kDosOk)
+    NewFileDirNoteAdded(dir, host_name);
+  return rc;
+}
+
+int CommitOwned(NewFileDir* dir, NewFile* nf, const Text& name) {
+  if (nf->file.fd < 0)
+    return kFileNotOpen;
+  const std::string host_name = OwnedName(*dir, name).host;
+  if (nf->host_temp[0] != '\0')
+    return CommitByPath(dir, nf, name, host_name);
+  const std::string upper = UpperName(host_name);
+  if (upper == "CON" || upper == "NUL")
+    return kAccessDenied;
+  // 1. Another spelling of the name counts as taken; the link refuses the
+  //    very spelling, and gives the complete file its name in one step.
+  const DirChange change = BeginDirChangeAt(dir->fd, dir->host);
+  if (NewFileDirTwinNow(dir, host_name))
+    return kFileExists;
+  int err = LinkUnnamed(nf->file.fd, dir->fd, host_name.c_str());
+  if (err == EEXIST)
+    return kFileExists;
+  if (err != 0 && IsLinkFailureToRetryByRename(err)) {
+    const int rc = ToNamedTemp(nf, dir->host);
+    return rc != kDosOk ? rc : CommitByPath(dir, nf, name, host_name);
+  }
+  if (err != 0)
+    return DosErrorFromErrno(err);
+  // 2. Ours until it is erased: every way out of the run removes it, in
+  //    this directory wherever it has gone.
+  RegisterEraseOnExitAt(dir->fd, host_name);
+  NoteNameAdded(change, host_name);
+  NewFileDirNoteAdded(dir, host_name);
+  const int rc = BlockClose(&nf->file);
+  return rc == kFileNotOpen ? kDosOk : rc;
+}
+
+int EraseOwned(NewFileDir* dir, const Text& name) {
+  const std::string host_name = OwnedName(*dir, name).host;
+  const int rc = Unlink(dir, host_name);
+  // Gone or erased, it is no longer ours to remove; one made by path on a
+  // host without unnamed files was registered by its path.
+  if (rc == kDosOk || rc == kFileNotFound) {
+    ForgetEraseOnExitAt(dir->fd, host_name);
+    ForgetEraseOnExit(JoinHost(dir->host, host_name));
+  }
+  return rc;
+}
+
+}  // namespace
+
+void SharedSearchStart(const NewFileDir& dir, const Text& pattern, DirSearch* search) {
+  if (dir.fd < 0) {
+    *search = DirSearch();
+    search->failed = kPathNotFound;
+    return;
+  }
+  DirSearchStartNamesAt(dir.fd, dir.host, pattern.view(), 0, search);
+}
+
+void SharedNameFound(const NewFileDir& dir, const DirSearch& search,
+                     const DirEntry& entry, SharedName* name) {
+  FoundEntry found;
+  if (DirSearchFound(search, &found)) {
+    name->dos = entry.Name;
+    name->host.assign(found.host_name);
+    return;
+  }
+  name->dos = entry.Name;
+  if (!SharedNameOf(dir, name->dos, name))
+    name->host.assign(name->dos.view());  // gone: the open will say so
+}
+
+bool SharedNameOf(const NewFileDir& dir, const Text& dos, SharedName* name) {
+  name->dos = dos;
+  return LookupEntryAt(dir.fd, dir.host, dos.view(), &name->host);
+}
+
+SharedName OwnedName(const NewFileDir& dir, const Text& dos) {
+  SharedName name;
+  name.dos = dos;
+  name.host.assign(dos.view());
+  if (dir.lower_case) {
+    for (char& c : name.host)
+      c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return name;
+}
+
+// Every failure is noted for the run-time error report at once, while errno
+// still holds the host's reason.
+int TextOpenRegularIn(const NewFileDir& dir, const SharedName& name, TextFile* f,
+                      FileId* opened) {
+  errno = 0;
+  const int rc = OpenIn(dir, name, f, opened);
+  return NotePathFailure("open", PathIn(dir, name.dos), rc, errno);
+}
+
+int NamedFileIdIn(const NewFileDir& dir, const SharedName& name, FileId* id) {
+  errno = 0;
+  const int rc = IdIn(dir, name, id);
+  return NotePathFailure("look at", PathIn(dir, name.dos), rc, errno);
+}
+
+int EraseSharedFile(NewFileDir* dir, const SharedName& name, const FileId& named) {
+  errno = 0;
+  const int rc = EraseIn(dir, name, named);
+  return NotePathFailure("erase", PathIn(*dir, name.dos), rc, errno);
+}
+
+int CommitOwnedFile(NewFileDir* dir, NewFile* nf, const Text& name) {
+  errno = 0;
+  const int rc = CommitOwned(dir, nf, name);
+  return NotePathFailure("create", PathIn(*dir, name), rc, errno);
+}
+
+int EraseOwnedFile(NewFileDir* dir, const Text& name) {
+  errno = 0;
+  const int rc = EraseOwned(dir, name);
+  return NotePathFailure("erase", PathIn(*dir, name), rc, errno);
+}

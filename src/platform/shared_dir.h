@@ -1,0 +1,78 @@
+// The files that other programs share with the run in a directory the run
+// holds open (new_file_dir.h): the flow files and busy flags of an outbound
+// directory, found, read, checked, made and erased through the directory's
+// descriptor, never by its path. A directory renamed or moved while the run
+// works in it is worked on where it went; nothing is made, read or erased in
+// a directory that has taken its place.
+//
+// Calling sequence:
+//
+//   NewFileDir dir;
+//   NewFileDirOpen(dos_dir, &dir);        // kPathNotFound: no such directory
+//   DirSearch search;
+//   SharedSearchStart(dir, "*.?LO", &search);
+//   while (DirSearchNext(&search, &entry)) {
+//     SharedName name;
+//     SharedNameFound(dir, search, entry, &name);  // as the host spells it
+//     TextOpenRegularIn(dir, name, &file, &opened) ... read it
+//     NamedFileIdIn(dir, name, &named)      // what the name holds now
+//     EraseSharedFile(&dir, name, named)    // erased where it was read
+//   }
+//   A file the run owns for a while (a busy flag), complete or not at all:
+//     NewFileBeginIn(&dir, &nf); BlockWrite(&nf.file, ...);
+//     HoldBreak(); CommitOwnedFile(&dir, &nf, name); ReleaseBreak();
+//     ... EraseOwnedFile(&dir, name)
+//   NewFileDirClose(&dir);                // the directory, when done
+//
+// Every function returns a DOS error number, 0 for success: kFileNotFound
+// when the name holds nothing, kAccessDenied for what the layer refuses.
+#ifndef DOVRAKE_PLATFORM_SHARED_DIR_H_
+#define DOVRAKE_PLATFORM_SHARED_DIR_H_
+
+#include <string>
+
+#include "platform/dir_search.h"
+#include "platform/new_file_dir.h"
+#include "platform/shared_file.h"
+#include "platform/text_file.h"
+#include "text/text.h"
+
+// An entry of the directory: its name as a DOS search shows it, and as the
+// host spells it.
+struct SharedName {
+  Text dos;
+  std::string host;
+};
+
+// DirSearchStartNames for pattern (a name or a wildcard pattern) in dir.
+void SharedSearchStart(const NewFileDir& dir, const Text& pattern, DirSearch* search);
+// The entry that DirSearchNext has just delivered; where other spellings of
+// it are there too, the one a DOS path would name (exactly as delivered, else
+// the first in byte order).
+void SharedNameFound(const NewFileDir& dir, const DirSearch& search,
+                     const DirEntry& entry, SharedName* name);
+// The entry of dir whose name equals dos ignoring case, as above; false when
+// there is none.
+bool SharedNameOf(const NewFileDir& dir, const Text& dos, SharedName* name);
+// The name a file the run makes in dir gets on the host (DOVRAKE_NAME_CASE).
+SharedName OwnedName(const NewFileDir& dir, const Text& dos);
+
+// TextOpenRegular for the entry name of dir; *opened tells which file it is
+// (its size as opened, nothing consumed). The file is read with
+// short_read_ends, since the reader looks at its size afterwards.
+int TextOpenRegularIn(const NewFileDir& dir, const SharedName& name, TextFile* f,
+                      FileId* opened);
+// NamedFileId for the entry name of dir.
+int NamedFileIdIn(const NewFileDir& dir, const SharedName& name, FileId* id);
+// Erases the entry name, which named showed just before (NamedFileIdIn): a
+// directory or a read-only file stays (kAccessDenied), a link goes.
+int EraseSharedFile(NewFileDir* dir, const SharedName& name, const FileId& named);
+
+// NewFileCommitErasedOnExit for name in dir: kFileExists when an entry of
+// that name in any case is there. Hold Ctrl-Break back around it.
+int CommitOwnedFile(NewFileDir* dir, NewFile* nf, const Text& name);
+// Removes a file that CommitOwnedFile made (kFileNotFound: gone already) and
+// takes it off the files that the end of the run removes.
+int EraseOwnedFile(NewFileDir* dir, const Text& name);
+
+#endif  // DOVRAKE_PLATFORM_SHARED_DIR_H_
