@@ -19,22 +19,30 @@ bool IsSeparator(char c) {
   return c == '\\' || c == '/';
 }
 
-// Where a walk is: the drive's root, the host names below it, and what was
-// last seen of the directory they name. The lookup of a component shows
-// whether it is a directory (a link is judged by what it points to), and
-// that look serves for the listing of dir too.
+// Where a walk is: the drive's root and the host names below it, written
+// straight into the result's directory (out->dir), and what was last seen of
+// the directory they name. The lookup of a component shows whether it is a
+// directory (a link is judged by what it points to), and that look serves
+// for the listing of dir too. Nothing here allocates but the strings of the
+// result, which keep their room from call to call.
 struct Walk {
   const Drive* drive = nullptr;
-  std::vector<std::string> stack;
-  std::string dir;
+  std::string* dir = nullptr;   // the host directory reached so far
+  std::string* host = nullptr;  // room for the host name of a component
+  std::size_t root_len = 0;     // dir up to here is the drive's root
   bool dir_known = false;
   struct stat dir_st = {};
 };
 
-void SetDirFromStack(Walk* w) {
-  w->dir = w->drive->root;
-  for (const std::string& s : w->stack)
-    w->dir = JoinHost(w->dir, s);
+bool AtRoot(const Walk& w) {
+  return w.dir->size() == w.root_len;
+}
+
+// dir and "/" and name, as JoinHost puts them together.
+void Descend(Walk* w, std::string_view name) {
+  if (w->dir->empty() || w->dir->back() != '/')
+    w->dir->push_back('/');
+  w->dir->append(name);
 }
 
 // 1. The drive (a letter and ":", or the current drive) and the directory
@@ -52,70 +60,61 @@ int StartWalk(std::string_view* p, Walk* w) {
   const bool from_root = !p->empty() && IsSeparator((*p)[0]);
   // The current drive is needed (and a working directory on no drive ends
   // the run) even when the path starts at the root.
-  if (drive < 0 || !from_root) {
-    std::vector<std::string> cwd_parts = CurrentDirParts(&drive);
-    if (!from_root)
-      w->stack = std::move(cwd_parts);
-  }
+  std::vector<std::string> cwd_parts;
+  if (drive < 0 || !from_root)
+    cwd_parts = CurrentDirParts(&drive);
   w->drive = &GetDrive(drive);
   if (!w->drive->exists)
     return kPathNotFound;
   if (from_root)
     p->remove_prefix(1);
-  SetDirFromStack(w);
-  return kDosOk;
-}
-
-// 2. The components between separators; the last one is *last, left for
-// after the walk.
-std::vector<std::string_view> SplitComponents(std::string_view p,
-                                              std::string_view* last) {
-  std::vector<std::string_view> comps;
-  std::size_t i = 0;
-  while (true) {
-    std::size_t j = i;
-    while (j < p.size() && !IsSeparator(p[j]))
-      ++j;
-    comps.push_back(p.substr(i, j - i));
-    if (j >= p.size())
-      break;
-    i = j + 1;
+  w->dir->assign(w->drive->root);
+  w->root_len = w->dir->size();
+  if (!from_root) {
+    for (const std::string& part : cwd_parts)
+      Descend(w, part);
   }
-  *last = comps.back();
-  comps.pop_back();
-  return comps;
+  return kDosOk;
 }
 
 // ".." never goes above the root.
 void GoUp(Walk* w) {
-  if (w->stack.empty())
+  if (AtRoot(*w))
     return;
-  w->stack.pop_back();
-  SetDirFromStack(w);
+  const std::size_t slash = w->dir->rfind('/');
+  w->dir->resize(slash == std::string::npos || slash < w->root_len ? w->root_len : slash);
 }
 
-// Into the directory c of w->dir; false when there is none.
+// Into the directory c of w->dir; false when there is none (w->dir then
+// names nothing in particular: the walk ends).
 bool Enter(Walk* w, std::string_view c) {
-  std::string host;
   struct stat st;
   if (c.empty() ||
-      !LookupEntry(w->dir, c, &host, w->dir_known ? &w->dir_st : nullptr, &st))
+      !LookupEntry(*w->dir, c, w->host, w->dir_known ? &w->dir_st : nullptr, &st))
     return false;
-  std::string next = JoinHost(w->dir, host);
-  if (S_ISLNK(st.st_mode) && stat(next.c_str(), &st) != 0)
+  Descend(w, *w->host);
+  if (S_ISLNK(st.st_mode) && stat(w->dir->c_str(), &st) != 0)
     return false;
   if (!S_ISDIR(st.st_mode))
     return false;
-  w->stack.push_back(host);
-  w->dir = next;
   w->dir_st = st;
   w->dir_known = true;
   return true;
 }
 
-// 3. The directories on the way.
-bool WalkDirectories(const std::vector<std::string_view>& comps, Walk* w) {
-  for (std::string_view c : comps) {
+// 2, 3. The directories on the way: every component but the last, which is
+// *last, left for after the walk.
+bool WalkDirectories(std::string_view p, Walk* w, std::string_view* last) {
+  for (;;) {
+    std::size_t j = 0;
+    while (j < p.size() && !IsSeparator(p[j]))
+      ++j;
+    const std::string_view c = p.substr(0, j);
+    if (j >= p.size()) {
+      *last = c;
+      return true;
+    }
+    p.remove_prefix(j + 1);
     if (c == ".")
       continue;
     if (c == "..") {
@@ -126,22 +125,39 @@ bool WalkDirectories(const std::vector<std::string_view>& comps, Walk* w) {
     if (!Enter(w, c))
       return false;
   }
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view upper) {
+  if (a.size() != upper.size())
+    return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (UpperChar(a[i]) != upper[i])
+      return false;
+  }
   return true;
 }
 
 Device DeviceNamed(std::string_view last) {
-  std::string upper = UpperName(last);
-  if (upper == "CON")
+  if (SameIgnoringCase(last, "CON"))
     return Device::kCon;
-  if (upper == "NUL")
+  if (SameIgnoringCase(last, "NUL"))
     return Device::kNul;
   return Device::kNone;
 }
 
 void TakeDir(const Walk& w, HostPath* out) {
-  out->dir = w.dir;
   out->dir_stat = w.dir_st;
   out->dir_stat_known = true;
+}
+
+// The name a new file gets on the host, into *host.
+void AssignNewHostName(std::string_view dos_name, std::string* host) {
+  host->assign(dos_name);
+  const char* nc = std::getenv("DOVRAKE_NAME_CASE");
+  if (nc != nullptr && SameIgnoringCase(nc, "LOWER")) {
+    for (char& c : *host)
+      c = LowerChar(c);
+  }
 }
 
 // 4. What the last component names, for purpose.
@@ -156,23 +172,23 @@ int ResolveLast(std::string_view last, Resolve purpose, Walk* w, HostPath* out) 
     out->device = DeviceNamed(last);
     if (!Enter(w, last))
       return kPathNotFound;
+    out->name.clear();
     TakeDir(*w, out);
     return kDosOk;
   }
   if (!w->dir_known) {
-    if (stat(w->dir.c_str(), &w->dir_st) != 0 || !S_ISDIR(w->dir_st.st_mode))
+    if (stat(w->dir->c_str(), &w->dir_st) != 0 || !S_ISDIR(w->dir_st.st_mode))
       return kPathNotFound;
     w->dir_known = true;
   }
 
   if (last == "." || last == "..") {
-    out->dot_entry_exists = !w->stack.empty();
+    out->dot_entry_exists = !AtRoot(*w);
     if (last == "..")
       GoUp(w);
     else
       out->dir_stat_known = true;
     // After "..", dir_st is still what was seen of the directory below.
-    out->dir = w->dir;
     out->dir_stat = w->dir_st;
     return kDosOk;
   }
@@ -188,15 +204,29 @@ int ResolveLast(std::string_view last, Resolve purpose, Walk* w, HostPath* out) 
   if (purpose == Resolve::kSearch)
     return kDosOk;
 
-  std::string host;
-  if (LookupEntry(w->dir, last, &host, &w->dir_st, &out->entry_stat)) {
-    out->name = host;
+  if (LookupEntry(*w->dir, last, &out->name, &w->dir_st, &out->entry_stat)) {
     out->exists = true;
     out->entry_stat_known = true;
+  } else if (purpose == Resolve::kCreate) {
+    AssignNewHostName(last, &out->name);
   } else {
-    out->name = purpose == Resolve::kCreate ? NewHostName(last) : std::string(last);
+    out->name.assign(last);
   }
   return kDosOk;
+}
+
+// Back to what a fresh HostPath holds, keeping the room of its strings.
+void Clear(HostPath* out) {
+  out->dir.clear();
+  out->name.clear();
+  out->dos_last.clear();
+  out->exists = false;
+  out->device = Device::kNone;
+  out->dot_entry_exists = false;
+  out->dir_stat_known = false;
+  out->dir_stat = {};
+  out->entry_stat_known = false;
+  out->entry_stat = {};
 }
 
 }  // namespace
@@ -206,16 +236,18 @@ std::string HostPath::Full() const {
 }
 
 int ResolveDosPath(const Text& path, Resolve purpose, HostPath* out) {
-  *out = HostPath();
+  Clear(out);
   std::string_view p = path.view().substr(0, std::min(path.size(), kDosPathMax));
   Walk w;
+  w.dir = &out->dir;
+  w.host = &out->name;  // room for each component's name, the last one's at the end
   int rc = StartWalk(&p, &w);
   if (rc != kDosOk)
     return rc;
   std::string_view last;
-  std::vector<std::string_view> comps = SplitComponents(p, &last);
-  if (!WalkDirectories(comps, &w))
+  if (!WalkDirectories(p, &w, &last))
     return kPathNotFound;
+  out->name.clear();
   return ResolveLast(last, purpose, &w, out);
 }
 
@@ -242,11 +274,7 @@ DirChange BeginDirChange(const HostPath& hp) {
 }
 
 std::string NewHostName(std::string_view dos_name) {
-  std::string name(dos_name);
-  const char* nc = std::getenv("DOVRAKE_NAME_CASE");
-  if (nc != nullptr && UpperName(nc) == "LOWER") {
-    for (char& c : name)
-      c = LowerChar(c);
-  }
+  std::string name;
+  AssignNewHostName(dos_name, &name);
   return name;
 }
