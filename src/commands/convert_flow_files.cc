@@ -60,15 +60,15 @@
 namespace {
 
 // The first flow file of dir that sorts after skip_through (all of them
-// when it is empty). The search is scoped here so that its storage is gone
-// before the run ends.
-bool FindFlowFile(const NewFileDir& dir, const Text& skip_through, SharedName* flow) {
-  DirSearch search;
-  SharedSearchStart(dir, Text("*.?LO"), &search);
+// when it is empty), by a search started afresh each time.
+bool FindFlowFile(const NewFileDir& dir, const Text& skip_through, DirSearch* search,
+                  SharedName* flow) {
+  static const Text kPattern("*.?LO");
+  SharedSearchStart(dir, kPattern, search);
   DirEntry entry;
-  while (DirSearchNext(&search, &entry)) {
+  while (DirSearchNext(search, &entry)) {
     if (skip_through.empty() || entry.Name.view() > skip_through.view()) {
-      SharedNameFound(dir, search, entry, flow);
+      SharedNameFound(dir, *search, entry, flow);
       return true;
     }
   }
@@ -121,8 +121,9 @@ void ConvertDir(const OutboundDir& dir, MsgWriter* writer) {
   if (NewFileDirOpen(dir.path, &held) != kDosOk)
     return;  // no such directory: nothing to convert
   Text skip_through;
+  DirSearch search;
   SharedName flow;
-  while (FindFlowFile(held, skip_through, &flow)) {
+  while (FindFlowFile(held, skip_through, &search, &flow)) {
     const Text& name = flow.dos;
     OutgoingMsg msg;
     const std::size_t dot = name.view().find('.');

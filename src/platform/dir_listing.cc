@@ -199,11 +199,14 @@ void FinishDirChange(const DirChange& change, const std::string& host_name, bool
     ++g_cache.generation;
     return;
   }
-  ListedName n{UpperName(host_name), host_name, kind};
+  NameListing& names = it->second.names;
   if (added) {
-    it->second.names.insert(std::move(n));
-  } else {
-    it->second.names.erase(n);
+    names.insert(ListedName{UpperName(host_name), host_name, kind});
+  } else if (host_name.size() <= kMaxUpperName) {
+    char upper[kMaxUpperName];
+    auto at = names.find(ListedKey{UpperInto(host_name, upper), host_name});
+    if (at != names.end())
+      names.erase(at);
   }
   Stamp(&it->second, st);
   ++g_cache.generation;

@@ -137,7 +137,19 @@ void DirSearchStart(const Text& pattern, uint8_t mask, DirSearch* search) {
 
 void DirSearchStartNamesAt(int dir_fd, const std::string& host_dir, std::string_view last,
                            uint8_t mask, DirSearch* search) {
-  *search = DirSearch();
+  // Started afresh field by field: a search started again and again in the
+  // same directory keeps the storage of its strings.
+  search->matches.clear();
+  search->next = 0;
+  search->literal.clear();
+  search->resume_upper.clear();
+  search->resume_host.clear();
+  search->resume_known = false;
+  search->walking = false;
+  search->sole_spelling = false;
+  search->checked = false;
+  search->generation = 0;
+  search->failed = 0;
   search->mask = mask;
   search->names_only = true;
   if (last.empty() || last == "." || last == "..")

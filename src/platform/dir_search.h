@@ -76,7 +76,8 @@ void DirSearchStartNames(const Text& pattern, uint8_t mask, DirSearch* search);
 // DirSearchStartNames for the name or pattern last (no "." or "..", no
 // device) in the directory held open as dir_fd, found as host_dir: the
 // directory is looked at through its descriptor alone, never by a path, and
-// the descriptor must stay open while the search is used.
+// the descriptor must stay open while the search is used. A search may be
+// started again this way as often as wanted.
 void DirSearchStartNamesAt(int dir_fd, const std::string& host_dir, std::string_view last,
                            uint8_t mask, DirSearch* search);
 bool DirSearchNext(DirSearch* search, DirEntry* entry);

@@ -40,7 +40,7 @@ bool SameSlot(const Registry& r, int i, int dir_fd, std::string_view p) {
 bool Register(Registry* r, int dir_fd, std::string_view p, bool once) {
   if (p.empty() || p.size() >= kPathBytes)
     return false;
-  if (once) {
+  if (once && r->count > 0) {
     for (int i = 0; i < kSlots; ++i) {
       if (SameSlot(*r, i, dir_fd, p))
         return true;
@@ -60,12 +60,15 @@ bool Register(Registry* r, int dir_fd, std::string_view p, bool once) {
 }
 
 void Forget(Registry* r, int dir_fd, std::string_view p) {
-  if (r->count == 0)
-    return;
-  for (int i = 0; i < kSlots; ++i) {
+  // The slots in use are looked at until every one has been seen.
+  for (int i = 0, seen = 0; i < kSlots && seen < r->count; ++i) {
+    if (!r->used[i])
+      continue;
+    ++seen;
     if (SameSlot(*r, i, dir_fd, p)) {
       r->used[i] = 0;
       --r->count;
+      --seen;
     }
   }
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
 
 #include "platform/dir_listing.h"
 #include "platform/dos_error.h"
@@ -26,12 +27,31 @@ Text PathIn(const NewFileDir& dir, const Text& name) {
   return path;
 }
 
+// NotePathFailure for name in dir, whose path is put together only for a
+// failure.
+int Noted(std::string_view op, const NewFileDir& dir, const Text& name, int rc,
+          int saved_errno) {
+  if (rc == kDosOk || rc == kFileExists)
+    return rc;
+  return NotePathFailure(op, PathIn(dir, name), rc, saved_errno);
+}
+
 bool IsGoneErrno(int err) {
   return err == ENOENT || err == ENOTDIR;
 }
 
+// A text file read from its start, without clearing its buffer.
+void Reset(TextFile* f) {
+  f->fd = -1;
+  f->console = f->console_ended = f->memory = false;
+  f->pos = f->end = 0;
+  f->physical_end = false;
+  f->host_offset = 0;
+  f->short_read_ends = false;
+}
+
 int OpenIn(const NewFileDir& dir, const SharedName& name, TextFile* f, FileId* opened) {
-  *f = TextFile();
+  Reset(f);
   *opened = FileId();
   const int fd = openat(dir.fd, name.host.c_str(),
                         O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -97,7 +117,7 @@ int CommitByPath(NewFileDir* dir, NewFile* nf, const Text& name,
 int CommitOwned(NewFileDir* dir, NewFile* nf, const Text& name) {
   if (nf->file.fd < 0)
     return kFileNotOpen;
-  const std::string host_name = OwnedName(*dir, name).host;
+  const std::string host_name = OwnedHostName(*dir, name);
   if (nf->host_temp[0] != '\0')
     return CommitByPath(dir, nf, name, host_name);
   const std::string upper = UpperName(host_name);
@@ -127,13 +147,14 @@ int CommitOwned(NewFileDir* dir, NewFile* nf, const Text& name) {
 }
 
 int EraseOwned(NewFileDir* dir, const Text& name) {
-  const std::string host_name = OwnedName(*dir, name).host;
+  const std::string host_name = OwnedHostName(*dir, name);
   const int rc = Unlink(dir, host_name);
   // Gone or erased, it is no longer ours to remove; one made by path on a
   // host without unnamed files was registered by its path.
   if (rc == kDosOk || rc == kFileNotFound) {
     ForgetEraseOnExitAt(dir->fd, host_name);
-    ForgetEraseOnExit(JoinHost(dir->host, host_name));
+    if (!UnnamedFilesUsable())
+      ForgetEraseOnExit(JoinHost(dir->host, host_name));
   }
   return rc;
 }
@@ -167,15 +188,13 @@ bool SharedNameOf(const NewFileDir& dir, const Text& dos, SharedName* name) {
   return LookupEntryAt(dir.fd, dir.host, dos.view(), &name->host);
 }
 
-SharedName OwnedName(const NewFileDir& dir, const Text& dos) {
-  SharedName name;
-  name.dos = dos;
-  name.host.assign(dos.view());
+std::string OwnedHostName(const NewFileDir& dir, const Text& dos) {
+  std::string host(dos.view());
   if (dir.lower_case) {
-    for (char& c : name.host)
+    for (char& c : host)
       c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   }
-  return name;
+  return host;
 }
 
 // Every failure is noted for the run-time error report at once, while errno
@@ -184,29 +203,29 @@ int TextOpenRegularIn(const NewFileDir& dir, const SharedName& name, TextFile* f
                       FileId* opened) {
   errno = 0;
   const int rc = OpenIn(dir, name, f, opened);
-  return NotePathFailure("open", PathIn(dir, name.dos), rc, errno);
+  return Noted("open", dir, name.dos, rc, errno);
 }
 
 int NamedFileIdIn(const NewFileDir& dir, const SharedName& name, FileId* id) {
   errno = 0;
   const int rc = IdIn(dir, name, id);
-  return NotePathFailure("look at", PathIn(dir, name.dos), rc, errno);
+  return Noted("look at", dir, name.dos, rc, errno);
 }
 
 int EraseSharedFile(NewFileDir* dir, const SharedName& name, const FileId& named) {
   errno = 0;
   const int rc = EraseIn(dir, name, named);
-  return NotePathFailure("erase", PathIn(*dir, name.dos), rc, errno);
+  return Noted("erase", *dir, name.dos, rc, errno);
 }
 
 int CommitOwnedFile(NewFileDir* dir, NewFile* nf, const Text& name) {
   errno = 0;
   const int rc = CommitOwned(dir, nf, name);
-  return NotePathFailure("create", PathIn(*dir, name), rc, errno);
+  return Noted("create", *dir, name, rc, errno);
 }
 
 int EraseOwnedFile(NewFileDir* dir, const Text& name) {
   errno = 0;
   const int rc = EraseOwned(dir, name);
-  return NotePathFailure("erase", PathIn(*dir, name), rc, errno);
+  return Noted("erase", *dir, name, rc, errno);
 }

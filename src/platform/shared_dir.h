@@ -54,8 +54,9 @@ void SharedNameFound(const NewFileDir& dir, const DirSearch& search,
 // The entry of dir whose name equals dos ignoring case, as above; false when
 // there is none.
 bool SharedNameOf(const NewFileDir& dir, const Text& dos, SharedName* name);
-// The name a file the run makes in dir gets on the host (DOVRAKE_NAME_CASE).
-SharedName OwnedName(const NewFileDir& dir, const Text& dos);
+// The host name that a file the run makes in dir under the name dos gets
+// (DOVRAKE_NAME_CASE).
+std::string OwnedHostName(const NewFileDir& dir, const Text& dos);
 
 // TextOpenRegular for the entry name of dir; *opened tells which file it is
 // (its size as opened, nothing consumed). The file is read with

@@ -15,7 +15,10 @@
 struct TempFile {
   BlockFile file;
   bool flushed = false;  // its bytes are on disk already: the commit needs no fsync
-  char host_temp[4096] = {};
+  char host_temp[4096];
+  // Only the end of the empty path is set: a file made for every message and
+  // flag need not clear the room of a path it never has.
+  TempFile() { host_temp[0] = '\0'; }
 };
 
 // False once the host has shown that it has no unnamed files, or cannot link
