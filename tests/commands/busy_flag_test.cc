@@ -59,6 +59,43 @@ TEST(BusyFlagCase, FlagInTheCaseOfItsFlowFile) {
             std::vector<std::string>{"0000000B.BSY"});
 }
 
+// The flow files of one node, one flavour after the other: each takes the
+// node's flag in turn, since giving it back frees its name for the next.
+TEST(BusyFlagCase, EachFlowFileOfANodeTakesTheFlagInTurn) {
+  TempDrive d;
+  MakeNode(d);
+  d.Write("OUT/00680038.CLO", Crlf({"C:\\FILES\\A.ZIP"}));
+  d.Write("OUT/00680038.FLO", Crlf({"C:\\FILES\\B.ZIP"}));
+  d.Write("OUT/00680038.HLO", Crlf({"C:\\FILES\\C.ZIP"}));
+  const RunResult r = RunDovrake(d, {});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(AfterReading(r), Crlf({"", "Searching C:\\OUT for *.?LO files...", "",
+                                   "Creating CRASH MSG attach file 1.MSG for (104/56)",
+                                   "Creating NORMAL MSG attach file 2.MSG for (104/56)",
+                                   "Creating HOLD MSG attach file 3.MSG for (104/56)"}) +
+                                 FinishText());
+  EXPECT_TRUE(d.List("OUT").empty());
+}
+
+// Once our flag is given back, a flag that another program makes under the
+// same name is theirs: the end of the run leaves it.
+TEST(BusyFlagCase, AFlagMadeAfterOursWasGivenBackOutlastsTheRun) {
+  if (!StraceUsable())
+    GTEST_SKIP() << "strace cannot trace here";
+  TempDrive d;
+  MakeNode(d);
+  d.Write("OUT/00680038.FLO", Crlf({"C:\\FILES\\A.ZIP"}));
+  bool stopped = false;
+  // The second removal in the outbound is the flag's, after the flow file's.
+  const RunResult r = RunStoppedAt(
+      d, {}, {d.Host("OUT"), "unlinkat", "signal=STOP", "2"},
+      [&] { d.Write("OUT/00680038.BSY", "binkd\r\n"); }, &stopped);
+  EXPECT_TRUE(stopped);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(d.List("OUT"), std::vector<std::string>{"00680038.BSY"});
+  EXPECT_EQ(d.Read("OUT/00680038.BSY"), "binkd\r\n");
+}
+
 // Whatever lies under a flag's name, the run never hangs on it and never
 // takes it over: a link, a FIFO, a directory or a huge sparse file (no
 // process id in its first bytes, and young) all count as held.

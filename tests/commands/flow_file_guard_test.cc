@@ -1,11 +1,13 @@
 // A flow file changed by another program while it is converted: lines
 // appended (behind a DOS end-of-file mark too) or the file replaced, taken
-// away or swapped for a link in the last moment before the erase. The other
-// program acts while the run is stopped by strace right after it flushed
-// the NetMail directory (the step just before the flow file is checked and
-// erased), or right after it took the node's busy flag.
+// away or swapped for a link in the last moment before the erase, or the
+// whole outbound moved away. The other program acts while the run is stopped
+// by strace right after it flushed the NetMail directory (the step just
+// before the flow file is checked and erased), or right after it took the
+// node's busy flag.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -183,6 +185,54 @@ TEST_F(FlowFileGuardTest, VanishedOrSwappedFlowFileIsPassedOver) {
     // Only the link is left: no busy flag, nothing of the other node.
     EXPECT_EQ(d.List("OUT"), c.left);
   }
+}
+
+// The outbound moved away while the run works in it, and a directory made in
+// its place with a flow file of the same name: the flow file read is erased
+// where it was read, the rest of that directory is converted there, and the
+// new directory waits for the next run, untouched.
+TEST_F(FlowFileGuardTest, OutboundMovedAwayIsConvertedWhereItWent) {
+  TempDrive d;
+  MakeNode(d);
+  d.Write("OUT/00680038.FLO", Crlf({"C:\\FILES\\A.ZIP"}));
+  d.Write("OUT/00680039.FLO", Crlf({"C:\\FILES\\B.ZIP"}));
+  bool stopped = false;
+  const RunResult r = RunStoppedAt(
+      d, {}, {d.Host("NETMAIL"), "fsync", "signal=STOP", "1"},
+      [&] {
+        ASSERT_EQ(rename(d.Host("OUT").c_str(), d.Host("OUT.OLD").c_str()), 0);
+        d.Write("OUT/00680038.FLO", Crlf({"C:\\FILES\\NEW.ZIP"}));
+      },
+      &stopped);
+  EXPECT_TRUE(stopped);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(AfterReading(r),
+            kSearching + Creating(1) +
+                Crlf({"Creating NORMAL MSG attach file 2.MSG for (104/57)"}) +
+                FinishText());
+  EXPECT_EQ(Subjects(d),
+            (std::vector<std::string>{"C:\\FILES\\A.ZIP", "C:\\FILES\\B.ZIP"}));
+  EXPECT_TRUE(d.List("OUT.OLD").empty());
+  EXPECT_EQ(d.List("OUT"), std::vector<std::string>{"00680038.FLO"});
+  EXPECT_EQ(d.Read("OUT/00680038.FLO"), Crlf({"C:\\FILES\\NEW.ZIP"}));
+}
+
+// A run ended by a signal while it holds a flag in an outbound moved away
+// removes its own flag where it went; a flag of the same name in the
+// directory made in its place is another program's, and stays.
+TEST_F(FlowFileGuardTest, AnEndedRunRemovesItsFlagWhereItWent) {
+  TempDrive d;
+  MakeNode(d);
+  d.Write("OUT/00680038.FLO", Crlf({"C:\\FILES\\A.ZIP"}));
+  StoppedRun run(d, {}, {d.Host("OUT"), "linkat", "signal=STOP", "1"});
+  ASSERT_TRUE(run.WaitStopped());
+  ASSERT_EQ(rename(d.Host("OUT").c_str(), d.Host("OUT.OLD").c_str()), 0);
+  d.Write("OUT/00680038.BSY", "binkd\r\n");
+  run.Signal(SIGTERM);
+  const RunResult r = run.Finish();
+  EXPECT_EQ(r.exit_code, 255);
+  EXPECT_EQ(d.List("OUT.OLD"), std::vector<std::string>{"00680038.FLO"});
+  EXPECT_EQ(d.Read("OUT/00680038.BSY"), "binkd\r\n");
 }
 
 }  // namespace

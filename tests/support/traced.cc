@@ -110,6 +110,11 @@ bool StoppedRun::WaitStopped() {
   return false;
 }
 
+void StoppedRun::Signal(int sig) {
+  if (tracee_ > 0)
+    kill(tracee_, sig);
+}
+
 void StoppedRun::Continue() {
   // Without a stop seen, whatever child the tracer has is let go all the
   // same, so that no stopped program outlives the test.

@@ -59,6 +59,8 @@ class StoppedRun {
   // True once the program has stopped; false when it ended (or ran for
   // kRunTimeoutSeconds) without.
   bool WaitStopped();
+  // Sends sig to the stopped program, which takes it when it goes on.
+  void Signal(int sig);
   void Continue();
   RunResult Finish();
 
