@@ -16,7 +16,9 @@
 namespace {
 
 std::vector<Text> g_params;
-sigset_t g_mask_before_hold;
+// A break that comes while it is held back waits here until ReleaseBreak.
+volatile sig_atomic_t g_break_held = 0;
+volatile sig_atomic_t g_break_waiting = 0;
 
 // Every signal that would end the process by default ends the run as
 // Ctrl-Break does, so a hang-up, a quit key, a timer or a user signal from a
@@ -29,9 +31,17 @@ void AddBreakSignals(sigset_t* set) {
     sigaddset(set, sig);
 }
 
-extern "C" void OnBreak(int sig) {
+[[noreturn]] void EndByBreak(int sig) {
   RunExitCleanup();
   _exit(BreakExitStatus(sig, StrictExitStatus()));
+}
+
+extern "C" void OnBreak(int sig) {
+  if (g_break_held) {
+    g_break_waiting = sig;
+    return;
+  }
+  EndByBreak(sig);
 }
 
 }  // namespace
@@ -62,6 +72,8 @@ void InitPlatform(int argc, char** argv) {
 
   struct sigaction sa = {};
   sa.sa_handler = OnBreak;
+  // A break held back returns to the call it came in, which goes on.
+  sa.sa_flags = SA_RESTART;
   sigemptyset(&sa.sa_mask);
   AddBreakSignals(&sa.sa_mask);
   for (int sig : kBreakSignals)
@@ -88,13 +100,14 @@ Text ParamStr(int n) {
   return g_params[static_cast<std::size_t>(n - 1)];
 }
 
+// Held back by the handler itself rather than by the signal mask, which
+// would cost two system calls for every busy flag.
 void HoldBreak() {
-  sigset_t breaks;
-  sigemptyset(&breaks);
-  AddBreakSignals(&breaks);
-  sigprocmask(SIG_BLOCK, &breaks, &g_mask_before_hold);
+  g_break_held = 1;
 }
 
 void ReleaseBreak() {
-  sigprocmask(SIG_SETMASK, &g_mask_before_hold, nullptr);
+  g_break_held = 0;
+  if (g_break_waiting != 0)
+    EndByBreak(g_break_waiting);
 }
