@@ -11,9 +11,9 @@
 //     directory held (shared_dir.h): one that is renamed or moved meanwhile
 //     is converted where it went, and a directory that takes its place waits
 //     for the next run.
-//  2. The directory is searched for "*.?LO" (ordinary files only). The first
-//     match is taken; when there is none, the next directory follows, and
-//     after the last the command returns.
+//  2. The directory is searched for "*.?LO" (ordinary files only), and the
+//     matches are taken in the order of the search; when there is none, the
+//     next directory follows, and after the last the command returns.
 //  3. The match's base name and the directory give the destination zone,
 //     net, node and point, the letter after its "." the flavour.
 //  4. The node's busy flag (the base name and ".BSY") is taken beside the
@@ -27,16 +27,21 @@
 //     nothing added. A flow file that vanished meanwhile, or is no regular
 //     file, is passed over.
 //  6. The busy flag is given back.
-//  7. The search starts again from the beginning, so each time the first flow
-//     file still there is taken. Once a flow file has been passed over, only
-//     names after it are taken: every name before it has been converted or
-//     passed over in this run (one that a tosser writes there meanwhile waits
-//     for the next run), so the loop ends even when a flag is never released.
+//  7. Once the matches are done, the search starts again from the
+//     beginning, so flow files that other programs have written meanwhile
+//     are taken in this run too, in the order of the search; a match that
+//     has gone meanwhile is passed over. Once a flow file has been passed
+//     over, only names after it are taken: every name before it has been
+//     converted or passed over in this run (one that a tosser writes there
+//     meanwhile waits for the next run), so the loop ends even when a flag
+//     is never released. (Searching again after every flow file would cost
+//     a look at the directory each time and take the same files.)
 //
 // A flow file that cannot be read, erased or replaced ends the run with the
 // run-time error report; messages made so far stay, and so does the flow
 // file.
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -58,22 +63,6 @@
 #include "text/text_utils.h"
 
 namespace {
-
-// The first flow file of dir that sorts after skip_through (all of them
-// when it is empty), by a search started afresh each time.
-bool FindFlowFile(const NewFileDir& dir, const Text& skip_through, DirSearch* search,
-                  SharedName* flow) {
-  static const Text kPattern("*.?LO");
-  SharedSearchStart(dir, kPattern, search);
-  DirEntry entry;
-  while (DirSearchNext(search, &entry)) {
-    if (skip_through.empty() || entry.Name.view() > skip_through.view()) {
-      SharedNameFound(dir, *search, entry, flow);
-      return true;
-    }
-  }
-  return false;
-}
 
 uint16_t FlavourBits(char flavour) {
   if (flavour == 'H')
@@ -105,6 +94,61 @@ void PassOver(const NodeAddress& dest, const Text& name, std::string_view why) {
   WriteLine(line.view());
 }
 
+// Steps 3 to 6 for the flow file flow of dir, held open as held. The name
+// of one that is passed over goes to *skip_through.
+void ConvertOne(const OutboundDir& dir, NewFileDir* held, const SharedName& flow,
+                MsgWriter* writer, Text* skip_through) {
+  const Text& name = flow.dos;
+  OutgoingMsg msg;
+  const std::size_t dot = name.view().find('.');
+  const std::string_view base = name.view().substr(0, dot);
+  if (!FlowFileAddress(dir, Text(base), &msg.Dest)) {
+    Text warning("*** WARNING:  ");
+    warning.Append(InDir(dir.path, name.view()));
+    warning.Append(" names no point; it is left alone.");
+    WriteLine(warning.view());
+    *skip_through = name;
+    return;
+  }
+  const char letter = dot + 1 < name.size() ? name.view()[dot + 1] : '\0';
+  msg.FlavourLetter = UpperCase(Text(std::string_view(&letter, 1))).At(1);
+
+  Text flag_name(base);
+  flag_name.Append(".BSY");
+  const Text flag_in_case = NameInCaseOf(flow, flag_name);
+  const BusyFlagResult flag = AcquireBusyFlag(held, flag_in_case);
+  if (flag == kBusyFlagHeld) {
+    PassOver(msg.Dest, name, " is busy, skipping ");
+    *skip_through = name;
+    return;
+  }
+  if (flag == kBusyFlagTakenOver) {
+    Text taking("Taking over stale busy flag ");
+    taking.Append(flag_name);
+    WriteLine(taking.view());
+  }
+
+  const uint16_t flavour = FlavourBits(msg.FlavourLetter);
+  const uint16_t base_bits = static_cast<uint16_t>(kMsgFileAttached | kMsgBit10);
+  msg.AttributeBase = static_cast<uint16_t>(flavour | base_bits);
+  msg.FromName = Text(kMailerName);
+  msg.ToName = Text("SysOp");
+  // For a flow file that lists nothing to send: the mailer is asked to
+  // call the node all the same, as POLL asks it, in the file's flavour.
+  OutgoingMsg poll = msg;
+  poll.Subject = Text(kPollSubject);
+  poll.AttributeBase = static_cast<uint16_t>(kPollAttributeBase | flavour);
+  const FlowOutcome outcome = ConvertFlowFile(held, flow, &msg, poll, writer);
+  ReleaseBusyFlag(held, flag_in_case);
+  if (outcome != kFlowErased) {
+    // Still there with lines that cannot be converted, gone since the
+    // search, or no file to read: the search goes on after it.
+    if (outcome == kFlowNotRegular)
+      PassOver(msg.Dest, name, ": no regular file, skipping ");
+    *skip_through = name;
+  }
+}
+
 // Converts every flow file of one directory of the outbound.
 void ConvertDir(const OutboundDir& dir, MsgWriter* writer) {
   WriteEmptyLine();
@@ -114,65 +158,24 @@ void ConvertDir(const OutboundDir& dir, MsgWriter* writer) {
   WriteLine(searching.view());
   WriteEmptyLine();
 
-  // The last flow file passed over (its node busy, its name naming no node,
-  // or the file gone or no regular file); the search takes only names after
-  // it, so no flow file is looked at twice for that.
   NewFileDir held;
   if (NewFileDirOpen(dir.path, &held) != kDosOk)
     return;  // no such directory: nothing to convert
+  static const Text kPattern("*.?LO");
+  // The last flow file passed over (its node busy, its name naming no node,
+  // or the file gone or no regular file); the search takes only names after
+  // it, so no flow file is looked at twice for that.
   Text skip_through;
-  DirSearch search;
-  SharedName flow;
-  while (FindFlowFile(held, skip_through, &search, &flow)) {
-    const Text& name = flow.dos;
-    OutgoingMsg msg;
-    const std::size_t dot = name.view().find('.');
-    const std::string_view base = name.view().substr(0, dot);
-    const Text flow_path = InDir(dir.path, name.view());
-    if (!FlowFileAddress(dir, Text(base), &msg.Dest)) {
-      Text warning("*** WARNING:  ");
-      warning.Append(flow_path);
-      warning.Append(" names no point; it is left alone.");
-      WriteLine(warning.view());
-      skip_through = name;
-      continue;
-    }
-    const char letter = dot + 1 < name.size() ? name.view()[dot + 1] : '\0';
-    msg.FlavourLetter = UpperCase(Text(std::string_view(&letter, 1))).At(1);
-
-    Text flag_name(base);
-    flag_name.Append(".BSY");
-    const Text flag_in_case = NameInCaseOf(flow, flag_name);
-    const BusyFlagResult flag = AcquireBusyFlag(&held, flag_in_case);
-    if (flag == kBusyFlagHeld) {
-      PassOver(msg.Dest, name, " is busy, skipping ");
-      skip_through = name;
-      continue;
-    }
-    if (flag == kBusyFlagTakenOver) {
-      Text taking("Taking over stale busy flag ");
-      taking.Append(flag_name);
-      WriteLine(taking.view());
-    }
-
-    const uint16_t flavour = FlavourBits(msg.FlavourLetter);
-    const uint16_t base_bits = static_cast<uint16_t>(kMsgFileAttached | kMsgBit10);
-    msg.AttributeBase = static_cast<uint16_t>(flavour | base_bits);
-    msg.FromName = Text(kMailerName);
-    msg.ToName = Text("SysOp");
-    // For a flow file that lists nothing to send: the mailer is asked to
-    // call the node all the same, as POLL asks it, in the file's flavour.
-    OutgoingMsg poll = msg;
-    poll.Subject = Text(kPollSubject);
-    poll.AttributeBase = static_cast<uint16_t>(kPollAttributeBase | flavour);
-    const FlowOutcome outcome = ConvertFlowFile(&held, flow, &msg, poll, writer);
-    ReleaseBusyFlag(&held, flag_in_case);
-    if (outcome != kFlowErased) {
-      // Still there with lines that cannot be converted, gone since the
-      // search, or no file to read: the search goes on after it.
-      if (outcome == kFlowNotRegular)
-        PassOver(msg.Dest, name, ": no regular file, skipping ");
-      skip_through = name;
+  std::vector<std::string> found;
+  for (bool taken = true; taken;) {
+    taken = false;
+    ListSharedNames(held, kPattern, &found);
+    for (const std::string& host : found) {
+      const SharedName flow = SharedNameOfHost(host);
+      if (!skip_through.empty() && flow.dos.view() <= skip_through.view())
+        continue;
+      taken = true;
+      ConvertOne(dir, &held, flow, writer, &skip_through);
     }
   }
   NewFileDirClose(&held);

@@ -194,7 +194,7 @@ void FinishDirChange(const DirChange& change, const std::string& host_name, bool
   if (it == g_cache.listings.end())
     return;
   struct stat st;
-  if (!change.listing_current || LookAtDir(change.fd, change.dir, &st) != 0) {
+  if (!change.listing_current || LookAtDir(-1, change.dir, &st) != 0) {
     g_cache.listings.erase(it);
     ++g_cache.generation;
     return;
@@ -262,20 +262,6 @@ bool Lookup(int dir_fd, const std::string& dir, std::string_view name,
   return false;
 }
 
-DirChange BeginChange(int dir_fd, const std::string& dir, const struct stat* dir_stat) {
-  DirChange c;
-  c.dir = dir;
-  c.fd = dir_fd;
-  if (dir_stat != nullptr) {
-    c.listing_current = ListingMatching(dir, *dir_stat) != nullptr;
-    return c;
-  }
-  struct stat st;
-  c.listing_current =
-      LookAtDir(dir_fd, dir, &st) == 0 && ListingMatching(dir, st) != nullptr;
-  return c;
-}
-
 }  // namespace
 
 std::string JoinHost(const std::string& dir, std::string_view name) {
@@ -318,12 +304,15 @@ const NameListing* KeptListing(const std::string& dir) {
 }
 
 DirChange BeginDirChange(const std::string& dir, const struct stat* dir_stat) {
-  return BeginChange(-1, dir, dir_stat);
-}
-
-DirChange BeginDirChangeAt(int dir_fd, const std::string& dir,
-                           const struct stat* dir_stat) {
-  return BeginChange(dir_fd, dir, dir_stat);
+  DirChange c;
+  c.dir = dir;
+  if (dir_stat != nullptr) {
+    c.listing_current = ListingMatching(dir, *dir_stat) != nullptr;
+    return c;
+  }
+  struct stat st;
+  c.listing_current = LookAtDir(-1, dir, &st) == 0 && ListingMatching(dir, st) != nullptr;
+  return c;
 }
 
 void NoteNameAdded(const DirChange& change, const std::string& host_name,

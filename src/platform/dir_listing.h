@@ -55,12 +55,9 @@ uint64_t ListingGeneration();
 // which must outlive it.
 struct DirChange {
   std::string_view dir;
-  int fd = -1;  // the directory held open, or -1: looked at by the path dir
   bool listing_current = false;
 };
 DirChange BeginDirChange(const std::string& dir, const struct stat* dir_stat = nullptr);
-DirChange BeginDirChangeAt(int dir_fd, const std::string& dir,
-                           const struct stat* dir_stat = nullptr);
 void NoteNameAdded(const DirChange& change, const std::string& host_name,
                    EntryKind kind = EntryKind::kFile);
 void NoteNameRemoved(const DirChange& change, const std::string& host_name);

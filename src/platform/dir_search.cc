@@ -137,19 +137,7 @@ void DirSearchStart(const Text& pattern, uint8_t mask, DirSearch* search) {
 
 void DirSearchStartNamesAt(int dir_fd, const std::string& host_dir, std::string_view last,
                            uint8_t mask, DirSearch* search) {
-  // Started afresh field by field: a search started again and again in the
-  // same directory keeps the storage of its strings.
-  search->matches.clear();
-  search->next = 0;
-  search->literal.clear();
-  search->resume_upper.clear();
-  search->resume_host.clear();
-  search->resume_known = false;
-  search->walking = false;
-  search->sole_spelling = false;
-  search->checked = false;
-  search->generation = 0;
-  search->failed = 0;
+  *search = DirSearch();
   search->mask = mask;
   search->names_only = true;
   if (last.empty() || last == "." || last == "..")
@@ -254,6 +242,10 @@ bool DirSearchFound(const DirSearch& search, FoundEntry* found) {
   found->host_name = search.resume_host;
   found->upper = search.resume_upper;  // UpperName(host_name)
   return true;
+}
+
+std::string_view DirSearchHostName(const DirSearch& search) {
+  return search.resume_host;
 }
 
 bool FileExists(const Text& path) {

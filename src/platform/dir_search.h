@@ -76,8 +76,7 @@ void DirSearchStartNames(const Text& pattern, uint8_t mask, DirSearch* search);
 // DirSearchStartNames for the name or pattern last (no "." or "..", no
 // device) in the directory held open as dir_fd, found as host_dir: the
 // directory is looked at through its descriptor alone, never by a path, and
-// the descriptor must stay open while the search is used. A search may be
-// started again this way as often as wanted.
+// the descriptor must stay open while the search is used.
 void DirSearchStartNamesAt(int dir_fd, const std::string& host_dir, std::string_view last,
                            uint8_t mask, DirSearch* search);
 bool DirSearchNext(DirSearch* search, DirEntry* entry);
@@ -92,6 +91,10 @@ struct FoundEntry {
   std::string_view upper;  // the name as delivered
 };
 bool DirSearchFound(const DirSearch& search, FoundEntry* found);
+// The host name of the entry that DirSearchNext has just delivered from the
+// directory, whatever other spellings of it are there; empty when nothing
+// was delivered from it.
+std::string_view DirSearchHostName(const DirSearch& search);
 
 // True when DirSearch(path, 63) finds an entry.
 bool FileExists(const Text& path);

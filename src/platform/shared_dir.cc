@@ -85,12 +85,12 @@ int IdIn(const NewFileDir& dir, const SharedName& name, FileId* id) {
   return kDosOk;
 }
 
-// The entry host_name goes, with the listing and dir's names told.
+// The entry host_name goes. The listing kept of the directory no longer
+// tells what is there; the next list of names reads it again.
 int Unlink(NewFileDir* dir, const std::string& host_name) {
-  const DirChange change = BeginDirChangeAt(dir->fd, dir->host);
   if (unlinkat(dir->fd, host_name.c_str(), 0) != 0)
     return IsGoneErrno(errno) ? kFileNotFound : DosErrorFromErrno(errno);
-  NoteNameRemoved(change, host_name);
+  ForgetListing(dir->host);
   NewFileDirNoteRemoved(dir, host_name);
   return kDosOk;
 }
@@ -125,7 +125,6 @@ int CommitOwned(NewFileDir* dir, NewFile* nf, const Text& name) {
     return kAccessDenied;
   // 1. Another spelling of the name counts as taken; the link refuses the
   //    very spelling, and gives the complete file its name in one step.
-  const DirChange change = BeginDirChangeAt(dir->fd, dir->host);
   if (NewFileDirTwinNow(dir, host_name))
     return kFileExists;
   int err = LinkUnnamed(nf->file.fd, dir->fd, host_name.c_str());
@@ -140,7 +139,7 @@ int CommitOwned(NewFileDir* dir, NewFile* nf, const Text& name) {
   // 2. Ours until it is erased: every way out of the run removes it, in
   //    this directory wherever it has gone.
   RegisterEraseOnExitAt(dir->fd, host_name);
-  NoteNameAdded(change, host_name);
+  ForgetListing(dir->host);
   NewFileDirNoteAdded(dir, host_name);
   const int rc = BlockClose(&nf->file);
   return rc == kFileNotOpen ? kDosOk : rc;
@@ -161,26 +160,25 @@ int EraseOwned(NewFileDir* dir, const Text& name) {
 
 }  // namespace
 
-void SharedSearchStart(const NewFileDir& dir, const Text& pattern, DirSearch* search) {
-  if (dir.fd < 0) {
-    *search = DirSearch();
-    search->failed = kPathNotFound;
+void ListSharedNames(const NewFileDir& dir, const Text& pattern,
+                     std::vector<std::string>* hosts) {
+  hosts->clear();
+  if (dir.fd < 0)
     return;
-  }
-  DirSearchStartNamesAt(dir.fd, dir.host, pattern.view(), 0, search);
+  DirSearch search;
+  DirSearchStartNamesAt(dir.fd, dir.host, pattern.view(), 0, &search);
+  DirEntry entry;
+  while (DirSearchNext(&search, &entry))
+    hosts->emplace_back(DirSearchHostName(search));
 }
 
-void SharedNameFound(const NewFileDir& dir, const DirSearch& search,
-                     const DirEntry& entry, SharedName* name) {
-  FoundEntry found;
-  if (DirSearchFound(search, &found)) {
-    name->dos = entry.Name;
-    name->host.assign(found.host_name);
-    return;
-  }
-  name->dos = entry.Name;
-  if (!SharedNameOf(dir, name->dos, name))
-    name->host.assign(name->dos.view());  // gone: the open will say so
+SharedName SharedNameOfHost(std::string_view host) {
+  SharedName name;
+  name.host.assign(host);
+  name.dos = Text(host);
+  for (std::size_t i = 0; i < name.dos.size(); ++i)
+    name.dos.ch[i] = UpperChar(name.dos.ch[i]);
+  return name;
 }
 
 bool SharedNameOf(const NewFileDir& dir, const Text& dos, SharedName* name) {

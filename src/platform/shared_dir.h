@@ -9,20 +9,21 @@
 //
 //   NewFileDir dir;
 //   NewFileDirOpen(dos_dir, &dir);        // kPathNotFound: no such directory
-//   DirSearch search;
-//   SharedSearchStart(dir, "*.?LO", &search);
-//   while (DirSearchNext(&search, &entry)) {
-//     SharedName name;
-//     SharedNameFound(dir, search, entry, &name);  // as the host spells it
+//   std::vector<std::string> hosts;
+//   ListSharedNames(dir, "*.?LO", &hosts);  // what the directory holds now
+//   for each host name: SharedName name = SharedNameOfHost(host);
 //     TextOpenRegularIn(dir, name, &file, &opened) ... read it
 //     NamedFileIdIn(dir, name, &named)      // what the name holds now
 //     EraseSharedFile(&dir, name, named)    // erased where it was read
-//   }
 //   A file the run owns for a while (a busy flag), complete or not at all:
 //     NewFileBeginIn(&dir, &nf); BlockWrite(&nf.file, ...);
 //     HoldBreak(); CommitOwnedFile(&dir, &nf, name); ReleaseBreak();
 //     ... EraseOwnedFile(&dir, name)
 //   NewFileDirClose(&dir);                // the directory, when done
+//
+// The names and erases cost no look at the directory: the listing kept of
+// it (dir_listing.h) is dropped at the first change made here, and the next
+// ListSharedNames reads the directory again, once.
 //
 // Every function returns a DOS error number, 0 for success: kFileNotFound
 // when the name holds nothing, kAccessDenied for what the layer refuses.
@@ -30,6 +31,8 @@
 #define DOVRAKE_PLATFORM_SHARED_DIR_H_
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/dir_search.h"
 #include "platform/new_file_dir.h"
@@ -44,13 +47,14 @@ struct SharedName {
   std::string host;
 };
 
-// DirSearchStartNames for pattern (a name or a wildcard pattern) in dir.
-void SharedSearchStart(const NewFileDir& dir, const Text& pattern, DirSearch* search);
-// The entry that DirSearchNext has just delivered; where other spellings of
-// it are there too, the one a DOS path would name (exactly as delivered, else
-// the first in byte order).
-void SharedNameFound(const NewFileDir& dir, const DirSearch& search,
-                     const DirEntry& entry, SharedName* name);
+// The host names of the entries of dir that a search for pattern (a name
+// or a wildcard pattern, ordinary files only) finds, in the order of the
+// search: one look at the directory, and a read of it when it has changed
+// since it was last read.
+void ListSharedNames(const NewFileDir& dir, const Text& pattern,
+                     std::vector<std::string>* hosts);
+// The entry listed as host, with its name as a search shows it.
+SharedName SharedNameOfHost(std::string_view host);
 // The entry of dir whose name equals dos ignoring case, as above; false when
 // there is none.
 bool SharedNameOf(const NewFileDir& dir, const Text& dos, SharedName* name);

@@ -187,6 +187,33 @@ TEST_F(FlowFileGuardTest, VanishedOrSwappedFlowFileIsPassedOver) {
   }
 }
 
+// Flow files that a tosser writes while the run converts another, before it
+// and after it in the order of the search, are converted by the same run,
+// once the files found before are done.
+TEST_F(FlowFileGuardTest, FlowFilesWrittenMeanwhileAreConvertedInTheSameRun) {
+  TempDrive d;
+  MakeNode(d);
+  d.Write("OUT/00680038.FLO", Crlf({"C:\\FILES\\A.ZIP"}));
+  bool stopped = false;
+  const RunResult r = RunStoppedAt(
+      d, {}, {d.Host("NETMAIL"), "fsync", "signal=STOP", "1"},
+      [&] {
+        d.Write("OUT/00680001.FLO", Crlf({"C:\\FILES\\B.ZIP"}));
+        d.Write("OUT/00680040.FLO", Crlf({"C:\\FILES\\C.ZIP"}));
+      },
+      &stopped);
+  EXPECT_TRUE(stopped);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(AfterReading(r),
+            kSearching + Creating(1) +
+                Crlf({"Creating NORMAL MSG attach file 2.MSG for (104/1)",
+                      "Creating NORMAL MSG attach file 3.MSG for (104/64)"}) +
+                FinishText());
+  EXPECT_EQ(Subjects(d), (std::vector<std::string>{"C:\\FILES\\A.ZIP", "C:\\FILES\\B.ZIP",
+                                                   "C:\\FILES\\C.ZIP"}));
+  EXPECT_TRUE(d.List("OUT").empty());
+}
+
 // The outbound moved away while the run works in it, and a directory made in
 // its place with a flow file of the same name: the flow file read is erased
 // where it was read, the rest of that directory is converted there, and the

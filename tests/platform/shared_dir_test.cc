@@ -19,14 +19,12 @@ namespace {
 
 using SharedDirTest = PlatformTest;
 
-// The names that a search for pattern in dir delivers.
+// The names that a search for pattern in dir finds, as it shows them.
 std::vector<std::string> Found(const NewFileDir& dir, const char* pattern) {
-  std::vector<std::string> names;
-  DirSearch search;
-  SharedSearchStart(dir, Text(pattern), &search);
-  DirEntry e;
-  while (DirSearchNext(&search, &e))
-    names.emplace_back(e.Name.view());
+  std::vector<std::string> hosts, names;
+  ListSharedNames(dir, Text(pattern), &hosts);
+  for (const std::string& host : hosts)
+    names.emplace_back(SharedNameOfHost(host).dos.view());
   return names;
 }
 
@@ -83,14 +81,11 @@ TEST_F(SharedDirTest, TheHeldDirectoryIsWorkedOnWhereItWent) {
   d_.Write("OUT/00680038.FLO", "new\r\n");
   EXPECT_EQ(Found(dir, "*.?LO"),
             (std::vector<std::string>{"00680038.FLO", "00680039.HLO"}));
-  DirSearch search;
-  SharedSearchStart(dir, Text("*.?LO"), &search);
-  DirEntry e;
-  ASSERT_TRUE(DirSearchNext(&search, &e));
-  ASSERT_TRUE(DirSearchNext(&search, &e));
-  SharedName name;
-  SharedNameFound(dir, search, e, &name);
-  EXPECT_EQ(name.host, "00680039.hlo");
+  std::vector<std::string> hosts;
+  ListSharedNames(dir, Text("*.?LO"), &hosts);
+  ASSERT_EQ(hosts, (std::vector<std::string>{"00680038.FLO", "00680039.hlo"}));
+  SharedName name = SharedNameOfHost(hosts[1]);
+  EXPECT_EQ(name.dos, "00680039.HLO");
   TextFile f;
   FileId opened, named;
   ASSERT_EQ(TextOpenRegularIn(dir, name, &f, &opened), 0);
