@@ -85,7 +85,7 @@ Text MsgName(int16_t number) {
 }
 
 // The NetMail directory as the writer fills it: found at the first message
-// and held open, with its names as read then plus the messages made since.
+// and held open, with its names kept current (new_file_dir.h).
 // One that cannot be found now has no names, and the writing of the message
 // reports it.
 NewFileDir* NetMail(MsgWriter* w) {

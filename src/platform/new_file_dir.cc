@@ -11,9 +11,7 @@
 
 #include <cerrno>
 #include <string>
-#include <utility>
 
-#include "platform/case_twin.h"
 #include "platform/dos_error.h"
 #include "platform/host_error.h"
 #include "platform/host_failure.h"
@@ -21,9 +19,7 @@
 #include "platform/temp_file.h"
 
 static int NewFileDirOpenOnHost(const Text& dir, NewFileDir* d) {
-  if (d->fd >= 0)
-    close(d->fd);
-  *d = NewFileDir();
+  NewFileDirClose(d);
   d->dos = dir;
   HostPath hp;
   int rc = ResolveDosPath(dir, Resolve::kDirectory, &hp);
@@ -35,27 +31,21 @@ static int NewFileDirOpenOnHost(const Text& dir, NewFileDir* d) {
   d->host = hp.dir;
   d->fd = fd;
   d->lower_case = NewHostName("A") == "a";
-  // The look at the directory has just shown whether the listing kept is
-  // current; its names are copied, so that each question is one hash lookup.
-  if (const NameListing* names = ListDirectory(hp.dir, &hp.dir_stat)) {
-    d->taken.reserve(names->size() + 1024);
-    for (const ListedName& n : *names)
-      d->taken.insert(n.upper);
-  }
+  WatchedNamesOpen(fd, &d->names);
   return kDosOk;
 }
 
 namespace {
 
-// NewFileDirHas for a name already upper-cased.
-bool TakenUpper(const NewFileDir& d, const std::string& upper) {
-  return upper == "CON" || upper == "NUL" || d.taken.count(upper) > 0;
+bool IsDevice(const std::string& upper) {
+  return upper == "CON" || upper == "NUL";
 }
 
 }  // namespace
 
 bool NewFileDirHas(const NewFileDir& d, const Text& name) {
-  return TakenUpper(d, UpperName(name.view()));
+  std::string upper = UpperName(name.view());
+  return IsDevice(upper) || WatchedNamesHas(d.names, upper);
 }
 
 namespace {
@@ -85,8 +75,10 @@ bool PlainName(const NewFileDir& d, const Text& name) {
 // by path, with the name counted as taken when it is there afterwards.
 int CommitByPath(NewFileDir* d, NewFile* nf, const Text& name) {
   int rc = NewFileCommit(nf, PathIn(*d, name));
-  if (rc == kDosOk || rc == kFileExists)
-    d->taken.insert(UpperName(name.view()));
+  // A name found there in another spelling is reported by the watch; only
+  // an unwatched directory must be told of it.
+  if (rc == kDosOk || (rc == kFileExists && d->names.notify_fd < 0))
+    WatchedNamesAdd(&d->names, NewHostName(name.view()));
   return rc;
 }
 
@@ -133,22 +125,21 @@ static int NewFileCommitInOnHost(NewFileDir* d, NewFile* nf, const Text& name) {
     return kFileNotOpen;
   if (!nf->flushed && fsync(nf->file.fd) != 0)
     return kDiskWriteError;
-  std::string upper = UpperName(name.view());
-  if (TakenUpper(*d, upper))
-    return kFileExists;
   std::string host_name(name.view());
   if (d->lower_case) {
     for (char& c : host_name)
       c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   }
-  // The names were read at the open: one that another program has made
-  // since in another case is asked of the directory itself.
-  int err = CaseTwinExists(d->fd, d->host, host_name)
+  if (IsDevice(UpperName(host_name)))
+    return kFileExists;
+  // The names as other programs have left them up to now, in any case; the
+  // link itself refuses the very spelling made in the moment since.
+  int err = WatchedNamesTakenNow(&d->names, host_name)
                 ? EEXIST
                 : LinkUnnamed(nf->file.fd, d->fd, host_name.c_str());
   if (err == EEXIST) {
     // Made by another program since the names were read.
-    d->taken.insert(upper);
+    WatchedNamesAdd(&d->names, host_name);
     ForgetListing(d->host);
     return kFileExists;
   }
@@ -161,7 +152,7 @@ static int NewFileCommitInOnHost(NewFileDir* d, NewFile* nf, const Text& name) {
   }
   if (err != 0)
     return DosErrorFromErrno(err);
-  d->taken.insert(std::move(upper));
+  WatchedNamesAdd(&d->names, host_name);
   // The listing that lookups by path use no longer tells what is there.
   ForgetListing(d->host);
   int rc = BlockClose(&nf->file);
@@ -234,6 +225,7 @@ int NewFileDirSync(NewFileDir* d) {
 }
 
 void NewFileDirClose(NewFileDir* d) {
+  WatchedNamesClose(&d->names);
   if (d->fd >= 0)
     close(d->fd);
   *d = NewFileDir();
