@@ -311,7 +311,7 @@ void NamePending(MsgWriter* w) {
   if (w->Pending.size() > 1) {
     for (const PendingMsg& p : w->Pending) {
       nf.file = p.File;
-      NewFileAwaitWriteBack(nf);
+      NewFileAwaitWriteBack(*dir, nf);
     }
   }
   for (const PendingMsg& p : w->Pending) {
@@ -418,7 +418,7 @@ void WriteAttachMsg(const OutgoingMsg& msg, MsgWriter* w) {
   if (w->GroupCommit && nf.host_temp[0] == '\0') {
     // The name waits for the batch; the number is given out now, and the
     // duplicate check sees the message from now on.
-    NewFileStartWriteBack(nf);
+    NewFileStartWriteBack(w->NetMail, nf);
     AddStoredMsg(&w->StoredMsgs, w->NetMailDir, MsgName(number), h, DestPlace(msg));
     w->NextNumber = Following(number);
     if (w->Pending.empty())

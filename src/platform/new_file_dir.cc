@@ -7,9 +7,12 @@
 #include "platform/new_file_dir.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <string>
 
 #include "platform/dos_error.h"
@@ -31,6 +34,11 @@ static int NewFileDirOpenOnHost(const Text& dir, NewFileDir* d) {
   d->host = hp.dir;
   d->fd = fd;
   d->lower_case = NewHostName("A") == "a";
+  struct statfs fs;
+  if (fstatfs(fd, &fs) == 0) {
+    const auto type = static_cast<uint32_t>(fs.f_type);
+    d->writes_back = type != TMPFS_MAGIC && type != RAMFS_MAGIC;
+  }
   WatchedNamesOpen(fd, &d->names);
   return kDosOk;
 }
@@ -159,17 +167,20 @@ static int NewFileCommitInOnHost(NewFileDir* d, NewFile* nf, const Text& name) {
   return rc == kFileNotOpen ? kDosOk : rc;
 }
 
-void NewFileStartWriteBack(const NewFile& nf) {
-  // Only a hint: the fsync of NewFileFlushIn still waits for every byte.
-  if (nf.file.fd >= 0)
+// Only hints: the fsync of NewFileFlushIn still waits for every byte. A file
+// system held in memory (tmpfs, ramfs) has no write-back to start or wait
+// for, so there the two calls per file are left out; that saves time on such
+// a file system only, and the fsync stays on every one.
+void NewFileStartWriteBack(const NewFileDir& d, const NewFile& nf) {
+  if (d.writes_back && nf.file.fd >= 0)
     sync_file_range(nf.file.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
-void NewFileAwaitWriteBack(const NewFile& nf) {
+void NewFileAwaitWriteBack(const NewFileDir& d, const NewFile& nf) {
   // Once the bytes of every file of the batch are written, the file system
   // records all their sizes in one commit, which the first fsync makes and
   // the others find done.
-  if (nf.file.fd >= 0)
+  if (d.writes_back && nf.file.fd >= 0)
     sync_file_range(
         nf.file.fd, 0, 0,
         SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);

@@ -28,6 +28,7 @@ struct NewFileDir {
   std::string host;         // the host directory found
   int fd = -1;              // held open for the whole run; -1: not found
   bool lower_case = false;  // DOVRAKE_NAME_CASE=lower, read at the open
+  bool writes_back = true;  // false on tmpfs or ramfs: no write-back hints
   WatchedNames names;       // every name there
 };
 int NewFileDirOpen(const Text& dir, NewFileDir* d);
@@ -42,9 +43,10 @@ int NewFileCommitIn(NewFileDir* d, NewFile* nf, const Text& name);
 // NewFileFlushIn of each (name: the name it is to get, for the report of a
 // failure), which waits until it is on disk; then NewFileCommitIn of each,
 // which needs no further flush. The disk then writes the batch at once
-// rather than one file after the other. The first two are hints only.
-void NewFileStartWriteBack(const NewFile& nf);
-void NewFileAwaitWriteBack(const NewFile& nf);
+// rather than one file after the other. The first two are hints only, left
+// out where the file system is held in memory.
+void NewFileStartWriteBack(const NewFileDir& d, const NewFile& nf);
+void NewFileAwaitWriteBack(const NewFileDir& d, const NewFile& nf);
 int NewFileFlushIn(NewFileDir* d, NewFile* nf, const Text& name);
 int NewFileDirSync(NewFileDir* d);
 void NewFileDirClose(NewFileDir* d);
