@@ -14,11 +14,13 @@
 #include <cerrno>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/dos_error.h"
 #include "platform/host_error.h"
 #include "platform/host_failure.h"
 #include "platform/host_path.h"
+#include "platform/name_listing.h"
 #include "platform/temp_file.h"
 
 static int NewFileDirOpenOnHost(const Text& dir, NewFileDir* d) {
@@ -45,15 +47,19 @@ static int NewFileDirOpenOnHost(const Text& dir, NewFileDir* d) {
 
 namespace {
 
-bool IsDevice(const std::string& upper) {
-  return upper == "CON" || upper == "NUL";
+// CON or NUL, in any case.
+bool IsDevice(std::string_view name) {
+  if (name.size() != 3)
+    return false;
+  const char upper[3] = {UpperChar(name[0]), UpperChar(name[1]), UpperChar(name[2])};
+  const std::string_view u(upper, 3);
+  return u == "CON" || u == "NUL";
 }
 
 }  // namespace
 
 bool NewFileDirHas(const NewFileDir& d, const Text& name) {
-  std::string upper = UpperName(name.view());
-  return IsDevice(upper) || WatchedNamesHas(d.names, upper);
+  return IsDevice(name.view()) || WatchedNamesHas(d.names, name.view());
 }
 
 namespace {
@@ -138,7 +144,7 @@ static int NewFileCommitInOnHost(NewFileDir* d, NewFile* nf, const Text& name) {
     for (char& c : host_name)
       c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   }
-  if (IsDevice(UpperName(host_name)))
+  if (IsDevice(host_name))
     return kFileExists;
   // The names as other programs have left them up to now, in any case; the
   // link itself refuses the very spelling made in the moment since.

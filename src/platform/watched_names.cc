@@ -16,9 +16,11 @@
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -26,7 +28,6 @@
 #include <utility>
 
 #include "platform/case_twin.h"
-#include "platform/name_listing.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ bool ReportsEveryChange(int dir_fd) {
 
 // Every entry of the directory but "." and "..", read afresh through the
 // descriptor; false, with *names as it was, when it cannot be read whole.
-bool ReadNames(int dir_fd, std::unordered_multimap<std::string, std::string>* names) {
+bool ReadNames(int dir_fd, NameSet* names) {
   int fd = openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0)
     return false;
@@ -64,18 +65,28 @@ bool ReadNames(int dir_fd, std::unordered_multimap<std::string, std::string>* na
     close(fd);
     return false;
   }
-  std::unordered_multimap<std::string, std::string> fresh;
-  fresh.reserve(names->size() + 1024);
+  // Room for the names at once: a directory's size tells roughly how many it
+  // holds (exactly on tmpfs, 20 bytes each; rather more on a disk), up to a
+  // bound on the memory guessed.
+  NameSet fresh;
+  struct stat st;
+  std::size_t guess = names->size;
+  if (fstat(fd, &st) == 0 && st.st_size > 0)
+    guess = std::max(
+        guess, std::min<std::size_t>(static_cast<std::size_t>(st.st_size) / 20, 65536));
+  NameSetReserve(&fresh, guess + 1024);
   errno = 0;
   while (struct dirent* e = readdir(d)) {
     if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-      fresh.emplace(UpperName(e->d_name), e->d_name);
+      NameSetAdd(&fresh, e->d_name);
     errno = 0;
   }
   const bool failed = errno != 0;
   closedir(d);
   if (failed)
     return false;
+  // Room for the names a run makes, without moving the table for each.
+  NameSetReserve(&fresh, fresh.size + 1024);
   *names = std::move(fresh);
   return true;
 }
@@ -154,7 +165,7 @@ bool WatchedNamesTakenNow(WatchedNames* w, const std::string& host_name) {
   const int saved_errno = errno;
   if (w->notify_fd >= 0)
     CatchUp(w);
-  bool taken = WatchedNamesHas(*w, UpperName(host_name));
+  bool taken = WatchedNamesHas(*w, host_name);
   // Unwatched, a name made in another case since the open is asked of the
   // directory itself.
   if (!taken && w->notify_fd < 0 && w->dir_fd >= 0)
@@ -163,28 +174,16 @@ bool WatchedNamesTakenNow(WatchedNames* w, const std::string& host_name) {
   return taken;
 }
 
-bool WatchedNamesHas(const WatchedNames& w, const std::string& upper) {
-  return w.names.find(upper) != w.names.end();
+bool WatchedNamesHas(const WatchedNames& w, std::string_view name) {
+  return NameSetHas(w.names, name);
 }
 
 void WatchedNamesAdd(WatchedNames* w, std::string_view host_name) {
-  std::string upper = UpperName(host_name);
-  auto [it, end] = w->names.equal_range(upper);
-  for (; it != end; ++it) {
-    if (it->second == host_name)
-      return;
-  }
-  w->names.emplace(std::move(upper), host_name);
+  NameSetAdd(&w->names, host_name);
 }
 
 void WatchedNamesRemove(WatchedNames* w, std::string_view host_name) {
-  auto [it, end] = w->names.equal_range(UpperName(host_name));
-  for (; it != end; ++it) {
-    if (it->second == host_name) {
-      w->names.erase(it);
-      return;
-    }
-  }
+  NameSetRemove(&w->names, host_name);
 }
 
 void WatchedNamesStopWatching(WatchedNames* w) {

@@ -32,18 +32,19 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_map>
+
+#include "platform/name_set.h"
 
 struct WatchedNames {
   int dir_fd = -1;     // the directory, held open by the caller
   int notify_fd = -1;  // the watch on it; -1: not watched
-  // Upper-cased name -> each host spelling of it there (643.msg, 643.MSG).
-  std::unordered_multimap<std::string, std::string> names;
+  NameSet names;       // each host spelling there (643.msg, 643.MSG)
 };
 
 void WatchedNamesOpen(int dir_fd, WatchedNames* w);
 bool WatchedNamesTakenNow(WatchedNames* w, const std::string& host_name);
-bool WatchedNamesHas(const WatchedNames& w, const std::string& upper);
+// name in any case.
+bool WatchedNamesHas(const WatchedNames& w, std::string_view name);
 void WatchedNamesAdd(WatchedNames* w, std::string_view host_name);
 void WatchedNamesRemove(WatchedNames* w, std::string_view host_name);
 void WatchedNamesStopWatching(WatchedNames* w);
