@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dir_listing.h"
 #include "platform/dos_error.h"
 #include "platform/host_error.h"
 #include "platform/host_failure.h"
@@ -63,6 +64,16 @@ bool NewFileDirHas(const NewFileDir& d, const Text& name) {
 }
 
 namespace {
+
+// The listing that lookups by path use no longer tells what is there. Once
+// dropped it stays dropped until a listing is read or changed again, which
+// the generation tells without a search among the listings kept.
+void ForgetHostListing(NewFileDir* d) {
+  if (d->forgotten_at != 0 && ListingGeneration() == d->forgotten_at)
+    return;
+  ForgetListing(d->host);
+  d->forgotten_at = ListingGeneration();
+}
 
 // The path of name in d, for the steps that go by path.
 Text PathIn(const NewFileDir& d, const Text& name) {
@@ -154,7 +165,7 @@ static int NewFileCommitInOnHost(NewFileDir* d, NewFile* nf, const Text& name) {
   if (err == EEXIST) {
     // Made by another program since the names were read.
     WatchedNamesAdd(&d->names, host_name);
-    ForgetListing(d->host);
+    ForgetHostListing(d);
     return kFileExists;
   }
   if (err != 0 && IsLinkFailureToRetryByRename(err)) {
@@ -167,8 +178,7 @@ static int NewFileCommitInOnHost(NewFileDir* d, NewFile* nf, const Text& name) {
   if (err != 0)
     return DosErrorFromErrno(err);
   WatchedNamesAdd(&d->names, host_name);
-  // The listing that lookups by path use no longer tells what is there.
-  ForgetListing(d->host);
+  ForgetHostListing(d);
   int rc = BlockClose(&nf->file);
   return rc == kFileNotOpen ? kDosOk : rc;
 }

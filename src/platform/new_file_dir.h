@@ -17,6 +17,7 @@
 #ifndef DOVRAKE_PLATFORM_NEW_FILE_DIR_H_
 #define DOVRAKE_PLATFORM_NEW_FILE_DIR_H_
 
+#include <cstdint>
 #include <string>
 
 #include "platform/new_file.h"
@@ -30,6 +31,8 @@ struct NewFileDir {
   bool lower_case = false;  // DOVRAKE_NAME_CASE=lower, read at the open
   bool writes_back = true;  // false on tmpfs or ramfs: no write-back hints
   WatchedNames names;       // every name there
+  // The listing generation just after the last ForgetListing of host.
+  uint64_t forgotten_at = 0;
 };
 int NewFileDirOpen(const Text& dir, NewFileDir* d);
 // True when an entry of that name, in any case, was there at the last
