@@ -36,7 +36,8 @@ constexpr uint32_t kReported = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_
 // The file systems whose every change passes through this host's kernel,
 // which alone can report it. A network or cluster file system (NFS, SMB,
 // FUSE) is changed by other hosts unseen, and an overlay by changes to the
-// layers beneath it: those are asked, as before.
+// layers beneath it: those are not watched, and each new name's other
+// spellings are looked at instead.
 bool ReportsEveryChange(int dir_fd) {
   struct statfs fs;
   if (fstatfs(dir_fd, &fs) != 0)
