@@ -85,12 +85,22 @@ int IdIn(const NewFileDir& dir, const SharedName& name, FileId* id) {
   return kDosOk;
 }
 
-// The entry host_name goes. The listing kept of the directory no longer
-// tells what is there; the next list of names reads it again.
+// The listing that lookups by path use no longer tells what is there, once
+// this has changed the directory; the next list of names reads it again.
+// Once dropped it stays dropped until a listing is read or changed again,
+// which the generation tells without a search among the listings kept.
+void ForgetHeldListing(NewFileDir* dir) {
+  if (dir->forgotten_at != 0 && ListingGeneration() == dir->forgotten_at)
+    return;
+  ForgetListing(dir->host);
+  dir->forgotten_at = ListingGeneration();
+}
+
+// The entry host_name goes.
 int Unlink(NewFileDir* dir, const std::string& host_name) {
   if (unlinkat(dir->fd, host_name.c_str(), 0) != 0)
     return IsGoneErrno(errno) ? kFileNotFound : DosErrorFromErrno(errno);
-  ForgetListing(dir->host);
+  ForgetHeldListing(dir);
   NewFileDirNoteRemoved(dir, host_name);
   return kDosOk;
 }
@@ -139,7 +149,7 @@ int CommitOwned(NewFileDir* dir, NewFile* nf, const Text& name) {
   // 2. Ours until it is erased: every way out of the run removes it, in
   //    this directory wherever it has gone.
   RegisterEraseOnExitAt(dir->fd, host_name);
-  ForgetListing(dir->host);
+  ForgetHeldListing(dir);
   NewFileDirNoteAdded(dir, host_name);
   const int rc = BlockClose(&nf->file);
   return rc == kFileNotOpen ? kDosOk : rc;
