@@ -16,8 +16,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dir_listing.h"
 #include "platform/case_twin.h"
+#include "platform/dir_listing.h"
 #include "platform/dos_error.h"
 #include "platform/host_error.h"
 #include "platform/host_failure.h"
