@@ -14,7 +14,6 @@
 #include "platform/exit_cleanup.h"
 #include "platform/host_error.h"
 #include "platform/host_failure.h"
-#include "platform/host_path.h"
 #include "platform/temp_file.h"
 
 namespace {

@@ -67,7 +67,8 @@ std::string OwnedHostName(const NewFileDir& dir, const Text& dos);
 // short_read_ends, since the reader looks at its size afterwards.
 int TextOpenRegularIn(const NewFileDir& dir, const SharedName& name, TextFile* f,
                       FileId* opened);
-// NamedFileId for the entry name of dir.
+// Which file the entry name of dir is now, not following a link at it:
+// kFileNotFound when there is none.
 int NamedFileIdIn(const NewFileDir& dir, const SharedName& name, FileId* id);
 // Erases the entry name, which named showed just before (NamedFileIdIn): a
 // directory or a read-only file stays (kAccessDenied), a link goes.
