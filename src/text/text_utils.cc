@@ -76,8 +76,7 @@ Text RightStr(uint8_t n, const Text& s) {
   return Text(s.view().substr(s.len - n));
 }
 
-Text StripChar(char mode, char c, const Text& s) {
-  std::string_view v = s.view();
+std::string_view StripCharView(char mode, char c, std::string_view v) {
   bool left = false;
   bool right = false;
   switch (mode) {
@@ -94,7 +93,7 @@ Text StripChar(char mode, char c, const Text& s) {
       left = right = true;
       break;
     default:
-      return s;
+      return v;
   }
   if (left) {
     while (!v.empty() && v.front() == c)
@@ -104,7 +103,11 @@ Text StripChar(char mode, char c, const Text& s) {
     while (!v.empty() && v.back() == c)
       v.remove_suffix(1);
   }
-  return Text(v);
+  return v;
+}
+
+Text StripChar(char mode, char c, const Text& s) {
+  return Text(StripCharView(mode, c, s.view()));
 }
 
 Text IntToStr(int32_t v) {
