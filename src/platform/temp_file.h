@@ -15,7 +15,10 @@
 struct TempFile {
   BlockFile file;
   bool flushed = false;  // its bytes are on disk already: the commit needs no fsync
-  char host_temp[4096] = {};
+  // A C string: only the bytes up to its NUL count, so a new one sets only
+  // the first (one is made for every message written).
+  char host_temp[4096];
+  TempFile() { host_temp[0] = '\0'; }
 };
 
 // False once the host has shown that it has no unnamed files, or cannot link
