@@ -54,12 +54,14 @@ NewFileDir* NetMail(MsgWriter* w) {
   return &w->NetMail;
 }
 
-// Moves *number up to the first number whose file does not exist. False when
-// that would pass 32767 (a number below 1 has already passed it).
-bool FindFreeNumber(MsgWriter* w, int16_t* number) {
+// Moves *number up to the first number whose file does not exist, and
+// gives that file's name. False when that would pass 32767 (a number below 1
+// has already passed it).
+bool FindFreeNumber(MsgWriter* w, int16_t* number, Text* name) {
   NewFileDir* dir = NetMail(w);
   for (int32_t n = *number; n >= 1 && n <= kHighestMsgNumber; ++n) {
-    if (!NewFileDirHas(*dir, MsgName(static_cast<int16_t>(n)))) {
+    *name = MsgName(static_cast<int16_t>(n));
+    if (!NewFileDirHas(*dir, *name)) {
       *number = static_cast<int16_t>(n);
       return true;
     }
@@ -103,20 +105,21 @@ MsgPlace DestPlace(const OutgoingMsg& msg) {
   return place;
 }
 
-// Step 5: names the complete file nf number.MSG; should another program take
-// the name between the check and the commit, the message goes to the next
-// free number, and a new "Creating" line names it. In a batch that number
-// comes after every number given out so far. Returns the number used.
-int16_t CommitMsg(MsgWriter* w, NewFile* nf, int16_t number, char flavour_letter,
-                  const MsgHeader& h, bool batch) {
+// Step 5: names the complete file nf name, that of number; should another
+// program take the name between the check and the commit, the message goes
+// to the next free number, and a new "Creating" line names it. In a batch
+// that number comes after every number given out so far. Returns the number
+// used, and *name is its name.
+int16_t CommitMsg(MsgWriter* w, NewFile* nf, int16_t number, Text* name,
+                  char flavour_letter, const MsgHeader& h, bool batch) {
   for (;;) {
-    int err = NewFileCommitIn(NetMail(w), nf, MsgName(number));
+    int err = NewFileCommitIn(NetMail(w), nf, *name);
     if (err == kDosOk)
       return number;
     if (err != kFileExists)
       AbandonMsg(nf, err, kSiteWriterCommit);
     number = batch ? w->NextNumber : Following(number);
-    if (!FindFreeNumber(w, &number)) {
+    if (!FindFreeNumber(w, &number, name)) {
       NewFileAbandon(nf);
       StopNoFreeNumber();
     }
@@ -140,14 +143,14 @@ void NamePending(MsgWriter* w) {
   }
   for (const PendingMsg& p : w->Pending) {
     nf.file = p.File;
-    int err = NewFileFlushIn(dir, &nf, MsgName(p.Number));
+    int err = NewFileFlushIn(dir, &nf, p.Name);
     if (err != kDosOk)
       AbandonMsg(&nf, err, kSiteWriterCommit);
   }
-  for (const PendingMsg& p : w->Pending) {
+  for (PendingMsg& p : w->Pending) {
     nf.file = p.File;
     nf.flushed = true;
-    CommitMsg(w, &nf, p.Number, p.FlavourLetter, p.Header, true);
+    CommitMsg(w, &nf, p.Number, &p.Name, p.FlavourLetter, p.Header, true);
   }
   w->Pending.clear();
 }
@@ -209,7 +212,8 @@ void WriteAttachMsg(const OutgoingMsg& msg, MsgWriter* w) {
   // when another program has taken it. The check comes before the "Creating"
   // line so that the line names the file that will exist.
   int16_t number = w->NextNumber;
-  if (!FindFreeNumber(w, &number)) {
+  Text name;
+  if (!FindFreeNumber(w, &number, &name)) {
     // The messages announced so far are there when the run stops.
     NamePending(w);
     StopNoFreeNumber();
@@ -243,17 +247,17 @@ void WriteAttachMsg(const OutgoingMsg& msg, MsgWriter* w) {
     // The name waits for the batch; the number is given out now, and the
     // duplicate check sees the message from now on.
     NewFileStartWriteBack(nf);
-    AddStoredMsg(&w->StoredMsgs, w->NetMailDir, MsgName(number), h, DestPlace(msg));
+    AddStoredMsg(&w->StoredMsgs, w->NetMailDir, name, h, DestPlace(msg));
     w->NextNumber = Following(number);
     if (w->Pending.empty())
       w->Pending.reserve(kGroupCommitBatch);
-    w->Pending.push_back({nf.file, number, msg.FlavourLetter, h});
+    w->Pending.push_back({nf.file, number, name, msg.FlavourLetter, h});
     if (w->Pending.size() >= kGroupCommitBatch)
       NamePending(w);
     return;
   }
-  number = CommitMsg(w, &nf, number, msg.FlavourLetter, h, false);
-  AddStoredMsg(&w->StoredMsgs, w->NetMailDir, MsgName(number), h, DestPlace(msg));
+  number = CommitMsg(w, &nf, number, &name, msg.FlavourLetter, h, false);
+  AddStoredMsg(&w->StoredMsgs, w->NetMailDir, name, h, DestPlace(msg));
   w->NextNumber = Following(number);
 }
 

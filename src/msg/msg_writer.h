@@ -23,10 +23,11 @@
 #include "text/text.h"
 
 // A message written and announced whose name waits for its batch (group
-// commit): its unnamed file, open, and the number it is to get.
+// commit): its unnamed file, open, and the number and name it is to get.
 struct PendingMsg {
   BlockFile File;
   int16_t Number = 0;
+  Text Name;  // of Number
   char FlavourLetter = '\0';
   MsgHeader Header;
 };
