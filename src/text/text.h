@@ -3,10 +3,10 @@
 // A text holds at most Cap single-byte characters together with its length.
 // Storing a longer value keeps only its first Cap characters: this cut on store
 // is how a directory field stays at 40 characters and every other text at 255,
-// without a length test at each caller. A text is a plain record that never
-// allocates; copying it copies its characters. The bytes behind them hold
-// nothing and are never read, so neither making a text nor copying one
-// touches them: texts are made and copied for every line and every name.
+// without a length test at each caller. A text is a plain record; copying it
+// copies its bytes, and it never allocates. The bytes behind its characters
+// hold nothing and are never read, so making a text leaves them as they are:
+// texts are made for every line and every name.
 #ifndef DOVRAKE_TEXT_TEXT_H_
 #define DOVRAKE_TEXT_TEXT_H_
 
@@ -23,11 +23,6 @@ struct BoundedText {
   char ch[Cap];  // only the first len count
 
   BoundedText() {}  // NOLINT: ch stays unset on purpose
-  BoundedText(const BoundedText& t) : len(t.len) { std::memcpy(ch, t.ch, len); }
-  BoundedText& operator=(const BoundedText& t) {
-    Assign(t.view());
-    return *this;
-  }
   // Implicit on purpose: a literal or another text stores with the cut.
   BoundedText(std::string_view s) { Assign(s); }  // NOLINT
   template <std::size_t Other>
