@@ -6,11 +6,14 @@
 // comparison, however many messages are stored. Whether a file can be opened
 // for reading and writing (it is no read-only file) is asked only of a name
 // found as a duplicate, as the scan would have found it passed over.
+//
+// Every message written is entered too, so the holders live in one growing
+// array and the keys in a table of open addressing over it: entering one
+// allocates nothing but, now and then, a doubled array.
 #include "msg/msg_index.h"
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/block_file.h"
@@ -23,7 +26,11 @@ bool DupKey::operator==(const DupKey& o) const {
   return std::memcmp(bytes, o.bytes, sizeof bytes) == 0;
 }
 
-std::size_t DupKeyHash::operator()(const DupKey& k) const {
+namespace {
+
+constexpr std::size_t kFirstSlots = 1024;
+
+uint32_t HashOf(const DupKey& k) {
   // Eight bytes at a time, each word mixed in by a multiply.
   uint64_t h = 0x9E3779B97F4A7C15ull;
   std::size_t i = 0;
@@ -37,10 +44,8 @@ std::size_t DupKeyHash::operator()(const DupKey& k) const {
   static_assert(sizeof k.bytes - 8 * (sizeof k.bytes / 8) == sizeof tail);
   std::memcpy(&tail, k.bytes + i, sizeof tail);
   h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
-  return static_cast<std::size_t>(h ^ (h >> 32));
+  return static_cast<uint32_t>(h ^ (h >> 32));
 }
-
-namespace {
 
 // The subject counts up to its first NUL, as CLEANUP reads it: bytes that
 // another program left behind the NUL make no difference.
@@ -66,65 +71,51 @@ bool SortsBefore(const DirText& a, const DirText& b) {
   return a.view() < b.view();
 }
 
-// Keeps the name that sorts first under key in `first`, the others in
-// `more`. Whether a name's file can be opened for reading and writing (not
-// read-only) is only asked when it is found as a duplicate, so reading N
-// headers costs no look at N files.
+// The slot of key, whose hash is hash: the one that holds its last entry, or
+// the free one where it goes. The table is never full.
+std::size_t SlotOf(const MsgIndex& x, const DupKey& key, uint32_t hash) {
+  const std::size_t mask = x.slots.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    const uint32_t s = x.slots[i];
+    if (s == 0)
+      return i;
+    const DupEntry& e = x.entries[s - 1];
+    if (e.hash == hash && e.key == key)
+      return i;
+  }
+}
+
+// Twice the slots, each key in its new place.
+void Grow(MsgIndex* x) {
+  std::vector<uint32_t> old(x->slots.empty() ? kFirstSlots : 2 * x->slots.size(), 0);
+  old.swap(x->slots);
+  const std::size_t mask = x->slots.size() - 1;
+  for (uint32_t s : old) {
+    if (s == 0)
+      continue;
+    std::size_t i = x->entries[s - 1].hash & mask;
+    while (x->slots[i] != 0)
+      i = (i + 1) & mask;
+    x->slots[i] = s;
+  }
+}
+
+// Enters holder under key. Whether a name's file can be opened for reading
+// and writing (not read-only) is only asked when it is found as a duplicate,
+// so reading N headers costs no look at N files.
 void Enter(MsgIndex* x, const DupKey& key, const DupHolder& holder) {
-  auto [it, inserted] = x->first.try_emplace(key, holder);
-  if (inserted)
-    return;
-  if (SortsBefore(holder.name, it->second.name)) {
-    x->more.emplace(key, it->second);
-    it->second = holder;
-  } else {
-    x->more.emplace(key, holder);
-  }
-}
-
-// Removes the holder of key named name; the next name in order takes the
-// first place when it was there.
-void Drop(MsgIndex* index, const DupKey& key, const DirText& name) {
-  MsgIndex& x = *index;
-  auto it = x.first.find(key);
-  if (it == x.first.end())
-    return;
-  auto [from, to] = x.more.equal_range(key);
-  if (!(it->second.name == name)) {
-    for (auto m = from; m != to; ++m) {
-      if (m->second.name == name) {
-        x.more.erase(m);
-        return;
-      }
-    }
-    return;
-  }
-  auto next = from;
-  for (auto m = from; m != to; ++m) {
-    if (SortsBefore(m->second.name, next->second.name))
-      next = m;
-  }
-  if (next == to) {
-    x.first.erase(it);
-  } else {
-    it->second = next->second;
-    x.more.erase(next);
-  }
-}
-
-const DupHolder* Find(MsgIndex* index, const DupKey& key, const DirText& name) {
-  MsgIndex& x = *index;
-  auto it = x.first.find(key);
-  if (it == x.first.end())
-    return nullptr;
-  if (it->second.name == name)
-    return &it->second;
-  auto [from, to] = x.more.equal_range(key);
-  for (auto m = from; m != to; ++m) {
-    if (m->second.name == name)
-      return &m->second;
-  }
-  return nullptr;
+  if (2 * (x->keys + 1) > x->slots.size())
+    Grow(x);
+  const uint32_t hash = HashOf(key);
+  const std::size_t slot = SlotOf(*x, key, hash);
+  if (x->slots[slot] == 0)
+    ++x->keys;
+  DupEntry& e = x->entries.emplace_back();
+  e.key = key;
+  e.hash = hash;
+  e.before = x->slots[slot];
+  e.holder = holder;
+  x->slots[slot] = static_cast<uint32_t>(x->entries.size());
 }
 
 // Opens a holder not looked at yet, as the scan would: false when it cannot
@@ -155,40 +146,28 @@ bool CheckHolder(const MsgIndex& index, DupHolder* holder, uint16_t own_zone) {
 const DupHolder* FirstMatching(MsgIndex* index, const DupKey& key, const MsgPlace& place,
                                uint16_t own_zone) {
   MsgIndex& x = *index;
-  auto it = x.first.find(key);
-  if (it == x.first.end())
+  if (x.slots.empty())
     return nullptr;
   // The holders of one key are few: a subject sent to one net and node in
   // several zones or to several of its points, or stored twice.
-  std::vector<DupHolder*> holders{&it->second};
-  auto [from, to] = x.more.equal_range(key);
-  for (auto m = from; m != to; ++m)
-    holders.push_back(&m->second);
-  std::sort(holders.begin(), holders.end(), [](const DupHolder* a, const DupHolder* b) {
-    return SortsBefore(a->name, b->name);
+  std::vector<DupEntry*> holders;
+  const std::size_t slot = SlotOf(x, key, HashOf(key));
+  for (uint32_t e = x.slots[slot]; e != 0; e = x.entries[e - 1].before) {
+    if (!x.entries[e - 1].dropped)
+      holders.push_back(&x.entries[e - 1]);
+  }
+  std::sort(holders.begin(), holders.end(), [](const DupEntry* a, const DupEntry* b) {
+    return SortsBefore(a->holder.name, b->holder.name);
   });
-  const DupHolder* found = nullptr;
-  std::vector<DirText> gone;
-  for (DupHolder* holder : holders) {
-    if (!holder->checked && !CheckHolder(x, holder, own_zone)) {
-      gone.push_back(holder->name);
+  for (DupEntry* e : holders) {
+    if (!e->holder.checked && !CheckHolder(x, &e->holder, own_zone)) {
+      e->dropped = true;  // passed over as the scan passes over it
       continue;
     }
-    if (holder->place == place) {
-      found = holder;
-      break;
-    }
+    if (e->holder.place == place)
+      return &e->holder;
   }
-  if (gone.empty())
-    return found;
-  // Passed over as the scan passes over them. Dropping names moves holders
-  // in the maps, so the match is looked up again by its name.
-  const DirText found_name = found ? found->name : DirText();
-  for (const DirText& name : gone)
-    Drop(index, key, name);
-  if (!found)
-    return nullptr;
-  return Find(index, key, found_name);
+  return nullptr;
 }
 
 void NoteUnreadable(MsgIndex* x, const DirText& name, int error) {
@@ -206,8 +185,9 @@ void NoteUnreadable(MsgIndex* x, const DirText& name, int error) {
 // another program, gone) can make no duplicate.
 void Build(MsgIndex* index, const DirText& dir) {
   MsgIndex& x = *index;
-  x.first.clear();
-  x.more.clear();
+  x.entries.clear();
+  x.slots.clear();
+  x.keys = 0;
   x.has_unreadable = false;
   x.dir = dir;
   Text pattern = dir;

@@ -21,7 +21,8 @@
 #define DOVRAKE_MSG_MSG_INDEX_H_
 
 #include <cstddef>
-#include <unordered_map>
+#include <cstdint>
+#include <vector>
 
 #include "msg/msg_header.h"
 #include "msg/msg_place.h"
@@ -32,9 +33,6 @@
 struct DupKey {
   unsigned char bytes[72 + 2 + 2];
   bool operator==(const DupKey& o) const;
-};
-struct DupKeyHash {
-  std::size_t operator()(const DupKey& k) const;
 };
 
 // A name that holds a key; checked once it is known to open as a message.
@@ -47,13 +45,25 @@ struct DupHolder {
   MsgPlace place;
 };
 
+// A holder under its key, chained to the holder entered before it under the
+// same key. One that cannot be opened is dropped: passed over for good.
+struct DupEntry {
+  DupKey key;
+  uint32_t hash = 0;  // of key
+  uint32_t before = 0;  // that holder's entry plus one; 0: none
+  bool dropped = false;
+  DupHolder holder;
+};
+
 struct MsgIndex {
   bool built = false;
   DirText dir;
-  // The first name in directory order holding each key, and, seldom, the
-  // other names holding the same key.
-  std::unordered_map<DupKey, DupHolder, DupKeyHash> first;
-  std::unordered_multimap<DupKey, DupHolder, DupKeyHash> more;
+  // Every holder in the order entered, and a table of open addressing (its
+  // size a power of two, at most half of it used) of the last entry entered
+  // under each key, plus one; 0 marks a free slot.
+  std::vector<DupEntry> entries;
+  std::vector<uint32_t> slots;
+  std::size_t keys = 0;  // slots in use
   // The first file in directory order whose header cannot be read.
   bool has_unreadable = false;
   DirText unreadable_name;
