@@ -19,11 +19,17 @@ constexpr uint16_t kWriterAttributes = kMsgPrivate | kMsgKillSent | kMsgLocal;
 
 void FillMsgHeader(const OutgoingMsg& msg, const NodeAddress& own, const Text& date_text,
                    MsgHeader* h) {
-  ClearMsgHeader(h);
+  // Each text field is cleared behind its text as it is stored, so only the
+  // fields the writer does not set are cleared apart.
   StoreHeaderText(h->FromUserName, sizeof h->FromUserName, msg.FromName);
   StoreHeaderText(h->ToUserName, sizeof h->ToUserName, msg.ToName);
   StoreHeaderText(h->Subject, sizeof h->Subject, msg.Subject);
   StoreHeaderText(h->DateTime, sizeof h->DateTime, date_text);
+  h->TimesRead = 0;
+  h->Cost = 0;
+  std::memset(h->Fill, 0, sizeof h->Fill);
+  h->ReplyTo = 0;
+  h->NextReply = 0;
   h->OrigNode = own.Node;
   h->OrigNet = own.Net;
   h->DestNode = msg.Dest.Node;

@@ -77,7 +77,7 @@ bool FindFreeNumber(MsgWriter* w, int16_t* number, Text* name) {
 }
 
 // The date text of the second, built once for all the messages of it.
-Text DateTextOf(MsgWriter* w, const DosTime& time, const DosDate& date) {
+const Text& DateTextOf(MsgWriter* w, const DosTime& time, const DosDate& date) {
   if (w->LastDateText.empty() || time.Second != w->LastTime.Second ||
       time.Minute != w->LastTime.Minute || time.Hour != w->LastTime.Hour ||
       date.Day != w->LastDate.Day || date.Month != w->LastDate.Month ||
