@@ -9,19 +9,21 @@
 namespace {
 
 // A console line longer than a text can be: the duplicate lines print the
-// subject in full after their own words.
-// The "Creating" line is built for every message, so the builder clears
-// nothing, and a piece that fits is copied by its known length.
+// subject in full after their own words. The "Creating" line is built for
+// every message, so the builder clears nothing, and a piece that fits, as
+// every piece of this writer's lines does, is copied by its own length.
 struct LineBuilder {
   char buf[512];
   std::size_t n = 0;
   LineBuilder() {}  // NOLINT: buf stays unset on purpose
   LineBuilder& Add(std::string_view s) {
-    const std::size_t room = sizeof buf - n;
-    if (s.size() > room)
-      s = s.substr(0, room);
-    std::memcpy(buf + n, s.data(), s.size());
-    n += s.size();
+    if (s.size() <= sizeof buf - n) {
+      std::memcpy(buf + n, s.data(), s.size());
+      n += s.size();
+    } else {
+      std::memcpy(buf + n, s.data(), sizeof buf - n);
+      n = sizeof buf;
+    }
     return *this;
   }
   // In decimal, as IntToStr writes it.
