@@ -23,33 +23,12 @@
 #include "platform/run_error.h"
 
 bool DupKey::operator==(const DupKey& o) const {
-  return std::memcmp(bytes, o.bytes, sizeof bytes) == 0;
-}
-
-namespace {
-
-constexpr std::size_t kFirstSlots = 1024;
-
-uint32_t HashOf(const DupKey& k) {
-  // Eight bytes at a time, each word mixed in by a multiply.
-  uint64_t h = 0x9E3779B97F4A7C15ull;
-  std::size_t i = 0;
-  for (; i + 8 <= sizeof k.bytes; i += 8) {
-    uint64_t w;
-    std::memcpy(&w, k.bytes + i, 8);
-    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-    h ^= h >> 29;
-  }
-  uint32_t tail;
-  static_assert(sizeof k.bytes - 8 * (sizeof k.bytes / 8) == sizeof tail);
-  std::memcpy(&tail, k.bytes + i, sizeof tail);
-  h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
-  return static_cast<uint32_t>(h ^ (h >> 32));
+  return hash == o.hash && std::memcmp(bytes, o.bytes, sizeof bytes) == 0;
 }
 
 // The subject counts up to its first NUL, as CLEANUP reads it: bytes that
 // another program left behind the NUL make no difference.
-DupKey KeyOf(const MsgHeader& h) {
+DupKey DupKeyOf(const MsgHeader& h) {
   DupKey k;
   std::memset(k.bytes, 0, sizeof k.bytes);
   const void* nul = std::memchr(h.Subject, '\0', sizeof h.Subject);
@@ -63,24 +42,39 @@ DupKey KeyOf(const MsgHeader& h) {
   k.bytes[73] = static_cast<unsigned char>(net >> 8);
   k.bytes[74] = static_cast<unsigned char>(node & 0xFF);
   k.bytes[75] = static_cast<unsigned char>(node >> 8);
+  // Eight bytes at a time, each word mixed in by a multiply.
+  uint64_t x = 0x9E3779B97F4A7C15ull;
+  std::size_t i = 0;
+  for (; i + 8 <= sizeof k.bytes; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, k.bytes + i, 8);
+    x = (x ^ w) * 0xFF51AFD7ED558CCDull;
+    x ^= x >> 29;
+  }
+  uint32_t tail;
+  static_assert(sizeof k.bytes - 8 * (sizeof k.bytes / 8) == sizeof tail);
+  std::memcpy(&tail, k.bytes + i, sizeof tail);
+  x = (x ^ tail) * 0xC4CEB9FE1A85EC53ull;
+  k.hash = static_cast<uint32_t>(x ^ (x >> 32));
   return k;
 }
+
+namespace {
+
+constexpr std::size_t kFirstSlots = 1024;
 
 // Directory order is the byte order of the upper-cased names.
 bool SortsBefore(const DirText& a, const DirText& b) {
   return a.view() < b.view();
 }
 
-// The slot of key, whose hash is hash: the one that holds its last entry, or
-// the free one where it goes. The table is never full.
-std::size_t SlotOf(const MsgIndex& x, const DupKey& key, uint32_t hash) {
+// The slot of key: the one that holds its last entry, or the free one where
+// it goes. The table is never full.
+std::size_t SlotOf(const MsgIndex& x, const DupKey& key) {
   const std::size_t mask = x.slots.size() - 1;
-  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+  for (std::size_t i = key.hash & mask;; i = (i + 1) & mask) {
     const uint32_t s = x.slots[i];
-    if (s == 0)
-      return i;
-    const DupEntry& e = x.entries[s - 1];
-    if (e.hash == hash && e.key == key)
+    if (s == 0 || x.entries[s - 1].key == key)
       return i;
   }
 }
@@ -93,7 +87,7 @@ void Grow(MsgIndex* x) {
   for (uint32_t s : old) {
     if (s == 0)
       continue;
-    std::size_t i = x->entries[s - 1].hash & mask;
+    std::size_t i = x->entries[s - 1].key.hash & mask;
     while (x->slots[i] != 0)
       i = (i + 1) & mask;
     x->slots[i] = s;
@@ -106,13 +100,11 @@ void Grow(MsgIndex* x) {
 void Enter(MsgIndex* x, const DupKey& key, const DupHolder& holder) {
   if (2 * (x->keys + 1) > x->slots.size())
     Grow(x);
-  const uint32_t hash = HashOf(key);
-  const std::size_t slot = SlotOf(*x, key, hash);
+  const std::size_t slot = SlotOf(*x, key);
   if (x->slots[slot] == 0)
     ++x->keys;
   DupEntry& e = x->entries.emplace_back();
   e.key = key;
-  e.hash = hash;
   e.before = x->slots[slot];
   e.holder = holder;
   x->slots[slot] = static_cast<uint32_t>(x->entries.size());
@@ -151,7 +143,7 @@ const DupHolder* FirstMatching(MsgIndex* index, const DupKey& key, const MsgPlac
   // The holders of one key are few: a subject sent to one net and node in
   // several zones or to several of its points, or stored twice.
   std::vector<DupEntry*> holders;
-  const std::size_t slot = SlotOf(x, key, HashOf(key));
+  const std::size_t slot = SlotOf(x, key);
   for (uint32_t e = x.slots[slot]; e != 0; e = x.entries[e - 1].before) {
     if (!x.entries[e - 1].dropped)
       holders.push_back(&x.entries[e - 1]);
@@ -220,18 +212,18 @@ void Build(MsgIndex* index, const DirText& dir) {
     // the same file (bundle names come round every week) is sent again.
     if ((h.Attribute & kMsgSent) != 0)
       continue;
-    Enter(&x, KeyOf(h), DupHolder{e.Name, false, false, MsgPlace()});
+    Enter(&x, DupKeyOf(h), DupHolder{e.Name, false, false, MsgPlace()});
   }
   x.built = true;
 }
 
 }  // namespace
 
-bool FindDuplicateMsg(MsgIndex* index, const DirText& dir, const MsgHeader& h,
+bool FindDuplicateMsg(MsgIndex* index, const DirText& dir, const DupKey& key,
                       const MsgPlace& place, uint16_t own_zone) {
   if (!index->built || !(index->dir == dir))
     Build(index, dir);
-  const DupHolder* match = FirstMatching(index, KeyOf(h), place, own_zone);
+  const DupHolder* match = FirstMatching(index, key, place, own_zone);
   // The scan stops at the first match; an unreadable file in front of it
   // (or anywhere, when there is no match) is reached first and ends the run.
   if (index->has_unreadable &&
@@ -243,7 +235,7 @@ bool FindDuplicateMsg(MsgIndex* index, const DirText& dir, const MsgHeader& h,
 }
 
 void AddStoredMsg(MsgIndex* index, const DirText& dir, const Text& name,
-                  const MsgHeader& h, const MsgPlace& place) {
+                  const DupKey& key, const MsgPlace& place) {
   if (index->built && index->dir == dir)
-    Enter(index, KeyOf(h), DupHolder{name, true, true, place});
+    Enter(index, key, DupHolder{name, true, true, place});
 }

@@ -202,7 +202,8 @@ void WriteAttachMsg(const OutgoingMsg& msg, MsgWriter* w) {
   MsgHeader h;
   FillHeader(msg, w, &h);
 
-  if (FindDuplicateMsg(&w->StoredMsgs, w->NetMailDir, h, DestPlace(msg),
+  const DupKey key = DupKeyOf(h);
+  if (FindDuplicateMsg(&w->StoredMsgs, w->NetMailDir, key, DestPlace(msg),
                        w->OwnAddress.Zone)) {
     PrintDuplicateLines(msg.Subject, h);
     return;
@@ -247,7 +248,7 @@ void WriteAttachMsg(const OutgoingMsg& msg, MsgWriter* w) {
     // The name waits for the batch; the number is given out now, and the
     // duplicate check sees the message from now on.
     NewFileStartWriteBack(nf);
-    AddStoredMsg(&w->StoredMsgs, w->NetMailDir, name, h, DestPlace(msg));
+    AddStoredMsg(&w->StoredMsgs, w->NetMailDir, name, key, DestPlace(msg));
     w->NextNumber = Following(number);
     if (w->Pending.empty())
       w->Pending.reserve(kGroupCommitBatch);
@@ -257,7 +258,7 @@ void WriteAttachMsg(const OutgoingMsg& msg, MsgWriter* w) {
     return;
   }
   number = CommitMsg(w, &nf, number, &name, msg.FlavourLetter, h, false);
-  AddStoredMsg(&w->StoredMsgs, w->NetMailDir, name, h, DestPlace(msg));
+  AddStoredMsg(&w->StoredMsgs, w->NetMailDir, name, key, DestPlace(msg));
   w->NextNumber = Following(number);
 }
 
