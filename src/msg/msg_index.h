@@ -15,8 +15,9 @@
 //
 // Calling sequence: one MsgIndex per run (the message writer holds it);
 // for each message DupKeyOf its header, FindDuplicateMsg before it is
-// written and AddStoredMsg once it is. The index relies on no other program writing message files in dir
-// during the run; a fresh MsgIndex starts over as a fresh run would.
+// written and AddStoredMsg once it is. The index relies on no other program
+// writing message files in dir during the run; a fresh MsgIndex starts over
+// as a fresh run would.
 #ifndef DOVRAKE_MSG_MSG_INDEX_H_
 #define DOVRAKE_MSG_MSG_INDEX_H_
 
