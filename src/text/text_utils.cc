@@ -76,7 +76,7 @@ Text RightStr(uint8_t n, const Text& s) {
   return Text(s.view().substr(s.len - n));
 }
 
-std::string_view StripCharView(char mode, char c, std::string_view v) {
+std::string_view StripCharView(char mode, char c, std::string_view s) {
   bool left = false;
   bool right = false;
   switch (mode) {
@@ -93,17 +93,17 @@ std::string_view StripCharView(char mode, char c, std::string_view v) {
       left = right = true;
       break;
     default:
-      return v;
+      return s;
   }
   if (left) {
-    while (!v.empty() && v.front() == c)
-      v.remove_prefix(1);
+    while (!s.empty() && s.front() == c)
+      s.remove_prefix(1);
   }
   if (right) {
-    while (!v.empty() && v.back() == c)
-      v.remove_suffix(1);
+    while (!s.empty() && s.back() == c)
+      s.remove_suffix(1);
   }
-  return v;
+  return s;
 }
 
 Text StripChar(char mode, char c, const Text& s) {
