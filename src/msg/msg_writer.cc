@@ -45,7 +45,7 @@ Text MsgName(int16_t number) {
 }
 
 // The NetMail directory as the writer fills it: found at the first message
-// and held open, with its names as read then plus the messages made since.
+// and held open, with its names kept current (new_file_dir.h).
 // One that cannot be found now has no names, and the writing of the message
 // reports it.
 NewFileDir* NetMail(MsgWriter* w) {
@@ -138,7 +138,7 @@ void NamePending(MsgWriter* w) {
   if (w->Pending.size() > 1) {
     for (const PendingMsg& p : w->Pending) {
       nf.file = p.File;
-      NewFileAwaitWriteBack(nf);
+      NewFileAwaitWriteBack(*dir, nf);
     }
   }
   for (const PendingMsg& p : w->Pending) {
@@ -247,7 +247,7 @@ void WriteAttachMsg(const OutgoingMsg& msg, MsgWriter* w) {
   if (w->GroupCommit && nf.host_temp[0] == '\0') {
     // The name waits for the batch; the number is given out now, and the
     // duplicate check sees the message from now on.
-    NewFileStartWriteBack(nf);
+    NewFileStartWriteBack(w->NetMail, nf);
     AddStoredMsg(&w->StoredMsgs, w->NetMailDir, name, key, DestPlace(msg));
     w->NextNumber = Following(number);
     if (w->Pending.empty())

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <vector>
@@ -21,9 +22,22 @@ char Flip(char c) {
                               : static_cast<char>(c - 'A' + 'a');
 }
 
-// A whole read of the directory, for a name with too many spellings to try.
-bool ListedTwin(const std::string& dir, const std::string& host_name) {
-  DIR* d = opendir(dir.c_str());
+// A whole read of the directory, for a name with too many spellings to try:
+// by its descriptor where one is held, else by its path.
+DIR* OpenListing(int dir_fd, const std::string& dir) {
+  if (dir_fd < 0)
+    return opendir(dir.c_str());
+  int fd = openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
+    return nullptr;
+  DIR* d = fdopendir(fd);
+  if (d == nullptr)
+    close(fd);
+  return d;
+}
+
+bool ListedTwin(int dir_fd, const std::string& dir, const std::string& host_name) {
+  DIR* d = OpenListing(dir_fd, dir);
   if (d == nullptr)
     return false;
   const std::string upper = UpperName(host_name);
@@ -49,7 +63,7 @@ bool CaseTwinExists(int dir_fd, const std::string& dir, const std::string& host_
   if (letters.empty())
     return false;
   if (letters.size() > static_cast<std::size_t>(kTwinLetters))
-    return ListedTwin(dir, host_name);
+    return ListedTwin(dir_fd, dir, host_name);
   const int base = dir_fd >= 0 ? dir_fd : AT_FDCWD;
   for (unsigned mask = 1; mask < (1u << letters.size()); ++mask) {
     std::string twin = host_name;

@@ -6,10 +6,11 @@
 
 #include <string>
 
-// True when an entry of dir_fd (or of the absolute directory dir when dir_fd
-// is -1) has a name equal to host_name without regard to ASCII case but not
-// equal to it. Each other spelling is looked up by name; a name of more
-// than kTwinLetters letters is compared with a fresh listing instead.
+// True when an entry of the directory held open as dir_fd (when dir_fd is -1:
+// of the absolute host directory dir) has a name equal to host_name without
+// regard to ASCII case but not equal to it. Each other spelling is looked up
+// by name; a name of more than kTwinLetters letters is compared with a fresh
+// listing instead.
 constexpr int kTwinLetters = 6;
 bool CaseTwinExists(int dir_fd, const std::string& dir, const std::string& host_name);
 

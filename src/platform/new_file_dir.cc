@@ -7,23 +7,25 @@
 #include "platform/new_file_dir.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <string>
-#include <utility>
+#include <string_view>
 
-#include "platform/case_twin.h"
+#include "platform/dir_listing.h"
 #include "platform/dos_error.h"
 #include "platform/host_error.h"
 #include "platform/host_failure.h"
 #include "platform/host_path.h"
+#include "platform/name_listing.h"
 #include "platform/temp_file.h"
 
 static int NewFileDirOpenOnHost(const Text& dir, NewFileDir* d) {
-  if (d->fd >= 0)
-    close(d->fd);
-  *d = NewFileDir();
+  NewFileDirClose(d);
   d->dos = dir;
   HostPath hp;
   int rc = ResolveDosPath(dir, Resolve::kDirectory, &hp);
@@ -35,30 +37,43 @@ static int NewFileDirOpenOnHost(const Text& dir, NewFileDir* d) {
   d->host = hp.dir;
   d->fd = fd;
   d->lower_case = NewHostName("A") == "a";
-  // The look at the directory has just shown whether the listing kept is
-  // current; its names are copied, so that each question is one hash lookup.
-  if (const NameListing* names = ListDirectory(hp.dir, &hp.dir_stat)) {
-    d->taken.reserve(names->size() + 1024);
-    for (const ListedName& n : *names)
-      d->taken.insert(n.upper);
+  struct statfs fs;
+  if (fstatfs(fd, &fs) == 0) {
+    const auto type = static_cast<uint32_t>(fs.f_type);
+    d->writes_back = type != TMPFS_MAGIC && type != RAMFS_MAGIC;
   }
+  WatchedNamesOpen(fd, &d->names);
   return kDosOk;
 }
 
 namespace {
 
-// NewFileDirHas for a name already upper-cased.
-bool TakenUpper(const NewFileDir& d, const std::string& upper) {
-  return upper == "CON" || upper == "NUL" || d.taken.count(upper) > 0;
+// CON or NUL, in any case.
+bool IsDevice(std::string_view name) {
+  if (name.size() != 3)
+    return false;
+  const char upper[3] = {UpperChar(name[0]), UpperChar(name[1]), UpperChar(name[2])};
+  const std::string_view u(upper, 3);
+  return u == "CON" || u == "NUL";
 }
 
 }  // namespace
 
 bool NewFileDirHas(const NewFileDir& d, const Text& name) {
-  return TakenUpper(d, UpperName(name.view()));
+  return IsDevice(name.view()) || WatchedNamesHas(d.names, name.view());
 }
 
 namespace {
+
+// The listing that lookups by path use no longer tells what is there. Once
+// dropped it stays dropped until a listing is read or changed again, which
+// the generation tells without a search among the listings kept.
+void ForgetHostListing(NewFileDir* d) {
+  if (d->forgotten_at != 0 && ListingGeneration() == d->forgotten_at)
+    return;
+  ForgetListing(d->host);
+  d->forgotten_at = ListingGeneration();
+}
 
 // The path of name in d, for the steps that go by path.
 Text PathIn(const NewFileDir& d, const Text& name) {
@@ -85,8 +100,10 @@ bool PlainName(const NewFileDir& d, const Text& name) {
 // by path, with the name counted as taken when it is there afterwards.
 int CommitByPath(NewFileDir* d, NewFile* nf, const Text& name) {
   int rc = NewFileCommit(nf, PathIn(*d, name));
-  if (rc == kDosOk || rc == kFileExists)
-    d->taken.insert(UpperName(name.view()));
+  // A name found there in another spelling is reported by the watch; only
+  // an unwatched directory must be told of it.
+  if (rc == kDosOk || (rc == kFileExists && d->names.notify_fd < 0))
+    WatchedNamesAdd(&d->names, NewHostName(name.view()));
   return rc;
 }
 
@@ -133,23 +150,22 @@ static int NewFileCommitInOnHost(NewFileDir* d, NewFile* nf, const Text& name) {
     return kFileNotOpen;
   if (!nf->flushed && fsync(nf->file.fd) != 0)
     return kDiskWriteError;
-  std::string upper = UpperName(name.view());
-  if (TakenUpper(*d, upper))
-    return kFileExists;
   std::string host_name(name.view());
   if (d->lower_case) {
     for (char& c : host_name)
       c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   }
-  // The names were read at the open: one that another program has made
-  // since in another case is asked of the directory itself.
-  int err = CaseTwinExists(d->fd, d->host, host_name)
+  if (IsDevice(host_name))
+    return kFileExists;
+  // The names as other programs have left them up to now, in any case; the
+  // link itself refuses the very spelling made in the moment since.
+  int err = WatchedNamesTakenNow(&d->names, host_name)
                 ? EEXIST
                 : LinkUnnamed(nf->file.fd, d->fd, host_name.c_str());
   if (err == EEXIST) {
     // Made by another program since the names were read.
-    d->taken.insert(upper);
-    ForgetListing(d->host);
+    WatchedNamesAdd(&d->names, host_name);
+    ForgetHostListing(d);
     return kFileExists;
   }
   if (err != 0 && IsLinkFailureToRetryByRename(err)) {
@@ -161,24 +177,26 @@ static int NewFileCommitInOnHost(NewFileDir* d, NewFile* nf, const Text& name) {
   }
   if (err != 0)
     return DosErrorFromErrno(err);
-  d->taken.insert(std::move(upper));
-  // The listing that lookups by path use no longer tells what is there.
-  ForgetListing(d->host);
+  WatchedNamesAdd(&d->names, host_name);
+  ForgetHostListing(d);
   int rc = BlockClose(&nf->file);
   return rc == kFileNotOpen ? kDosOk : rc;
 }
 
-void NewFileStartWriteBack(const NewFile& nf) {
-  // Only a hint: the fsync of NewFileFlushIn still waits for every byte.
-  if (nf.file.fd >= 0)
+// Only hints: the fsync of NewFileFlushIn still waits for every byte. A file
+// system held in memory (tmpfs, ramfs) has no write-back to start or wait
+// for, so there the two calls per file are left out; that saves time on such
+// a file system only, and the fsync stays on every one.
+void NewFileStartWriteBack(const NewFileDir& d, const NewFile& nf) {
+  if (d.writes_back && nf.file.fd >= 0)
     sync_file_range(nf.file.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
-void NewFileAwaitWriteBack(const NewFile& nf) {
+void NewFileAwaitWriteBack(const NewFileDir& d, const NewFile& nf) {
   // Once the bytes of every file of the batch are written, the file system
   // records all their sizes in one commit, which the first fsync makes and
   // the others find done.
-  if (nf.file.fd >= 0)
+  if (d.writes_back && nf.file.fd >= 0)
     sync_file_range(
         nf.file.fd, 0, 0,
         SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
@@ -234,6 +252,7 @@ int NewFileDirSync(NewFileDir* d) {
 }
 
 void NewFileDirClose(NewFileDir* d) {
+  WatchedNamesClose(&d->names);
   if (d->fd >= 0)
     close(d->fd);
   *d = NewFileDir();

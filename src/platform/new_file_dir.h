@@ -7,31 +7,36 @@
 // NewFileDirClose when done (a run that ends by exit may leave it open).
 // Every function returns a DOS error number, 0 for success.
 //
-// The directory is found once and held open. Its names are taken as the
-// directory held them at NewFileDirOpen, plus every file committed into it
-// since. A name that another program has made meanwhile is never replaced:
-// the commit fails with kFileExists and the name counts as taken from then
-// on. A name made meanwhile in another letter case than ours (643.msg for
-// 643.MSG) is asked of the directory itself at each commit, so it counts as
-// taken as well.
+// The directory is found once and held open, and its names are watched
+// (watched_names.h): those it held at NewFileDirOpen, changed by every file
+// committed into it since and by what other programs have made or removed
+// there. NewFileDirHas answers from the names as the last commit knew them;
+// each commit brings them up to date first, so a name that another program
+// has made meanwhile in any letter case (643.msg for 643.MSG) is never
+// replaced nor doubled: the commit fails with kFileExists.
 #ifndef DOVRAKE_PLATFORM_NEW_FILE_DIR_H_
 #define DOVRAKE_PLATFORM_NEW_FILE_DIR_H_
 
+#include <cstdint>
 #include <string>
-#include <unordered_set>
 
 #include "platform/new_file.h"
+#include "platform/watched_names.h"
 #include "text/text.h"
 
 struct NewFileDir {
-  Text dos;                               // as given to NewFileDirOpen
-  std::string host;                       // the host directory found
-  int fd = -1;                            // held open for the whole run; -1: not found
-  bool lower_case = false;                // DOVRAKE_NAME_CASE=lower, read at the open
-  std::unordered_set<std::string> taken;  // every name there, upper-cased
+  Text dos;                 // as given to NewFileDirOpen
+  std::string host;         // the host directory found
+  int fd = -1;              // held open for the whole run; -1: not found
+  bool lower_case = false;  // DOVRAKE_NAME_CASE=lower, read at the open
+  bool writes_back = true;  // false on tmpfs or ramfs: no write-back hints
+  WatchedNames names;       // every name there
+  // The listing generation just after the last ForgetListing of host.
+  uint64_t forgotten_at = 0;
 };
 int NewFileDirOpen(const Text& dir, NewFileDir* d);
-// True when an entry of that name, in any case, is there (or a device name).
+// True when an entry of that name, in any case, was there at the last
+// commit or was committed since (or it is a device name).
 bool NewFileDirHas(const NewFileDir& d, const Text& name);
 int NewFileBeginIn(NewFileDir* d, NewFile* nf);
 // As NewFileCommit for path = the directory, "\" and name.
@@ -41,9 +46,10 @@ int NewFileCommitIn(NewFileDir* d, NewFile* nf, const Text& name);
 // NewFileFlushIn of each (name: the name it is to get, for the report of a
 // failure), which waits until it is on disk; then NewFileCommitIn of each,
 // which needs no further flush. The disk then writes the batch at once
-// rather than one file after the other. The first two are hints only.
-void NewFileStartWriteBack(const NewFile& nf);
-void NewFileAwaitWriteBack(const NewFile& nf);
+// rather than one file after the other. The first two are hints only, left
+// out where the file system is held in memory.
+void NewFileStartWriteBack(const NewFileDir& d, const NewFile& nf);
+void NewFileAwaitWriteBack(const NewFileDir& d, const NewFile& nf);
 int NewFileFlushIn(NewFileDir* d, NewFile* nf, const Text& name);
 int NewFileDirSync(NewFileDir* d);
 void NewFileDirClose(NewFileDir* d);

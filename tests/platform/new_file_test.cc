@@ -3,6 +3,7 @@
 #include "platform/new_file.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -104,4 +105,39 @@ TEST_F(NewFileTest, DirectoryFilledWithoutLooks) {
   EXPECT_FALSE(NewFileDirHas(missing, Text("1.MSG")));
   NewFile nf;
   EXPECT_EQ(NewFileBeginIn(&missing, &nf), kPathNotFound);
+}
+
+// What other programs do in the directory after the open counts at the next
+// commit: a name made in another case is taken (their file untouched), a
+// name erased is free again; unwatched, the directory is asked instead.
+TEST_F(NewFileTest, CommitSeesOtherProgramsSinceTheOpen) {
+  d_.Write("NETMAIL/5.msg", "five");
+  auto commit = [&](NewFileDir* dir, const std::string& name) {
+    NewFile nf;
+    int rc = NewFileBeginIn(dir, &nf);
+    if (rc == 0)
+      rc = BlockWrite(&nf.file, "ours", 4);
+    if (rc == 0)
+      rc = NewFileCommitIn(dir, &nf, Text(name));
+    if (rc != 0)
+      NewFileAbandon(&nf);
+    return rc;
+  };
+  for (bool watched : {true, false}) {
+    SCOPED_TRACE(watched ? "watched" : "unwatched");
+    NewFileDir dir;
+    ASSERT_EQ(NewFileDirOpen(Text("C:\\NETMAIL"), &dir), 0);
+    if (!watched)
+      WatchedNamesStopWatching(&dir.names);
+    d_.Write("NETMAIL/643.msg", "theirs");
+    EXPECT_EQ(commit(&dir, "643.MSG"), kFileExists);
+    EXPECT_EQ(d_.Read("NETMAIL/643.msg"), "theirs");
+    EXPECT_EQ(unlink(d_.Host("NETMAIL/643.msg").c_str()), 0);
+    if (watched && dir.names.notify_fd >= 0) {
+      EXPECT_EQ(unlink(d_.Host("NETMAIL/5.msg").c_str()), 0);
+      EXPECT_EQ(commit(&dir, "5.MSG"), 0);
+      EXPECT_EQ(d_.List("NETMAIL"), (std::vector<std::string>{"5.MSG"}));
+    }
+    NewFileDirClose(&dir);
+  }
 }
