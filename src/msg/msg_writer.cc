@@ -252,7 +252,7 @@ void WriteAttachMsg(const OutgoingMsg& msg, MsgWriter* w) {
     w->NextNumber = Following(number);
     if (w->Pending.empty())
       w->Pending.reserve(kGroupCommitBatch);
-    w->Pending.push_back({nf.file, number, name, msg.FlavourLetter, h});
+    w->Pending.emplace_back(nf.file, number, name, msg.FlavourLetter, h);
     if (w->Pending.size() >= kGroupCommitBatch)
       NamePending(w);
     return;
