@@ -42,19 +42,19 @@ DupKey DupKeyOf(const MsgHeader& h) {
   k.bytes[73] = static_cast<unsigned char>(net >> 8);
   k.bytes[74] = static_cast<unsigned char>(node & 0xFF);
   k.bytes[75] = static_cast<unsigned char>(node >> 8);
-  // Eight bytes at a time, each word mixed in by a multiply.
+  // Eight bytes at a time, each word mixed in by a multiply; the words after
+  // the subject's end are 0 in every key of its length, so they are passed by.
   uint64_t x = 0x9E3779B97F4A7C15ull;
-  std::size_t i = 0;
-  for (; i + 8 <= sizeof k.bytes; i += 8) {
+  for (std::size_t i = 0; i < subject_len; i += 8) {
     uint64_t w;
     std::memcpy(&w, k.bytes + i, 8);
     x = (x ^ w) * 0xFF51AFD7ED558CCDull;
     x ^= x >> 29;
   }
-  uint32_t tail;
-  static_assert(sizeof k.bytes - 8 * (sizeof k.bytes / 8) == sizeof tail);
-  std::memcpy(&tail, k.bytes + i, sizeof tail);
-  x = (x ^ tail) * 0xC4CEB9FE1A85EC53ull;
+  uint32_t net_node;
+  static_assert(sizeof k.bytes == 72 + sizeof net_node && 72 % 8 == 0);
+  std::memcpy(&net_node, k.bytes + 72, sizeof net_node);
+  x = (x ^ net_node) * 0xC4CEB9FE1A85EC53ull;
   k.hash = static_cast<uint32_t>(x ^ (x >> 32));
   return k;
 }
@@ -103,10 +103,7 @@ void Enter(MsgIndex* x, const DupKey& key, const DupHolder& holder) {
   const std::size_t slot = SlotOf(*x, key);
   if (x->slots[slot] == 0)
     ++x->keys;
-  DupEntry& e = x->entries.emplace_back();
-  e.key = key;
-  e.before = x->slots[slot];
-  e.holder = holder;
+  x->entries.emplace_back(key, x->slots[slot], false, holder);
   x->slots[slot] = static_cast<uint32_t>(x->entries.size());
 }
 
