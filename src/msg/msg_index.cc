@@ -103,7 +103,7 @@ void Enter(MsgIndex* x, const DupKey& key, const DupHolder& holder) {
   const std::size_t slot = SlotOf(*x, key);
   if (x->slots[slot] == 0)
     ++x->keys;
-  x->entries.emplace_back(key, x->slots[slot], false, holder);
+  x->entries.push_back(DupEntry{key, x->slots[slot], false, holder});
   x->slots[slot] = static_cast<uint32_t>(x->entries.size());
 }
 

@@ -252,7 +252,12 @@ void WriteAttachMsg(const OutgoingMsg& msg, MsgWriter* w) {
     w->NextNumber = Following(number);
     if (w->Pending.empty())
       w->Pending.reserve(kGroupCommitBatch);
-    w->Pending.emplace_back(nf.file, number, name, msg.FlavourLetter, h);
+    PendingMsg& p = w->Pending.emplace_back();
+    p.File = nf.file;
+    p.Number = number;
+    p.Name = name;
+    p.FlavourLetter = msg.FlavourLetter;
+    p.Header = h;
     if (w->Pending.size() >= kGroupCommitBatch)
       NamePending(w);
     return;

@@ -30,6 +30,7 @@ struct PendingMsg {
   Text Name;  // of Number
   char FlavourLetter = '\0';
   MsgHeader Header;
+  PendingMsg() {}  // NOLINT: made in place, then filled; nothing is cleared first
 };
 
 // The run's side of the writer: where messages go, whose they are, the
