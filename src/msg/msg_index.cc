@@ -6,11 +6,14 @@
 // comparison, however many messages are stored. Whether a file can be opened
 // for reading and writing (it is no read-only file) is asked only of a name
 // found as a duplicate, as the scan would have found it passed over.
+//
+// Every message written is entered too, so the holders live in one growing
+// array and the keys in a table of open addressing over it: entering one
+// allocates nothing but, now and then, a doubled array.
 #include "msg/msg_index.h"
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/block_file.h"
@@ -20,31 +23,12 @@
 #include "platform/run_error.h"
 
 bool DupKey::operator==(const DupKey& o) const {
-  return std::memcmp(bytes, o.bytes, sizeof bytes) == 0;
+  return hash == o.hash && std::memcmp(bytes, o.bytes, sizeof bytes) == 0;
 }
-
-std::size_t DupKeyHash::operator()(const DupKey& k) const {
-  // Eight bytes at a time, each word mixed in by a multiply.
-  uint64_t h = 0x9E3779B97F4A7C15ull;
-  std::size_t i = 0;
-  for (; i + 8 <= sizeof k.bytes; i += 8) {
-    uint64_t w;
-    std::memcpy(&w, k.bytes + i, 8);
-    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-    h ^= h >> 29;
-  }
-  uint32_t tail;
-  static_assert(sizeof k.bytes - 8 * (sizeof k.bytes / 8) == sizeof tail);
-  std::memcpy(&tail, k.bytes + i, sizeof tail);
-  h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
-  return static_cast<std::size_t>(h ^ (h >> 32));
-}
-
-namespace {
 
 // The subject counts up to its first NUL, as CLEANUP reads it: bytes that
 // another program left behind the NUL make no difference.
-DupKey KeyOf(const MsgHeader& h) {
+DupKey DupKeyOf(const MsgHeader& h) {
   DupKey k;
   std::memset(k.bytes, 0, sizeof k.bytes);
   const void* nul = std::memchr(h.Subject, '\0', sizeof h.Subject);
@@ -58,73 +42,69 @@ DupKey KeyOf(const MsgHeader& h) {
   k.bytes[73] = static_cast<unsigned char>(net >> 8);
   k.bytes[74] = static_cast<unsigned char>(node & 0xFF);
   k.bytes[75] = static_cast<unsigned char>(node >> 8);
+  // Eight bytes at a time, each word mixed in by a multiply; the words after
+  // the subject's end are 0 in every key of its length, so they are passed by.
+  uint64_t x = 0x9E3779B97F4A7C15ull;
+  for (std::size_t i = 0; i < subject_len; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, k.bytes + i, 8);
+    x = (x ^ w) * 0xFF51AFD7ED558CCDull;
+    x ^= x >> 29;
+  }
+  uint32_t net_node;
+  static_assert(sizeof k.bytes == 72 + sizeof net_node && 72 % 8 == 0);
+  std::memcpy(&net_node, k.bytes + 72, sizeof net_node);
+  x = (x ^ net_node) * 0xC4CEB9FE1A85EC53ull;
+  k.hash = static_cast<uint32_t>(x ^ (x >> 32));
   return k;
 }
+
+namespace {
+
+constexpr std::size_t kFirstSlots = 1024;
 
 // Directory order is the byte order of the upper-cased names.
 bool SortsBefore(const DirText& a, const DirText& b) {
   return a.view() < b.view();
 }
 
-// Keeps the name that sorts first under key in `first`, the others in
-// `more`. Whether a name's file can be opened for reading and writing (not
-// read-only) is only asked when it is found as a duplicate, so reading N
-// headers costs no look at N files.
+// The slot of key: the one that holds its last entry, or the free one where
+// it goes. The table is never full.
+std::size_t SlotOf(const MsgIndex& x, const DupKey& key) {
+  const std::size_t mask = x.slots.size() - 1;
+  for (std::size_t i = key.hash & mask;; i = (i + 1) & mask) {
+    const uint32_t s = x.slots[i];
+    if (s == 0 || x.entries[s - 1].key == key)
+      return i;
+  }
+}
+
+// Twice the slots, each key in its new place.
+void Grow(MsgIndex* x) {
+  std::vector<uint32_t> old(x->slots.empty() ? kFirstSlots : 2 * x->slots.size(), 0);
+  old.swap(x->slots);
+  const std::size_t mask = x->slots.size() - 1;
+  for (uint32_t s : old) {
+    if (s == 0)
+      continue;
+    std::size_t i = x->entries[s - 1].key.hash & mask;
+    while (x->slots[i] != 0)
+      i = (i + 1) & mask;
+    x->slots[i] = s;
+  }
+}
+
+// Enters holder under key. Whether a name's file can be opened for reading
+// and writing (not read-only) is only asked when it is found as a duplicate,
+// so reading N headers costs no look at N files.
 void Enter(MsgIndex* x, const DupKey& key, const DupHolder& holder) {
-  auto [it, inserted] = x->first.try_emplace(key, holder);
-  if (inserted)
-    return;
-  if (SortsBefore(holder.name, it->second.name)) {
-    x->more.emplace(key, it->second);
-    it->second = holder;
-  } else {
-    x->more.emplace(key, holder);
-  }
-}
-
-// Removes the holder of key named name; the next name in order takes the
-// first place when it was there.
-void Drop(MsgIndex* index, const DupKey& key, const DirText& name) {
-  MsgIndex& x = *index;
-  auto it = x.first.find(key);
-  if (it == x.first.end())
-    return;
-  auto [from, to] = x.more.equal_range(key);
-  if (!(it->second.name == name)) {
-    for (auto m = from; m != to; ++m) {
-      if (m->second.name == name) {
-        x.more.erase(m);
-        return;
-      }
-    }
-    return;
-  }
-  auto next = from;
-  for (auto m = from; m != to; ++m) {
-    if (SortsBefore(m->second.name, next->second.name))
-      next = m;
-  }
-  if (next == to) {
-    x.first.erase(it);
-  } else {
-    it->second = next->second;
-    x.more.erase(next);
-  }
-}
-
-const DupHolder* Find(MsgIndex* index, const DupKey& key, const DirText& name) {
-  MsgIndex& x = *index;
-  auto it = x.first.find(key);
-  if (it == x.first.end())
-    return nullptr;
-  if (it->second.name == name)
-    return &it->second;
-  auto [from, to] = x.more.equal_range(key);
-  for (auto m = from; m != to; ++m) {
-    if (m->second.name == name)
-      return &m->second;
-  }
-  return nullptr;
+  if (2 * (x->keys + 1) > x->slots.size())
+    Grow(x);
+  const std::size_t slot = SlotOf(*x, key);
+  if (x->slots[slot] == 0)
+    ++x->keys;
+  x->entries.push_back(DupEntry{key, x->slots[slot], false, holder});
+  x->slots[slot] = static_cast<uint32_t>(x->entries.size());
 }
 
 // Opens a holder not looked at yet, as the scan would: false when it cannot
@@ -155,40 +135,28 @@ bool CheckHolder(const MsgIndex& index, DupHolder* holder, uint16_t own_zone) {
 const DupHolder* FirstMatching(MsgIndex* index, const DupKey& key, const MsgPlace& place,
                                uint16_t own_zone) {
   MsgIndex& x = *index;
-  auto it = x.first.find(key);
-  if (it == x.first.end())
+  if (x.slots.empty())
     return nullptr;
   // The holders of one key are few: a subject sent to one net and node in
   // several zones or to several of its points, or stored twice.
-  std::vector<DupHolder*> holders{&it->second};
-  auto [from, to] = x.more.equal_range(key);
-  for (auto m = from; m != to; ++m)
-    holders.push_back(&m->second);
-  std::sort(holders.begin(), holders.end(), [](const DupHolder* a, const DupHolder* b) {
-    return SortsBefore(a->name, b->name);
+  std::vector<DupEntry*> holders;
+  const std::size_t slot = SlotOf(x, key);
+  for (uint32_t e = x.slots[slot]; e != 0; e = x.entries[e - 1].before) {
+    if (!x.entries[e - 1].dropped)
+      holders.push_back(&x.entries[e - 1]);
+  }
+  std::sort(holders.begin(), holders.end(), [](const DupEntry* a, const DupEntry* b) {
+    return SortsBefore(a->holder.name, b->holder.name);
   });
-  const DupHolder* found = nullptr;
-  std::vector<DirText> gone;
-  for (DupHolder* holder : holders) {
-    if (!holder->checked && !CheckHolder(x, holder, own_zone)) {
-      gone.push_back(holder->name);
+  for (DupEntry* e : holders) {
+    if (!e->holder.checked && !CheckHolder(x, &e->holder, own_zone)) {
+      e->dropped = true;  // passed over as the scan passes over it
       continue;
     }
-    if (holder->place == place) {
-      found = holder;
-      break;
-    }
+    if (e->holder.place == place)
+      return &e->holder;
   }
-  if (gone.empty())
-    return found;
-  // Passed over as the scan passes over them. Dropping names moves holders
-  // in the maps, so the match is looked up again by its name.
-  const DirText found_name = found ? found->name : DirText();
-  for (const DirText& name : gone)
-    Drop(index, key, name);
-  if (!found)
-    return nullptr;
-  return Find(index, key, found_name);
+  return nullptr;
 }
 
 void NoteUnreadable(MsgIndex* x, const DirText& name, int error) {
@@ -206,8 +174,9 @@ void NoteUnreadable(MsgIndex* x, const DirText& name, int error) {
 // another program, gone) can make no duplicate.
 void Build(MsgIndex* index, const DirText& dir) {
   MsgIndex& x = *index;
-  x.first.clear();
-  x.more.clear();
+  x.entries.clear();
+  x.slots.clear();
+  x.keys = 0;
   x.has_unreadable = false;
   x.dir = dir;
   Text pattern = dir;
@@ -240,18 +209,18 @@ void Build(MsgIndex* index, const DirText& dir) {
     // the same file (bundle names come round every week) is sent again.
     if ((h.Attribute & kMsgSent) != 0)
       continue;
-    Enter(&x, KeyOf(h), DupHolder{e.Name, false, false, MsgPlace()});
+    Enter(&x, DupKeyOf(h), DupHolder{e.Name, false, false, MsgPlace()});
   }
   x.built = true;
 }
 
 }  // namespace
 
-bool FindDuplicateMsg(MsgIndex* index, const DirText& dir, const MsgHeader& h,
+bool FindDuplicateMsg(MsgIndex* index, const DirText& dir, const DupKey& key,
                       const MsgPlace& place, uint16_t own_zone) {
   if (!index->built || !(index->dir == dir))
     Build(index, dir);
-  const DupHolder* match = FirstMatching(index, KeyOf(h), place, own_zone);
+  const DupHolder* match = FirstMatching(index, key, place, own_zone);
   // The scan stops at the first match; an unreadable file in front of it
   // (or anywhere, when there is no match) is reached first and ends the run.
   if (index->has_unreadable &&
@@ -263,7 +232,7 @@ bool FindDuplicateMsg(MsgIndex* index, const DirText& dir, const MsgHeader& h,
 }
 
 void AddStoredMsg(MsgIndex* index, const DirText& dir, const Text& name,
-                  const MsgHeader& h, const MsgPlace& place) {
+                  const DupKey& key, const MsgPlace& place) {
   if (index->built && index->dir == dir)
-    Enter(index, KeyOf(h), DupHolder{name, true, true, place});
+    Enter(index, key, DupHolder{name, true, true, place});
 }

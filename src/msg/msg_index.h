@@ -14,28 +14,33 @@
 // from its text only when the rest of its key matches.
 //
 // Calling sequence: one MsgIndex per run (the message writer holds it);
-// FindDuplicateMsg before each message and AddStoredMsg for each message
-// written. The index relies on no other program writing message files in dir
-// during the run; a fresh MsgIndex starts over as a fresh run would.
+// for each message DupKeyOf its header, FindDuplicateMsg before it is
+// written and AddStoredMsg once it is. The index relies on no other program
+// writing message files in dir during the run; a fresh MsgIndex starts over
+// as a fresh run would.
 #ifndef DOVRAKE_MSG_MSG_INDEX_H_
 #define DOVRAKE_MSG_MSG_INDEX_H_
 
 #include <cstddef>
-#include <unordered_map>
+#include <cstdint>
+#include <vector>
 
 #include "msg/msg_header.h"
 #include "msg/msg_place.h"
 #include "platform/host_failure.h"
 #include "text/text.h"
 
-// What decides a duplicate: Subject, then DestNet and DestNode low byte first.
+// What decides a duplicate: Subject up to its first NUL (the rest 0), then
+// DestNet and DestNode low byte first; and the hash of those bytes.
 struct DupKey {
   unsigned char bytes[72 + 2 + 2];
+  uint32_t hash;
   bool operator==(const DupKey& o) const;
 };
-struct DupKeyHash {
-  std::size_t operator()(const DupKey& k) const;
-};
+
+// The key of a header, made once for each message and handed to both calls
+// below.
+DupKey DupKeyOf(const MsgHeader& h);
 
 // A name that holds a key; checked once it is known to open as a message.
 // Its destination zone and point are read from its kludges only when the rest
@@ -47,13 +52,24 @@ struct DupHolder {
   MsgPlace place;
 };
 
+// A holder under its key, chained to the holder entered before it under the
+// same key. One that cannot be opened is dropped: passed over for good.
+struct DupEntry {
+  DupKey key;
+  uint32_t before = 0;  // that holder's entry plus one; 0: none
+  bool dropped = false;
+  DupHolder holder;
+};
+
 struct MsgIndex {
   bool built = false;
   DirText dir;
-  // The first name in directory order holding each key, and, seldom, the
-  // other names holding the same key.
-  std::unordered_map<DupKey, DupHolder, DupKeyHash> first;
-  std::unordered_multimap<DupKey, DupHolder, DupKeyHash> more;
+  // Every holder in the order entered, and a table of open addressing (its
+  // size a power of two, at most half of it used) of the last entry entered
+  // under each key, plus one; 0 marks a free slot.
+  std::vector<DupEntry> entries;
+  std::vector<uint32_t> slots;
+  std::size_t keys = 0;  // slots in use
   // The first file in directory order whose header cannot be read.
   bool has_unreadable = false;
   DirText unreadable_name;
@@ -61,15 +77,15 @@ struct MsgIndex {
   HostFailure unreadable_failure;  // what the host said of it, for the report
 };
 
-// True when a stored message of dir is a duplicate of h going to place; a
-// stored message without INTL is in own_zone. Ends the run with the read
-// error of a stored message that the scan would reach first.
-bool FindDuplicateMsg(MsgIndex* index, const DirText& dir, const MsgHeader& h,
+// True when a stored message of dir is a duplicate of a header of key going
+// to place; a stored message without INTL is in own_zone. Ends the run with
+// the read error of a stored message that the scan would reach first.
+bool FindDuplicateMsg(MsgIndex* index, const DirText& dir, const DupKey& key,
                       const MsgPlace& place, uint16_t own_zone);
 
-// Enters a message just written in dir, going to place, under its
+// Enters a message of key just written in dir, going to place, under its
 // upper-cased name (12.MSG).
 void AddStoredMsg(MsgIndex* index, const DirText& dir, const Text& name,
-                  const MsgHeader& h, const MsgPlace& place);
+                  const DupKey& key, const MsgPlace& place);
 
 #endif  // DOVRAKE_MSG_MSG_INDEX_H_

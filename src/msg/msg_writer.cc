@@ -1,4 +1,7 @@
-// The attach message writer and the numbering of message files.
+// The attach message writer's sequence (the header, the duplicate check,
+// the number, the file, its name) and the numbering of message files; the
+// bytes of a message are made in msg_bytes.cc, its console lines in
+// msg_lines.cc.
 //
 // A message is never visible half-written: it is written in full into a
 // hidden temporary file of the NetMail directory, flushed, and only then given
@@ -7,13 +10,14 @@
 // next free one, and no number above 32767 is ever used.
 #include "msg/msg_writer.h"
 
-#include <cstring>
 #include <string_view>
 
 #include "msg/date_text.h"
 #include "msg/kludges.h"
+#include "msg/msg_bytes.h"
 #include "msg/msg_header.h"
 #include "msg/msg_index.h"
+#include "msg/msg_lines.h"
 #include "msg/msg_place.h"
 #include "platform/block_file.h"
 #include "platform/console.h"
@@ -24,55 +28,11 @@
 #include "platform/new_file_dir.h"
 #include "platform/run_control.h"
 #include "platform/run_error.h"
-#include "platform/text_file.h"
 #include "text/text_utils.h"
 
 namespace {
 
 constexpr int32_t kHighestMsgNumber = 32767;
-constexpr uint16_t kWriterAttributes = kMsgPrivate | kMsgKillSent | kMsgLocal;
-
-// A console line longer than a text can be: the duplicate lines print the
-// subject in full after their own words.
-struct LineBuilder {
-  char buf[512];
-  std::size_t n = 0;
-  LineBuilder& Add(std::string_view s) {
-    std::size_t count = s.size() < sizeof buf - n ? s.size() : sizeof buf - n;
-    std::memcpy(buf + n, s.data(), count);
-    n += count;
-    return *this;
-  }
-  // In decimal, as IntToStr writes it.
-  LineBuilder& Add(int32_t v) {
-    char digits[12];
-    std::size_t at = sizeof digits;
-    uint32_t m = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
-    do {
-      digits[--at] = static_cast<char>('0' + m % 10);
-      m /= 10;
-    } while (m != 0);
-    if (v < 0)
-      digits[--at] = '-';
-    return Add(std::string_view(digits + at, sizeof digits - at));
-  }
-  std::string_view view() const { return std::string_view(buf, n); }
-};
-
-std::string_view FlavourWord(char letter) {
-  switch (letter) {
-    case 'H':
-      return "HOLD";
-    case 'D':
-      return "DIRECT";
-    case 'C':
-      return "CRASH";
-    case 'I':
-      return "IMMEDIATE";
-    default:
-      return "NORMAL";
-  }
-}
 
 int16_t Following(int16_t n) {
   return static_cast<int16_t>(static_cast<uint16_t>(n) + 1);
@@ -94,12 +54,14 @@ NewFileDir* NetMail(MsgWriter* w) {
   return &w->NetMail;
 }
 
-// Moves *number up to the first number whose file does not exist. False when
-// that would pass 32767 (a number below 1 has already passed it).
-bool FindFreeNumber(MsgWriter* w, int16_t* number) {
+// Moves *number up to the first number whose file does not exist, and
+// gives that file's name. False when that would pass 32767 (a number below 1
+// has already passed it).
+bool FindFreeNumber(MsgWriter* w, int16_t* number, Text* name) {
   NewFileDir* dir = NetMail(w);
   for (int32_t n = *number; n >= 1 && n <= kHighestMsgNumber; ++n) {
-    if (!NewFileDirHas(*dir, MsgName(static_cast<int16_t>(n)))) {
+    *name = MsgName(static_cast<int16_t>(n));
+    if (!NewFileDirHas(*dir, *name)) {
       *number = static_cast<int16_t>(n);
       return true;
     }
@@ -114,115 +76,8 @@ bool FindFreeNumber(MsgWriter* w, int16_t* number) {
   EndStop(StopKind::kNoFreeNumber);
 }
 
-void PrintCreatingLine(char flavour_letter, int16_t number, const MsgHeader& h) {
-  WriteLine(LineBuilder()
-                .Add("Creating ")
-                .Add(FlavourWord(flavour_letter))
-                .Add(" MSG attach file ")
-                .Add(number)
-                .Add(".MSG for (")
-                .Add(h.DestNet)
-                .Add("/")
-                .Add(h.DestNode)
-                .Add(")")
-                .view());
-}
-
-void PrintDuplicateLines(const Text& subject, const MsgHeader& h) {
-  WriteEmptyLine();
-  WriteLine(LineBuilder()
-                .Add("NetMail message already exists for (")
-                .Add(h.DestNet)
-                .Add("/")
-                .Add(h.DestNode)
-                .Add(")")
-                .view());
-  WriteLine(
-      LineBuilder().Add("with ").Add(subject.view()).Add(" in the subject line.").view());
-  WriteEmptyLine();
-}
-
-// Every failure while the message is being written removes the temporary
-// file before the run ends, so nothing of the message is left behind.
-[[noreturn]] void Fail(NewFile* nf, int err, uint32_t site) {
-  NewFileAbandon(nf);
-  RunError(err, site);
-}
-
-void Put(NewFile* nf, const void* bytes, std::size_t count) {
-  int err = BlockWrite(&nf->file, bytes, count);
-  if (err != kDosOk)
-    Fail(nf, err, kSiteWriterWrite);
-}
-
-// The pieces of a message that are known before the file is written (the
-// header, the kludge lines, and the tear line when no text comes between),
-// gathered so that they reach the file in one write.
-struct MsgPieces {
-  unsigned char bytes[kMsgHeaderSize + sizeof(KludgeLines::bytes) + Text::kCapacity + 1];
-  std::size_t n = 0;
-  void Add(const void* p, std::size_t count) {
-    std::memcpy(bytes + n, p, count);
-    n += count;
-  }
-};
-
-void AddTearLine(MsgPieces* pieces) {
-  LineBuffer tear;
-  LineToBuffer(Text("\n\r--- via Dovrake v1.50"), &tear);
-  pieces->Add(tear.bytes, tear.count);
-}
-
-// The lines of the WITH text, each with a CR; CON is the console.
-void AppendWithText(const Text& path, NewFile* nf) {
-  Text shown = UpperCase(path);
-  if (!FileExists(path)) {
-    WriteEmptyLine();
-    WriteLine(LineBuilder()
-                  .Add("Message text ")
-                  .Add(shown.view())
-                  .Add(" does not exist.")
-                  .view());
-    return;
-  }
-  WriteLine(LineBuilder()
-                .Add("Appending ")
-                .Add(shown.view())
-                .Add(" to NetMail Message.")
-                .view());
-  WriteEmptyLine();
-  if (shown == "CON") {
-    WriteEmptyLine();
-    WriteLine("Now enter your NetMail message.  End each line with a carriage return.");
-    WriteLine("On a line by itself, press CTRL-Z followed by <ENTER> to save message.");
-    WriteEmptyLine();
-  }
-  TextFile text;
-  int err = TextOpenRead(path, &text);
-  if (err != kDosOk)
-    Fail(nf, err, kSiteWriterTextOpen);
-  for (;;) {
-    bool eof = false;
-    err = TextEof(&text, &eof);
-    if (err != kDosOk)
-      Fail(nf, err, kSiteWriterTextRead);
-    if (eof)
-      break;
-    Text line;
-    err = TextReadLine(&text, &line);
-    if (err != kDosOk)
-      Fail(nf, err, kSiteWriterTextRead);
-    LineBuffer buf;
-    LineToBuffer(line, &buf);
-    Put(nf, buf.bytes, buf.count);
-  }
-  err = TextClose(&text);
-  if (err != kDosOk)
-    Fail(nf, err, kSiteWriterTextClose);
-}
-
 // The date text of the second, built once for all the messages of it.
-Text DateTextOf(MsgWriter* w, const DosTime& time, const DosDate& date) {
+const Text& DateTextOf(MsgWriter* w, const DosTime& time, const DosDate& date) {
   if (w->LastDateText.empty() || time.Second != w->LastTime.Second ||
       time.Minute != w->LastTime.Minute || time.Hour != w->LastTime.Hour ||
       date.Day != w->LastDate.Day || date.Month != w->LastDate.Month ||
@@ -236,40 +91,11 @@ Text DateTextOf(MsgWriter* w, const DosTime& time, const DosDate& date) {
 
 // The header of msg, complete but for nothing.
 void FillHeader(const OutgoingMsg& msg, MsgWriter* w, MsgHeader* h) {
-  ClearMsgHeader(h);
-  StoreHeaderText(h->FromUserName, sizeof h->FromUserName, msg.FromName);
-  StoreHeaderText(h->ToUserName, sizeof h->ToUserName, msg.ToName);
-  StoreHeaderText(h->Subject, sizeof h->Subject, msg.Subject);
   DosTime time;
   DosDate date;
   GetTime(&time);
   GetDate(&date);
-  StoreHeaderText(h->DateTime, sizeof h->DateTime, DateTextOf(w, time, date));
-  h->OrigNode = w->OwnAddress.Node;
-  h->OrigNet = w->OwnAddress.Net;
-  h->DestNode = msg.Dest.Node;
-  h->DestNet = msg.Dest.Net;
-  // No base in use holds any of these bits, so the sum sets them.
-  h->Attribute = static_cast<uint16_t>(msg.AttributeBase + kWriterAttributes);
-}
-
-// The kludge lines of msg, which is to get number.
-void BuildKludgesFor(const OutgoingMsg& msg, const MsgWriter& w, int16_t number,
-                     KludgeLines* out) {
-  KludgeParams k;
-  k.dest = msg.Dest;
-  k.orig = w.OwnAddress;
-  k.intl_always = w.Options.IntlAlways;
-  k.flags = msg.FlagsKludge;
-  k.msgid = w.Options.MsgId;
-  if (k.msgid) {
-    DosTime time;
-    DosDate date;
-    GetTime(&time);
-    GetDate(&date);
-    k.msgid_serial = MsgIdSerial(time, date, number);
-  }
-  BuildKludgeLines(k, out);
+  FillMsgHeader(msg, w->OwnAddress, DateTextOf(w, time, date), h);
 }
 
 MsgPlace DestPlace(const OutgoingMsg& msg) {
@@ -279,20 +105,21 @@ MsgPlace DestPlace(const OutgoingMsg& msg) {
   return place;
 }
 
-// Step 5: names the complete file nf number.MSG; should another program take
-// the name between the check and the commit, the message goes to the next
-// free number, and a new "Creating" line names it. In a batch that number
-// comes after every number given out so far. Returns the number used.
-int16_t CommitMsg(MsgWriter* w, NewFile* nf, int16_t number, char flavour_letter,
-                  const MsgHeader& h, bool batch) {
+// Step 5: names the complete file nf name, that of number; should another
+// program take the name between the check and the commit, the message goes
+// to the next free number, and a new "Creating" line names it. In a batch
+// that number comes after every number given out so far. Returns the number
+// used, and *name is its name.
+int16_t CommitMsg(MsgWriter* w, NewFile* nf, int16_t number, Text* name,
+                  char flavour_letter, const MsgHeader& h, bool batch) {
   for (;;) {
-    int err = NewFileCommitIn(NetMail(w), nf, MsgName(number));
+    int err = NewFileCommitIn(NetMail(w), nf, *name);
     if (err == kDosOk)
       return number;
     if (err != kFileExists)
-      Fail(nf, err, kSiteWriterCommit);
+      AbandonMsg(nf, err, kSiteWriterCommit);
     number = batch ? w->NextNumber : Following(number);
-    if (!FindFreeNumber(w, &number)) {
+    if (!FindFreeNumber(w, &number, name)) {
       NewFileAbandon(nf);
       StopNoFreeNumber();
     }
@@ -316,14 +143,14 @@ void NamePending(MsgWriter* w) {
   }
   for (const PendingMsg& p : w->Pending) {
     nf.file = p.File;
-    int err = NewFileFlushIn(dir, &nf, MsgName(p.Number));
+    int err = NewFileFlushIn(dir, &nf, p.Name);
     if (err != kDosOk)
-      Fail(&nf, err, kSiteWriterCommit);
+      AbandonMsg(&nf, err, kSiteWriterCommit);
   }
-  for (const PendingMsg& p : w->Pending) {
+  for (PendingMsg& p : w->Pending) {
     nf.file = p.File;
     nf.flushed = true;
-    CommitMsg(w, &nf, p.Number, p.FlavourLetter, p.Header, true);
+    CommitMsg(w, &nf, p.Number, &p.Name, p.FlavourLetter, p.Header, true);
   }
   w->Pending.clear();
 }
@@ -375,7 +202,8 @@ void WriteAttachMsg(const OutgoingMsg& msg, MsgWriter* w) {
   MsgHeader h;
   FillHeader(msg, w, &h);
 
-  if (FindDuplicateMsg(&w->StoredMsgs, w->NetMailDir, h, DestPlace(msg),
+  const DupKey key = DupKeyOf(h);
+  if (FindDuplicateMsg(&w->StoredMsgs, w->NetMailDir, key, DestPlace(msg),
                        w->OwnAddress.Zone)) {
     PrintDuplicateLines(msg.Subject, h);
     return;
@@ -385,7 +213,8 @@ void WriteAttachMsg(const OutgoingMsg& msg, MsgWriter* w) {
   // when another program has taken it. The check comes before the "Creating"
   // line so that the line names the file that will exist.
   int16_t number = w->NextNumber;
-  if (!FindFreeNumber(w, &number)) {
+  Text name;
+  if (!FindFreeNumber(w, &number, &name)) {
     // The messages announced so far are there when the run stops.
     NamePending(w);
     StopNoFreeNumber();
@@ -395,41 +224,46 @@ void WriteAttachMsg(const OutgoingMsg& msg, MsgWriter* w) {
   NewFile nf;
   int err = NewFileBeginIn(NetMail(w), &nf);
   if (err != kDosOk)
-    Fail(&nf, err, kSiteWriterBegin);
+    AbandonMsg(&nf, err, kSiteWriterBegin);
 
   MsgPieces pieces;
   MsgHeaderToBytes(h, pieces.bytes);
   pieces.n = kMsgHeaderSize;
   KludgeLines kludges;
-  BuildKludgesFor(msg, *w, number, &kludges);
+  MsgKludgeLines(msg, w->OwnAddress, w->Options, number, &kludges);
   pieces.Add(kludges.bytes, kludges.n);
   if (msg.WithText) {
     // The header and the kludges are in the file before the text's lines are
     // printed and read, so that a failing write stops the run there.
-    Put(&nf, pieces.bytes, pieces.n);
+    PutMsgBytes(&nf, pieces.bytes, pieces.n);
     pieces.n = 0;
     AppendWithText(msg.WithTextPath, &nf);
   }
   if (msg.TearLine)
     AddTearLine(&pieces);
   if (pieces.n > 0)
-    Put(&nf, pieces.bytes, pieces.n);
+    PutMsgBytes(&nf, pieces.bytes, pieces.n);
 
   if (w->GroupCommit && nf.host_temp[0] == '\0') {
     // The name waits for the batch; the number is given out now, and the
     // duplicate check sees the message from now on.
     NewFileStartWriteBack(w->NetMail, nf);
-    AddStoredMsg(&w->StoredMsgs, w->NetMailDir, MsgName(number), h, DestPlace(msg));
+    AddStoredMsg(&w->StoredMsgs, w->NetMailDir, name, key, DestPlace(msg));
     w->NextNumber = Following(number);
     if (w->Pending.empty())
       w->Pending.reserve(kGroupCommitBatch);
-    w->Pending.push_back({nf.file, number, msg.FlavourLetter, h});
+    PendingMsg& p = w->Pending.emplace_back();
+    p.File = nf.file;
+    p.Number = number;
+    p.Name = name;
+    p.FlavourLetter = msg.FlavourLetter;
+    p.Header = h;
     if (w->Pending.size() >= kGroupCommitBatch)
       NamePending(w);
     return;
   }
-  number = CommitMsg(w, &nf, number, msg.FlavourLetter, h, false);
-  AddStoredMsg(&w->StoredMsgs, w->NetMailDir, MsgName(number), h, DestPlace(msg));
+  number = CommitMsg(w, &nf, number, &name, msg.FlavourLetter, h, false);
+  AddStoredMsg(&w->StoredMsgs, w->NetMailDir, name, key, DestPlace(msg));
   w->NextNumber = Following(number);
 }
 

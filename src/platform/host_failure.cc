@@ -68,12 +68,11 @@ bool Noted(int code) {
   return code != kDosOk && code != kFileExists;
 }
 
-}  // namespace
-
-int NotePathFailure(std::string_view op, const Text& dos_path, int code,
-                    int saved_errno) {
-  if (!Noted(code))
-    return code;
+// The notes themselves, kept out of line: every successful read, write and
+// open passes through the two functions below, and so costs no more than the
+// test of its code.
+[[gnu::noinline]] void NotePath(std::string_view op, const Text& dos_path, int code,
+                                int saved_errno) {
   HostFailure f;
   f.code = code;
   f.op.assign(op);
@@ -81,12 +80,9 @@ int NotePathFailure(std::string_view op, const Text& dos_path, int code,
   f.host_path = HostPathForReport(dos_path);
   f.reason = ReasonFor(code, saved_errno, f.host_path);
   g_failure = f;
-  return code;
 }
 
-int NoteFileFailure(std::string_view op, int fd, int code, int saved_errno) {
-  if (!Noted(code))
-    return code;
+[[gnu::noinline]] void NoteFile(std::string_view op, int fd, int code, int saved_errno) {
   HostFailure f;
   f.code = code;
   f.op.assign(op);
@@ -115,6 +111,20 @@ int NoteFileFailure(std::string_view op, int fd, int code, int saved_errno) {
   }
   f.reason = ReasonFor(code, saved_errno, f.host_path);
   g_failure = f;
+}
+
+}  // namespace
+
+int NotePathFailure(std::string_view op, const Text& dos_path, int code,
+                    int saved_errno) {
+  if (Noted(code))
+    NotePath(op, dos_path, code, saved_errno);
+  return code;
+}
+
+int NoteFileFailure(std::string_view op, int fd, int code, int saved_errno) {
+  if (Noted(code))
+    NoteFile(op, fd, code, saved_errno);
   return code;
 }
 

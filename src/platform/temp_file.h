@@ -1,7 +1,7 @@
 // The temporary file behind a NewFile: an unnamed file (O_TMPFILE) wherever
 // the host allows one, else a hidden named file registered for removal on
-// every way out of the run. The functions are for new_file.cc and
-// new_file_dir.cc; everyone else goes through new_file.h.
+// every way out of the run. The functions are for new_file.cc,
+// new_file_dir.cc and shared_dir.cc; everyone else goes through new_file.h.
 #ifndef DOVRAKE_PLATFORM_TEMP_FILE_H_
 #define DOVRAKE_PLATFORM_TEMP_FILE_H_
 
@@ -15,9 +15,9 @@
 struct TempFile {
   BlockFile file;
   bool flushed = false;  // its bytes are on disk already: the commit needs no fsync
+  // A C string: only the bytes up to its NUL count, so a new one sets only
+  // the first (one is made for every message written).
   char host_temp[4096];
-  // Only the end of the empty path is set: a file made for every message and
-  // flag need not clear the room of a path it never has.
   TempFile() { host_temp[0] = '\0'; }
 };
 

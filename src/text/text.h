@@ -4,7 +4,9 @@
 // Storing a longer value keeps only its first Cap characters: this cut on store
 // is how a directory field stays at 40 characters and every other text at 255,
 // without a length test at each caller. A text is a plain record; copying it
-// copies its bytes, and it never allocates.
+// copies its bytes, and it never allocates. The bytes behind its characters
+// hold nothing and are never read, so making a text leaves them as they are:
+// texts are made for every line and every name.
 #ifndef DOVRAKE_TEXT_TEXT_H_
 #define DOVRAKE_TEXT_TEXT_H_
 
@@ -18,9 +20,9 @@ struct BoundedText {
   static constexpr std::size_t kCapacity = Cap;
 
   unsigned char len = 0;
-  char ch[Cap] = {};
+  char ch[Cap];  // only the first len count
 
-  BoundedText() = default;
+  BoundedText() {}  // NOLINT: ch stays unset on purpose
   // Implicit on purpose: a literal or another text stores with the cut.
   BoundedText(std::string_view s) { Assign(s); }  // NOLINT
   template <std::size_t Other>

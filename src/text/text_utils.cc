@@ -76,8 +76,7 @@ Text RightStr(uint8_t n, const Text& s) {
   return Text(s.view().substr(s.len - n));
 }
 
-Text StripChar(char mode, char c, const Text& s) {
-  std::string_view v = s.view();
+std::string_view StripCharView(char mode, char c, std::string_view s) {
   bool left = false;
   bool right = false;
   switch (mode) {
@@ -97,31 +96,33 @@ Text StripChar(char mode, char c, const Text& s) {
       return s;
   }
   if (left) {
-    while (!v.empty() && v.front() == c)
-      v.remove_prefix(1);
+    while (!s.empty() && s.front() == c)
+      s.remove_prefix(1);
   }
   if (right) {
-    while (!v.empty() && v.back() == c)
-      v.remove_suffix(1);
+    while (!s.empty() && s.back() == c)
+      s.remove_suffix(1);
   }
-  return Text(v);
+  return s;
+}
+
+Text StripChar(char mode, char c, const Text& s) {
+  return Text(StripCharView(mode, c, s.view()));
 }
 
 Text IntToStr(int32_t v) {
-  char digits[12];
-  int n = 0;
+  // The digits are laid down from the last, then stored in one piece.
+  char digits[11];
+  std::size_t at = sizeof digits;
   // Work on the magnitude as unsigned so that INT32_MIN is no special case.
   uint32_t m = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
   do {
-    digits[n++] = static_cast<char>('0' + m % 10);
+    digits[--at] = static_cast<char>('0' + m % 10);
     m /= 10;
   } while (m != 0);
-  Text r;
   if (v < 0)
-    r.Append('-');
-  while (n > 0)
-    r.Append(digits[--n]);
-  return r;
+    digits[--at] = '-';
+  return Text(std::string_view(digits + at, sizeof digits - at));
 }
 
 int16_t StrToInt(const Text& s) {

@@ -10,6 +10,7 @@
 #define DOVRAKE_TEXT_TEXT_UTILS_H_
 
 #include <cstdint>
+#include <string_view>
 
 #include "text/text.h"
 
@@ -28,6 +29,8 @@ Text RightStr(uint8_t n, const Text& s);
 // Mode "L" strips c at the front, "R" at the end, "B" both; the mode letter is
 // taken in either case, and any other mode leaves s unchanged.
 Text StripChar(char mode, char c, const Text& s);
+// The same for a view: the part of s that StripChar keeps, without a copy.
+std::string_view StripCharView(char mode, char c, std::string_view s);
 
 Text IntToStr(int32_t v);
 // Leading blanks, one sign, then decimal digits or "$" and hex digits, and
