@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/console.h"
+#include "text/text_utils.h"
 
 namespace {
 
@@ -26,19 +27,7 @@ struct LineBuilder {
     }
     return *this;
   }
-  // In decimal, as IntToStr writes it.
-  LineBuilder& Add(int32_t v) {
-    char digits[12];
-    std::size_t at = sizeof digits;
-    uint32_t m = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
-    do {
-      digits[--at] = static_cast<char>('0' + m % 10);
-      m /= 10;
-    } while (m != 0);
-    if (v < 0)
-      digits[--at] = '-';
-    return Add(std::string_view(digits + at, sizeof digits - at));
-  }
+  LineBuilder& Add(int32_t v) { return Add(IntToStr(v).view()); }
   std::string_view view() const { return std::string_view(buf, n); }
 };
 
