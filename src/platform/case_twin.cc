@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/dir_listing.h"
 #include "platform/host_path.h"
 
 namespace {
@@ -24,20 +25,8 @@ char Flip(char c) {
 
 // A whole read of the directory, for a name with too many spellings to try:
 // by its descriptor where one is held, else by its path.
-DIR* OpenListing(int dir_fd, const std::string& dir) {
-  if (dir_fd < 0)
-    return opendir(dir.c_str());
-  int fd = openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0)
-    return nullptr;
-  DIR* d = fdopendir(fd);
-  if (d == nullptr)
-    close(fd);
-  return d;
-}
-
 bool ListedTwin(int dir_fd, const std::string& dir, const std::string& host_name) {
-  DIR* d = OpenListing(dir_fd, dir);
+  DIR* d = OpenDirEntries(dir_fd, dir);
   if (d == nullptr)
     return false;
   const std::string upper = UpperName(host_name);

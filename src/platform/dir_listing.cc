@@ -67,21 +67,6 @@ int LookAtDir(int dir_fd, std::string_view dir, struct stat* st) {
   return stat(path, st);
 }
 
-// The entries of the directory, read from its start.
-DIR* OpenEntries(int dir_fd, const std::string& dir) {
-  if (dir_fd < 0)
-    return opendir(dir.c_str());
-  // A descriptor of its own, so that the read starts at the first entry
-  // and the held one stays open when the read is closed.
-  const int fd = openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0)
-    return nullptr;
-  DIR* d = fdopendir(fd);
-  if (d == nullptr)
-    close(fd);
-  return d;
-}
-
 EntryKind KindOf(unsigned char d_type) {
   switch (d_type) {
     case DT_REG:
@@ -115,7 +100,7 @@ Listing* ReadListing(int dir_fd, const std::string& dir, const struct stat* know
   }
   // Stamped before reading: a change made while we read leaves a newer time
   // behind, and the next use reads again.
-  DIR* d = OpenEntries(dir_fd, dir);
+  DIR* d = OpenDirEntries(dir_fd, dir);
   if (d == nullptr)
     return nullptr;
   Listing fresh;
@@ -263,6 +248,20 @@ bool Lookup(int dir_fd, const std::string& dir, std::string_view name,
 }
 
 }  // namespace
+
+DIR* OpenDirEntries(int dir_fd, const std::string& dir) {
+  if (dir_fd < 0)
+    return opendir(dir.c_str());
+  // A descriptor of its own, so that the read starts at the first entry
+  // and the held one stays open when the read is closed.
+  const int fd = openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
+    return nullptr;
+  DIR* d = fdopendir(fd);
+  if (d == nullptr)
+    close(fd);
+  return d;
+}
 
 std::string JoinHost(const std::string& dir, std::string_view name) {
   std::string s = dir;

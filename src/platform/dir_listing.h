@@ -11,6 +11,7 @@
 #ifndef DOVRAKE_PLATFORM_DIR_LISTING_H_
 #define DOVRAKE_PLATFORM_DIR_LISTING_H_
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -22,6 +23,11 @@
 #include "platform/name_listing.h"
 
 std::string JoinHost(const std::string& dir, std::string_view name);
+
+// A read of the entries of the directory held open as dir_fd (or of the
+// directory dir when dir_fd is -1) from its first entry, to be ended by
+// closedir, which leaves dir_fd open. Null when it cannot be opened.
+DIR* OpenDirEntries(int dir_fd, const std::string& dir);
 
 // The host entry of dir equal to name without regard to case: the one spelt
 // exactly as name, else the first in byte order. dir_stat, when given, is

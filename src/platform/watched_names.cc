@@ -28,6 +28,7 @@
 #include <utility>
 
 #include "platform/case_twin.h"
+#include "platform/dir_listing.h"
 
 namespace {
 
@@ -58,14 +59,10 @@ bool ReportsEveryChange(int dir_fd) {
 // Every entry of the directory but "." and "..", read afresh through the
 // descriptor; false, with *names as it was, when it cannot be read whole.
 bool ReadNames(int dir_fd, NameSet* names) {
-  int fd = openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0)
+  DIR* d = OpenDirEntries(dir_fd, std::string());
+  if (d == nullptr)
     return false;
-  DIR* d = fdopendir(fd);
-  if (d == nullptr) {
-    close(fd);
-    return false;
-  }
+  const int fd = dirfd(d);
   // Room for the names at once: a directory's size tells roughly how many it
   // holds (exactly on tmpfs, 20 bytes each; rather more on a disk), up to a
   // bound on the memory guessed.
