@@ -111,7 +111,7 @@ reliability-huge: build
 
 # clang-tidy with the checks of .clang-tidy (and of tests/ and bench/) over the
 # program, the tests, the tools and the benchmarks; any finding fails.
-TIDY_SOURCES = src/*/*.cc tests/*/*.cc tools/*.cc bench/*.cc bench/*/*.cc
+TIDY_SOURCES = src/*/*.cc src/platform/*/*.cc tests/*/*.cc tests/platform/*/*.cc tools/*.cc bench/*.cc bench/*/*.cc
 tidy:
 	$(CMAKE) -S . -B build-tidy -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DDOVRAKE_TESTS=ON \
 	  -DDOVRAKE_BENCH=ON

@@ -24,7 +24,7 @@
 
 #include "msg/msg_header.h"
 #include "msg/msg_writer.h"
-#include "platform/run_control.h"
+#include "platform/run/run_control.h"
 #include "text/text_utils.h"
 
 namespace fs = std::filesystem;

@@ -30,12 +30,12 @@
 #include "commands/flow_line.h"
 #include "config/config.h"
 #include "msg/msg_header.h"
-#include "platform/dir_search.h"
-#include "platform/dos_error.h"
-#include "platform/environment.h"
-#include "platform/host_path.h"
-#include "platform/run_control.h"
-#include "platform/text_file.h"
+#include "platform/dos/dir_search.h"
+#include "platform/dos/dos_error.h"
+#include "platform/dos/environment.h"
+#include "platform/dos/host_path.h"
+#include "platform/files/text_file.h"
+#include "platform/run/run_control.h"
 #include "text/text_utils.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include "commands/attach_params.h"
 
 #include "commands/subject_limit.h"
-#include "platform/dir_search.h"
-#include "platform/host_file.h"
-#include "platform/run_control.h"
+#include "platform/dos/dir_search.h"
+#include "platform/dos/host_file.h"
+#include "platform/run/run_control.h"
 #include "text/text_utils.h"
 
 bool MakeAbsolute(const Text& file, Text* path) {

@@ -1,9 +1,9 @@
 // Sizing and truncating ARCmail bundles.
 #include "commands/bundle_file.h"
 
-#include "platform/block_file.h"
-#include "platform/dos_error.h"
-#include "platform/run_error.h"
+#include "platform/dos/dos_error.h"
+#include "platform/files/block_file.h"
+#include "platform/run/run_error.h"
 
 int32_t FileSizeOf(const Text& path) {
   BlockFile f;

@@ -4,15 +4,15 @@
 
 #include <string_view>
 
-#include "platform/block_file.h"
-#include "platform/code_sites.h"
-#include "platform/dos_error.h"
-#include "platform/flag_file.h"
-#include "platform/new_file.h"
-#include "platform/process.h"
-#include "platform/run_control.h"
-#include "platform/run_error.h"
-#include "platform/shared_dir.h"
+#include "platform/dos/dos_error.h"
+#include "platform/files/block_file.h"
+#include "platform/files/flag_file.h"
+#include "platform/files/new_file.h"
+#include "platform/files/process.h"
+#include "platform/files/shared_dir.h"
+#include "platform/run/code_sites.h"
+#include "platform/run/run_control.h"
+#include "platform/run/run_error.h"
 
 namespace {
 

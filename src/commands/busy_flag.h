@@ -51,7 +51,7 @@
 
 #include <cstdint>
 
-#include "platform/new_file_dir.h"
+#include "platform/files/new_file_dir.h"
 #include "text/text.h"
 
 constexpr int32_t kStaleBusyFlagSeconds = 12 * 3600;

@@ -39,8 +39,8 @@
 #define DOVRAKE_COMMANDS_FLOW_FILE_GUARD_H_
 
 #include "msg/msg_writer.h"
-#include "platform/new_file_dir.h"
-#include "platform/shared_dir.h"
+#include "platform/files/new_file_dir.h"
+#include "platform/files/shared_dir.h"
 
 enum FlowOutcome {
   kFlowErased,      // converted and erased (or taken away by another program)

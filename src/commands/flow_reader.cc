@@ -1,10 +1,10 @@
 // Reading a flow file line by line, to its physical end.
 #include "commands/flow_reader.h"
 
-#include "platform/code_sites.h"
-#include "platform/dos_error.h"
-#include "platform/run_error.h"
-#include "platform/shared_file.h"
+#include "platform/dos/dos_error.h"
+#include "platform/files/shared_file.h"
+#include "platform/run/code_sites.h"
+#include "platform/run/run_error.h"
 
 namespace {
 

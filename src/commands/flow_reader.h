@@ -19,9 +19,9 @@
 
 #include <cstdint>
 
-#include "platform/new_file_dir.h"
-#include "platform/shared_dir.h"
-#include "platform/text_file.h"
+#include "platform/files/new_file_dir.h"
+#include "platform/files/shared_dir.h"
+#include "platform/files/text_file.h"
 #include "text/text.h"
 
 struct FlowReader {

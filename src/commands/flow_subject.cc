@@ -2,7 +2,7 @@
 #include "commands/flow_subject.h"
 
 #include "commands/flow_line.h"
-#include "platform/host_file.h"
+#include "platform/dos/host_file.h"
 
 FlowSubject FlowLineSubject(const Text& line, Text* flags, Text* subject) {
   if (!SplitFlowLine(line, flags, subject))

@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-#include "platform/console.h"
-#include "platform/dir_search.h"
+#include "platform/dos/dir_search.h"
+#include "platform/run/console.h"
 #include "text/text_utils.h"
 
 namespace {

@@ -17,11 +17,11 @@
 #include "config/config.h"
 #include "msg/msg_header.h"
 #include "msg/msg_writer.h"
-#include "platform/console.h"
-#include "platform/diagnostic.h"
-#include "platform/dir_search.h"
-#include "platform/exit_status.h"
-#include "platform/run_control.h"
+#include "platform/dos/dir_search.h"
+#include "platform/run/console.h"
+#include "platform/run/diagnostic.h"
+#include "platform/run/exit_status.h"
+#include "platform/run/run_control.h"
 #include "text/text_utils.h"
 
 namespace {

@@ -19,15 +19,15 @@
 // stops the run as well.
 #include "config/config.h"
 
-#include "platform/console.h"
-#include "platform/diagnostic.h"
-#include "platform/dir_search.h"
-#include "platform/dos_error.h"
-#include "platform/exit_status.h"
-#include "platform/run_control.h"
-#include "platform/run_error.h"
-#include "platform/run_log.h"
-#include "platform/text_file.h"
+#include "platform/dos/dir_search.h"
+#include "platform/dos/dos_error.h"
+#include "platform/files/text_file.h"
+#include "platform/run/console.h"
+#include "platform/run/diagnostic.h"
+#include "platform/run/exit_status.h"
+#include "platform/run/run_control.h"
+#include "platform/run/run_error.h"
+#include "platform/run/run_log.h"
 #include "text/text_utils.h"
 
 namespace {

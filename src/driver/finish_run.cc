@@ -2,13 +2,13 @@
 // elapsed time, then exit code 0.
 #include "driver/finish_run.h"
 
-#include "platform/block_file.h"
-#include "platform/console.h"
-#include "platform/diagnostic.h"
-#include "platform/dir_search.h"
-#include "platform/dos_error.h"
-#include "platform/run_control.h"
-#include "platform/run_error.h"
+#include "platform/dos/dir_search.h"
+#include "platform/dos/dos_error.h"
+#include "platform/files/block_file.h"
+#include "platform/run/console.h"
+#include "platform/run/diagnostic.h"
+#include "platform/run/run_control.h"
+#include "platform/run/run_error.h"
 #include "text/text_utils.h"
 
 namespace {

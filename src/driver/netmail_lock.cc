@@ -1,8 +1,8 @@
 // Waiting for the NetMail directory when another run holds it.
 #include "driver/netmail_lock.h"
 
-#include "platform/console.h"
-#include "platform/dir_lock.h"
+#include "platform/files/dir_lock.h"
+#include "platform/run/console.h"
 #include "text/text.h"
 
 void LockNetMail(const DirText& netmail_dir) {

@@ -11,12 +11,12 @@
 #include "driver/finish_run.h"
 #include "driver/netmail_lock.h"
 #include "msg/msg_writer.h"
-#include "platform/console.h"
-#include "platform/diagnostic.h"
-#include "platform/dir_search.h"
-#include "platform/environment.h"
-#include "platform/exit_status.h"
-#include "platform/run_control.h"
+#include "platform/dos/dir_search.h"
+#include "platform/dos/environment.h"
+#include "platform/run/console.h"
+#include "platform/run/diagnostic.h"
+#include "platform/run/exit_status.h"
+#include "platform/run/run_control.h"
 #include "text/text_utils.h"
 
 namespace {

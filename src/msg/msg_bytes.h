@@ -18,7 +18,7 @@
 #include "msg/kludges.h"
 #include "msg/msg_header.h"
 #include "msg/outgoing_msg.h"
-#include "platform/new_file.h"
+#include "platform/files/new_file.h"
 #include "text/text.h"
 
 // The header of msg from own, dated date_text: the names and the subject cut

@@ -16,11 +16,11 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/block_file.h"
-#include "platform/dir_search.h"
-#include "platform/dos_error.h"
-#include "platform/host_failure.h"
-#include "platform/run_error.h"
+#include "platform/dos/dir_search.h"
+#include "platform/dos/dos_error.h"
+#include "platform/files/block_file.h"
+#include "platform/run/host_failure.h"
+#include "platform/run/run_error.h"
 
 bool DupKey::operator==(const DupKey& o) const {
   return hash == o.hash && std::memcmp(bytes, o.bytes, sizeof bytes) == 0;

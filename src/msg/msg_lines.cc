@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/console.h"
+#include "platform/run/console.h"
 #include "text/text_utils.h"
 
 namespace {

@@ -17,9 +17,9 @@
 #include "msg/msg_header.h"
 #include "msg/msg_index.h"
 #include "msg/outgoing_msg.h"
-#include "platform/block_file.h"
-#include "platform/environment.h"
-#include "platform/new_file_dir.h"
+#include "platform/dos/environment.h"
+#include "platform/files/block_file.h"
+#include "platform/files/new_file_dir.h"
 #include "text/text.h"
 
 // A message written and announced whose name waits for its batch (group

@@ -21,9 +21,9 @@
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "platform/dir_search.h"
-#include "platform/dos_error.h"
-#include "platform/host_path.h"
+#include "platform/dos/dir_search.h"
+#include "platform/dos/dos_error.h"
+#include "platform/dos/host_path.h"
 #include "text/text_utils.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/text_file.h"
+#include "platform/files/text_file.h"
 #include "text/text.h"
 
 #define FUZZ_CHECK(cond)                                                            \

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "platform/text_file.h"
+#include "platform/files/text_file.h"
 
 namespace {
 

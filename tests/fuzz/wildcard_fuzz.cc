@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "platform/wildcard.h"
+#include "platform/dos/wildcard.h"
 
 namespace {
 

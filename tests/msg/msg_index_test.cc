@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/platform_fixture.h"
+#include "support/platform_fixture.h"
 
 namespace {
 

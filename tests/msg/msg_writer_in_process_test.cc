@@ -10,9 +10,9 @@
 
 #include "msg/msg_header.h"
 #include "msg/msg_writer.h"
-#include "platform/platform_fixture.h"
 #include "support/captured_console.h"
 #include "support/e2e.h"
+#include "support/platform_fixture.h"
 
 namespace {
 

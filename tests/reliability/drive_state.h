@@ -39,7 +39,7 @@
 #include "commands/flow_line.h"
 #include "msg/msg_header.h"
 #include "msg/msg_place.h"
-#include "platform/text_file.h"
+#include "platform/files/text_file.h"
 #include "support/e2e.h"
 #include "text/text_utils.h"
 

@@ -4,12 +4,12 @@
 
 #include <unistd.h>
 
-#include "platform/dir_listing.h"
-#include "platform/drive_table.h"
-#include "platform/host_failure.h"
-#include "platform/remembered_dir.h"
-#include "platform/run_log.h"
-#include "platform/text_file.h"
+#include "platform/dos/dir_listing.h"
+#include "platform/dos/drive_table.h"
+#include "platform/dos/remembered_dir.h"
+#include "platform/files/text_file.h"
+#include "platform/run/host_failure.h"
+#include "platform/run/run_log.h"
 
 void ResetPlatformForTesting() {
   RememberedDirectories& remembered = RunRememberedDirectories();

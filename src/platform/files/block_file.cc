@@ -1,0 +1,375 @@
+// Files of 1-byte records on the host, with the DOS read-only attribute
+// enforced from the mode bits.
+#include "platform/files/block_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "platform/dos/dos_error.h"
+#include "platform/dos/host_error.h"
+#include "platform/dos/host_path.h"
+#include "platform/run/exit_cleanup.h"
+#include "platform/run/host_failure.h"
+
+namespace {
+
+constexpr int kOpenFlags = O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
+
+bool ReadOnlyMode(const struct stat& st) {
+  return (st.st_mode & S_IWUSR) == 0;
+}
+
+// Back to blocking reads and writes once the kind of file is known. A
+// regular file never blocks, so it is left as it is.
+void Blocking(int fd, const struct stat& st) {
+  if (!S_ISREG(st.st_mode))
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+}
+
+// Keeps fd as the open file when it is one this layer lets be opened for
+// reading and writing: a regular file that is not read-only, or (unless
+// regular_only) a character device such as NUL. With regular_only the file
+// must have no second name either: a hard link planted beside it would make
+// a change through this name a change of a file elsewhere. Anything else is
+// closed.
+int AdoptOpened(int fd, bool regular_only, BlockFile* f) {
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 &&
+            (S_ISREG(st.st_mode) || (!regular_only && S_ISCHR(st.st_mode))) &&
+            !(S_ISREG(st.st_mode) && ReadOnlyMode(st)) &&
+            !(regular_only && st.st_nlink > 1);
+  if (!ok) {
+    close(fd);
+    return kAccessDenied;
+  }
+  Blocking(fd, st);
+  f->fd = fd;
+  return kDosOk;
+}
+
+// Opens an existing entry for reading and writing. A read-only file is
+// refused here, since root could open it; so is anything but a regular file
+// (or a character device, for NUL), and with no_links a link at the last
+// component.
+int OpenExisting(const Text& path, bool regular_only, BlockFile* f) {
+  f->fd = -1;
+  HostPath hp;
+  int rc = ResolveDosPath(path, Resolve::kExisting, &hp);
+  if (rc != kDosOk)
+    return rc;
+  if (hp.device == Device::kCon)
+    return kAccessDenied;
+  std::string host = hp.device == Device::kNul ? std::string("/dev/null") : hp.Full();
+  if (hp.device == Device::kNone && !hp.exists)
+    return kFileNotFound;
+  if (regular_only && hp.device != Device::kNone)
+    return kAccessDenied;
+  int fd = open(host.c_str(), kOpenFlags | (regular_only ? O_NOFOLLOW : 0));
+  if (fd < 0)
+    return errno == ELOOP ? kAccessDenied : DosErrorFromErrno(errno);
+  return AdoptOpened(fd, regular_only, f);
+}
+
+}  // namespace
+
+int BlockOpen(const Text& path, BlockFile* f) {
+  errno = 0;
+  int rc = OpenExisting(path, false, f);
+  return NotePathFailure("open", path, rc, errno);
+}
+
+int BlockOpenRegular(const Text& path, BlockFile* f) {
+  errno = 0;
+  int rc = OpenExisting(path, true, f);
+  return NotePathFailure("open", path, rc, errno);
+}
+
+namespace {
+
+// The file that search has just delivered, opened by its host name where the
+// lookup could pick no other; -1 with *must_look when the lookup decides.
+int OpenFoundDirect(const DirSearch& search, const Text& path, bool* must_look) {
+  // Where the name has case variants, is a device, or the path would be cut,
+  // the lookup decides which file the path names.
+  FoundEntry found;
+  const bool known = DirSearchFound(search, &found);
+  const std::string_view host = found.host_name;
+  const std::string_view upper = found.upper;
+  std::string_view p = path.view();
+  const bool direct = known && p.size() <= kDosPathMax && p.size() > upper.size() &&
+                      p[p.size() - upper.size() - 1] == '\\' &&
+                      p.substr(p.size() - upper.size()) == upper && upper != "CON" &&
+                      upper != "NUL";
+  *must_look = !direct;
+  if (!direct)
+    return -1;
+  // The host path put together in place: this is the open of every stored
+  // message that a run reads.
+  const std::string_view dir = found.host_dir;
+  char full[PATH_MAX];
+  const bool slash = dir.empty() || dir.back() != '/';
+  if (dir.size() + 1 + host.size() >= sizeof full)
+    return open(JoinHost(std::string(dir), host).c_str(), kOpenFlags);
+  std::memcpy(full, dir.data(), dir.size());
+  std::size_t n = dir.size();
+  if (slash)
+    full[n++] = '/';
+  std::memcpy(full + n, host.data(), host.size());
+  full[n + host.size()] = '\0';
+  return open(full, kOpenFlags);
+}
+
+// BlockOpenFound, with the look at what was opened when checked.
+int OpenFound(const DirSearch& search, const Text& path, bool checked, BlockFile* f) {
+  f->fd = -1;
+  bool must_look = false;
+  int fd = OpenFoundDirect(search, path, &must_look);
+  if (must_look)
+    return BlockOpen(path, f);
+  if (fd < 0)
+    return DosErrorFromErrno(errno);
+  if (checked)
+    return AdoptOpened(fd, false, f);
+  f->fd = fd;
+  return kDosOk;
+}
+
+}  // namespace
+
+int BlockOpenFound(const DirSearch& search, const Text& path, BlockFile* f) {
+  errno = 0;
+  int rc = OpenFound(search, path, true, f);
+  return NotePathFailure("open", path, rc, errno);
+}
+
+int BlockOpenFoundUnchecked(const DirSearch& search, const Text& path, BlockFile* f) {
+  errno = 0;
+  int rc = OpenFound(search, path, false, f);
+  return NotePathFailure("open", path, rc, errno);
+}
+
+namespace {
+
+int CheckOpened(BlockFile* f) {
+  if (f->fd < 0)
+    return kFileNotOpen;
+  struct stat st;
+  if (fstat(f->fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISCHR(st.st_mode)) ||
+      (S_ISREG(st.st_mode) && ReadOnlyMode(st)))
+    return kAccessDenied;
+  return kDosOk;
+}
+
+// BlockCreate; with keep_shared, an existing file with a second name is
+// left as it is (*kept set, no file open).
+int Create(const Text& path, BlockFile* f, bool keep_shared, bool* kept) {
+  f->fd = -1;
+  *kept = false;
+  HostPath hp;
+  int rc = ResolveDosPath(path, Resolve::kCreate, &hp);
+  if (rc != kDosOk)
+    return rc;
+  if (hp.device == Device::kCon)
+    return kAccessDenied;
+  if (hp.device == Device::kNul) {
+    int fd = open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+      return DosErrorFromErrno(errno);
+    f->fd = fd;
+    return kDosOk;
+  }
+  if (hp.name.empty())
+    return kAccessDenied;  // the path names a directory
+  std::string host = hp.Full();
+
+  // A new name first, so that we know the file is ours; else the existing
+  // regular file, never through a link, and only when it is not read-only.
+  DirChange change = BeginDirChange(hp);
+  int fd = open(host.c_str(), kOpenFlags | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+  if (fd >= 0) {
+    NoteNameAdded(change, hp.name);
+    // A new name is a regular file.
+    f->fd = fd;
+    return kDosOk;
+  }
+  if (errno != EEXIST)
+    return DosErrorFromErrno(errno);
+  fd = open(host.c_str(), kOpenFlags | O_NOFOLLOW);
+  if (fd < 0)
+    return errno == ELOOP ? kAccessDenied : DosErrorFromErrno(errno);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ReadOnlyMode(st)) {
+    close(fd);
+    return kAccessDenied;
+  }
+  if (keep_shared && st.st_nlink > 1) {
+    close(fd);
+    *kept = true;
+    return kDosOk;
+  }
+  if (ftruncate(fd, 0) != 0) {
+    int err = errno;
+    close(fd);
+    return DosErrorFromErrno(err);
+  }
+  f->fd = fd;
+  return kDosOk;
+}
+
+int Read(BlockFile* f, void* buf, std::size_t count, std::size_t* got) {
+  *got = 0;
+  if (f->fd < 0)
+    return kFileNotOpen;
+  unsigned char* p = static_cast<unsigned char*>(buf);
+  while (*got < count) {
+    ssize_t n = read(f->fd, p + *got, count - *got);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return kDiskReadError;
+    *got += static_cast<std::size_t>(n);
+  }
+  return kDosOk;
+}
+
+int Write(BlockFile* f, const void* buf, std::size_t count) {
+  if (f->fd < 0)
+    return kFileNotOpen;
+  const unsigned char* p = static_cast<const unsigned char*>(buf);
+  std::size_t done = 0;
+  while (done < count) {
+    ssize_t n = write(f->fd, p + done, count - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    // A full disk, a file size limit (SIGXFSZ is ignored) or an I/O error.
+    if (n <= 0)
+      return kDiskWriteError;
+    done += static_cast<std::size_t>(n);
+  }
+  return kDosOk;
+}
+
+int Size(BlockFile* f, int32_t* size) {
+  *size = 0;
+  if (f->fd < 0)
+    return kFileNotOpen;
+  struct stat st;
+  if (fstat(f->fd, &st) != 0)
+    return kAccessDenied;
+  *size = st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);
+  return kDosOk;
+}
+
+int Truncate(BlockFile* f) {
+  if (f->fd < 0)
+    return kFileNotOpen;
+  if (ftruncate(f->fd, 0) != 0 || lseek(f->fd, 0, SEEK_SET) != 0)
+    return kAccessDenied;
+  return kDosOk;
+}
+
+int Close(BlockFile* f) {
+  if (f->fd < 0)
+    return kFileNotOpen;
+  int rc = close(f->fd);
+  int err = errno;
+  f->fd = -1;
+  // Data the host could not write after all (a full disk over NFS).
+  if (rc != 0 && (err == EIO || err == ENOSPC || err == EDQUOT))
+    return kDiskWriteError;
+  return kDosOk;
+}
+
+int Erase(const Text& path) {
+  HostPath hp;
+  int rc = ResolveDosPath(path, Resolve::kExisting, &hp);
+  if (rc != kDosOk)
+    return rc;
+  if (hp.device != Device::kNone)
+    return kAccessDenied;
+  if (!hp.exists)
+    return kFileNotFound;
+  std::string host = hp.Full();
+  struct stat st = hp.entry_stat;
+  if (!hp.entry_stat_known && lstat(host.c_str(), &st) != 0)
+    return DosErrorFromErrno(errno);
+  // A link goes, whatever it points to; a directory or a read-only file
+  // stays.
+  if (!S_ISLNK(st.st_mode) && (S_ISDIR(st.st_mode) || ReadOnlyMode(st)))
+    return kAccessDenied;
+  DirChange change = BeginDirChange(hp);
+  if (unlink(host.c_str()) != 0)
+    return DosErrorFromErrno(errno);
+  NoteNameRemoved(change, hp.name);
+  // Whoever makes this name next must not lose it when this run ends.
+  ForgetEraseOnExit(host);
+  return kDosOk;
+}
+
+}  // namespace
+
+// Every failure is noted for the run-time error report at once, while errno
+// still holds the host's reason.
+int BlockCheckOpened(BlockFile* f) {
+  errno = 0;
+  int rc = CheckOpened(f);
+  return NoteFileFailure("open", f->fd, rc, errno);
+}
+
+int BlockCreate(const Text& path, BlockFile* f) {
+  errno = 0;
+  bool kept = false;
+  int rc = Create(path, f, false, &kept);
+  return NotePathFailure("create", path, rc, errno);
+}
+
+int BlockCreateUnshared(const Text& path, BlockFile* f, bool* kept) {
+  errno = 0;
+  int rc = Create(path, f, true, kept);
+  return NotePathFailure("create", path, rc, errno);
+}
+
+int BlockRead(BlockFile* f, void* buf, std::size_t count, std::size_t* got) {
+  errno = 0;
+  int rc = Read(f, buf, count, got);
+  return NoteFileFailure("read", f->fd, rc, errno);
+}
+
+int BlockWrite(BlockFile* f, const void* buf, std::size_t count) {
+  errno = 0;
+  int rc = Write(f, buf, count);
+  return NoteFileFailure("write", f->fd, rc, errno);
+}
+
+int BlockSize(BlockFile* f, int32_t* size) {
+  errno = 0;
+  int rc = Size(f, size);
+  return NoteFileFailure("size", f->fd, rc, errno);
+}
+
+int BlockTruncate(BlockFile* f) {
+  errno = 0;
+  int rc = Truncate(f);
+  return NoteFileFailure("truncate", f->fd, rc, errno);
+}
+
+int BlockClose(BlockFile* f) {
+  errno = 0;
+  int rc = Close(f);
+  // The descriptor is gone by now, and with it what it named: asking the
+  // host first would cost a call on every close for a failure seen on
+  // network disks only.
+  return NoteFileFailure("close", -1, rc, errno);
+}
+
+int EraseFile(const Text& path) {
+  errno = 0;
+  int rc = Erase(path);
+  return NotePathFailure("erase", path, rc, errno);
+}

@@ -1,0 +1,94 @@
+// Replacing a file by rename: a hidden file beside it, flushed, then renamed
+// over it, and the directory flushed, all through the held directory.
+#include "platform/files/file_replace.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/dos/dir_listing.h"
+#include "platform/dos/dos_error.h"
+#include "platform/dos/host_error.h"
+#include "platform/run/exit_cleanup.h"
+#include "platform/run/host_failure.h"
+
+namespace {
+
+Text PathIn(const NewFileDir& dir, const SharedName& name) {
+  Text path = dir.dos;
+  path.Append('\\');
+  path.Append(name.dos);
+  return path;
+}
+
+int Begin(const NewFileDir& dir, const SharedName& name, ReplaceFile* r) {
+  r->file.fd = -1;
+  r->temp.clear();
+  r->dir_fd = dir.fd;
+  r->dir = dir.host;
+  r->target = name.host;
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char temp[64];
+    std::snprintf(temp, sizeof temp, ".dovrake-%ld-r%u.tmp", static_cast<long>(getpid()),
+                  counter++);
+    // Registered before it exists, so no way out can leave it behind.
+    if (!RegisterTempFileAt(dir.fd, temp))
+      return kAccessDenied;
+    const int fd =
+        openat(dir.fd, temp, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      const int err = errno;
+      ForgetTempFileAt(dir.fd, temp);
+      if (err == EEXIST)
+        continue;
+      return DosErrorFromErrno(err);
+    }
+    r->file.fd = fd;
+    r->temp = temp;
+    return kDosOk;
+  }
+  return kAccessDenied;
+}
+
+}  // namespace
+
+int ReplaceBeginIn(const NewFileDir& dir, const SharedName& name, ReplaceFile* r) {
+  errno = 0;
+  const int rc = Begin(dir, name, r);
+  return NotePathFailure("create", PathIn(dir, name), rc, errno);
+}
+
+int ReplaceCommit(ReplaceFile* r) {
+  if (r->file.fd < 0)
+    return kFileNotOpen;
+  errno = 0;
+  if (fsync(r->file.fd) != 0)
+    return NoteFileFailure("flush", r->file.fd, kDiskWriteError, errno);
+  if (renameat2(r->dir_fd, r->temp.c_str(), r->dir_fd, r->target.c_str(), 0) != 0)
+    return NoteFileFailure("rename", r->file.fd, DosErrorFromErrno(errno), errno);
+  ForgetTempFileAt(r->dir_fd, r->temp);
+  r->temp.clear();
+  ForgetListing(r->dir);
+  int rc = BlockClose(&r->file);
+  if (rc != kDosOk && rc != kFileNotOpen)
+    return rc;
+  rc = fsync(r->dir_fd) == 0 ? kDosOk : kDiskWriteError;
+  if (rc != kDosOk)
+    NoteFileFailure("flush", r->dir_fd, rc, errno);
+  return rc;
+}
+
+void ReplaceAbandon(ReplaceFile* r) {
+  if (r->file.fd >= 0)
+    BlockClose(&r->file);
+  if (r->temp.empty())
+    return;
+  unlinkat(r->dir_fd, r->temp.c_str(), 0);
+  ForgetTempFileAt(r->dir_fd, r->temp);
+  r->temp.clear();
+}

@@ -1,0 +1,207 @@
+// New files that appear under their name only when complete: a temporary
+// file (temp_file.h), flushed, then linked under its name in one step that
+// never replaces a file.
+#include "platform/files/new_file.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/dos/dos_error.h"
+#include "platform/dos/host_error.h"
+#include "platform/dos/host_path.h"
+#include "platform/dos/remembered_dir.h"
+#include "platform/files/case_twin.h"
+#include "platform/files/temp_file.h"
+#include "platform/run/exit_cleanup.h"
+#include "platform/run/host_failure.h"
+
+static int NewFileBeginOnHost(const Text& dir, NewFile* nf) {
+  nf->file.fd = -1;
+  nf->flushed = false;
+  nf->host_temp[0] = '\0';
+  // The directory found for the last message serves for the next: the open
+  // of the unnamed file shows that it is still there, and the name it gets
+  // at the commit is looked up afresh.
+  HostPath hp;
+  bool remembered = false;
+  int rc = ResolveDirectoryRemembered(dir, &hp, &remembered);
+  if (rc != kDosOk)
+    return kPathNotFound;
+  while (UnnamedFilesUsable()) {
+    int err = kDosOk;
+    Unnamed u = OpenUnnamed(AT_FDCWD, hp.dir.c_str(), &nf->file.fd, &err);
+    if (u == Unnamed::kOpened)
+      return kDosOk;
+    if (u == Unnamed::kDirectoryGone && remembered) {
+      ForgetDirectory();
+      rc = ResolveDirectoryRemembered(dir, &hp, &remembered);
+      if (rc != kDosOk)
+        return kPathNotFound;
+      continue;
+    }
+    if (u != Unnamed::kNoneOnHost)
+      return err;
+  }
+  if (remembered) {
+    // A named file is looked for by searches: the directory must be current.
+    rc = ResolveDosPath(dir, Resolve::kDirectory, &hp);
+    if (rc != kDosOk)
+      return kPathNotFound;
+  }
+  DirChange change = BeginDirChange(hp);
+  return OpenNamedTemp(hp.dir, &change, nf);
+}
+
+namespace {
+
+// NewFileCommit; with erase_on_exit the name is registered for removal as
+// soon as it is given.
+int Commit(NewFile* nf, const Text& path, bool erase_on_exit) {
+  if (nf->file.fd < 0)
+    return kFileNotOpen;
+  // A file the run owns for a while needs no flush (new_file.h).
+  if (!nf->flushed && !erase_on_exit && fsync(nf->file.fd) != 0)
+    return kDiskWriteError;
+  HostPath hp;
+  int rc = ResolveNewName(path, &hp);
+  if (rc != kDosOk)
+    return rc;
+  std::string final_host = hp.Full();
+  // A name in another case that the listing has not seen yet counts too.
+  if (CaseTwinExists(-1, hp.dir, hp.name))
+    return kFileExists;
+
+  // The link gives the complete file its name and fails rather than replace
+  // an entry that another program made meanwhile.
+  DirChange change = BeginDirChange(hp);
+  if (nf->host_temp[0] == '\0') {
+    int err = LinkUnnamed(nf->file.fd, AT_FDCWD, final_host.c_str());
+    if (err == EEXIST)
+      return kFileExists;
+    if (err != 0 && !IsLinkFailureToRetryByRename(err))
+      return DosErrorFromErrno(err);
+    if (err == 0) {
+      if (erase_on_exit)
+        RegisterEraseOnExit(final_host);
+      NoteNameAdded(change, hp.name);
+      rc = BlockClose(&nf->file);
+      return rc == kFileNotOpen ? kDosOk : rc;
+    }
+    rc = ToNamedTemp(nf, hp.dir);
+    if (rc != kDosOk)
+      return rc;
+    change = BeginDirChange(hp.dir);
+  }
+  std::string temp = nf->host_temp;
+
+  bool renamed = false;
+  if (link(temp.c_str(), final_host.c_str()) != 0) {
+    int err = errno;
+    if (err == EEXIST)
+      return kFileExists;
+    if (!IsLinkFailureToRetryByRename(err))
+      return DosErrorFromErrno(err);
+    if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, final_host.c_str(),
+                  RENAME_NOREPLACE) != 0) {
+      return errno == EEXIST ? kFileExists : DosErrorFromErrno(errno);
+    }
+    renamed = true;
+  }
+  if (erase_on_exit)
+    RegisterEraseOnExit(final_host);
+  NoteNameAdded(change, hp.name);
+  std::string temp_dir = temp.substr(0, temp.rfind('/'));
+  if (temp_dir.empty())
+    temp_dir.assign(1, '/');
+  DirChange temp_change = BeginDirChange(temp_dir);
+  if (!renamed)
+    unlink(temp.c_str());
+  NoteNameRemoved(temp_change, temp.substr(temp.rfind('/') + 1));
+  ForgetTempFile(temp);
+  nf->host_temp[0] = '\0';
+  rc = BlockClose(&nf->file);
+  return rc == kFileNotOpen ? kDosOk : rc;
+}
+
+}  // namespace
+
+static int NewFileCommitOnHost(NewFile* nf, const Text& path) {
+  return Commit(nf, path, false);
+}
+
+static int NewFileCommitErasedOnExitOnHost(NewFile* nf, const Text& path) {
+  return Commit(nf, path, true);
+}
+
+void NewFileAbandon(NewFile* nf) {
+  if (nf->file.fd >= 0)
+    BlockClose(&nf->file);
+  if (nf->host_temp[0] == '\0')
+    return;
+  std::string temp = nf->host_temp;
+  std::string temp_dir = temp.substr(0, temp.rfind('/'));
+  if (temp_dir.empty())
+    temp_dir.assign(1, '/');
+  DirChange change = BeginDirChange(temp_dir);
+  if (unlink(temp.c_str()) == 0)
+    NoteNameRemoved(change, temp.substr(temp.rfind('/') + 1));
+  ForgetTempFile(temp);
+  nf->host_temp[0] = '\0';
+}
+
+void KeepOnExit(const Text& path) {
+  HostPath hp;
+  if (ResolveDosPath(path, Resolve::kCreate, &hp) != kDosOk || hp.name.empty())
+    return;
+  ForgetEraseOnExit(hp.Full());
+}
+
+static int SyncDirectoryOnHost(const Text& dir) {
+  HostPath hp;
+  bool remembered = false;
+  int rc = ResolveDirectoryRemembered(dir, &hp, &remembered);
+  if (rc != kDosOk)
+    return kPathNotFound;
+  int fd = open(hp.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 && remembered && (errno == ENOENT || errno == ENOTDIR)) {
+    ForgetDirectory();
+    if (ResolveDosPath(dir, Resolve::kDirectory, &hp) != kDosOk)
+      return kPathNotFound;
+    fd = open(hp.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  }
+  if (fd < 0)
+    return DosErrorFromErrno(errno);
+  rc = fsync(fd) == 0 ? kDosOk : kDiskWriteError;
+  close(fd);
+  return rc;
+}
+
+// Every failure is noted for the run-time error report at once, while errno
+// still holds the host's reason.
+int NewFileBegin(const Text& dir, NewFile* nf) {
+  errno = 0;
+  int rc = NewFileBeginOnHost(dir, nf);
+  return NotePathFailure("create a new file in", dir, rc, errno);
+}
+
+int NewFileCommit(NewFile* nf, const Text& path) {
+  errno = 0;
+  int rc = NewFileCommitOnHost(nf, path);
+  return NotePathFailure("create", path, rc, errno);
+}
+
+int NewFileCommitErasedOnExit(NewFile* nf, const Text& path) {
+  errno = 0;
+  int rc = NewFileCommitErasedOnExitOnHost(nf, path);
+  return NotePathFailure("create", path, rc, errno);
+}
+
+int SyncDirectory(const Text& dir) {
+  errno = 0;
+  int rc = SyncDirectoryOnHost(dir);
+  return NotePathFailure("sync", dir, rc, errno);
+}

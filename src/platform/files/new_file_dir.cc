@@ -1,0 +1,277 @@
+// The directory a run fills with new files, held open: free names are found
+// in the names read at the open plus those committed since, and each file is
+// linked by the directory's descriptor, so that finding a free name and
+// committing a file cost no look at the directory whatever its size. The run
+// assumes that no other program adds messages meanwhile, but never relies on
+// it for safety: the link fails rather than replace a name.
+#include "platform/files/new_file_dir.h"
+
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/dos/dir_listing.h"
+#include "platform/dos/dos_error.h"
+#include "platform/dos/host_error.h"
+#include "platform/dos/host_path.h"
+#include "platform/dos/name_listing.h"
+#include "platform/files/case_twin.h"
+#include "platform/files/temp_file.h"
+#include "platform/run/host_failure.h"
+
+static int NewFileDirOpenOnHost(const Text& dir, NewFileDir* d) {
+  NewFileDirClose(d);
+  d->dos = dir;
+  HostPath hp;
+  int rc = ResolveDosPath(dir, Resolve::kDirectory, &hp);
+  if (rc != kDosOk)
+    return kPathNotFound;
+  int fd = open(hp.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
+    return DosErrorFromErrno(errno);
+  d->host = hp.dir;
+  d->fd = fd;
+  d->lower_case = NewHostName("A") == "a";
+  struct statfs fs;
+  if (fstatfs(fd, &fs) == 0) {
+    const auto type = static_cast<uint32_t>(fs.f_type);
+    d->writes_back = type != TMPFS_MAGIC && type != RAMFS_MAGIC;
+  }
+  WatchedNamesOpen(fd, &d->names);
+  return kDosOk;
+}
+
+namespace {
+
+// CON or NUL, in any case.
+bool IsDevice(std::string_view name) {
+  if (name.size() != 3)
+    return false;
+  const char upper[3] = {UpperChar(name[0]), UpperChar(name[1]), UpperChar(name[2])};
+  const std::string_view u(upper, 3);
+  return u == "CON" || u == "NUL";
+}
+
+}  // namespace
+
+bool NewFileDirHas(const NewFileDir& d, const Text& name) {
+  return IsDevice(name.view()) || WatchedNamesHas(d.names, name.view());
+}
+
+namespace {
+
+// The listing that lookups by path use no longer tells what is there. Once
+// dropped it stays dropped until a listing is read or changed again, which
+// the generation tells without a search among the listings kept.
+void ForgetHostListing(NewFileDir* d) {
+  if (d->forgotten_at != 0 && ListingGeneration() == d->forgotten_at)
+    return;
+  ForgetListing(d->host);
+  d->forgotten_at = ListingGeneration();
+}
+
+// The path of name in d, for the steps that go by path.
+Text PathIn(const NewFileDir& d, const Text& name) {
+  Text path = d.dos;
+  path.Append('\\');
+  path.Append(name);
+  return path;
+}
+
+// A name that the commit by descriptor can give as it stands: one component
+// that a DOS path of at most 79 characters can hold, and no device.
+bool PlainName(const NewFileDir& d, const Text& name) {
+  std::string_view n = name.view();
+  if (n.empty() || n == "." || n == ".." || d.dos.size() + 1 + n.size() > kDosPathMax)
+    return false;
+  for (char c : n) {
+    if (c == '\\' || c == '/' || c == '\0')
+      return false;
+  }
+  return true;
+}
+
+// The commit of a named temporary file, or of a name that needs the walk:
+// by path, with the name counted as taken when it is there afterwards.
+int CommitByPath(NewFileDir* d, NewFile* nf, const Text& name) {
+  int rc = NewFileCommit(nf, PathIn(*d, name));
+  // A name found there in another spelling is reported by the watch; only
+  // an unwatched directory must be told of it.
+  if (rc == kDosOk || (rc == kFileExists && d->names.notify_fd < 0))
+    WatchedNamesAdd(&d->names, NewHostName(name.view()));
+  return rc;
+}
+
+}  // namespace
+
+static int NewFileBeginInOnHost(NewFileDir* d, NewFile* nf) {
+  nf->file.fd = -1;
+  nf->flushed = false;
+  nf->host_temp[0] = '\0';
+  if (d->fd < 0) {
+    Text dos = d->dos;
+    int rc = NewFileDirOpen(dos, d);
+    if (rc != kDosOk)
+      return rc;
+  }
+  if (!UnnamedFilesUsable())
+    return NewFileBegin(d->dos, nf);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    int err = kDosOk;
+    Unnamed u = OpenUnnamed(d->fd, ".", &nf->file.fd, &err);
+    if (u == Unnamed::kOpened)
+      return kDosOk;
+    if (u == Unnamed::kFailed)
+      return err;
+    if (u == Unnamed::kNoneOnHost)
+      break;
+    // The directory held open is gone: find it again by its path.
+    if (attempt > 0)
+      return err;
+    Text dos = d->dos;
+    int rc = NewFileDirOpen(dos, d);
+    if (rc != kDosOk)
+      return rc;
+  }
+  return NewFileBegin(d->dos, nf);
+}
+
+static int NewFileCommitInOnHost(NewFileDir* d, NewFile* nf, const Text& name) {
+  if (d->fd < 0)
+    return kPathNotFound;
+  if (nf->host_temp[0] != '\0' || !PlainName(*d, name))
+    return CommitByPath(d, nf, name);
+  if (nf->file.fd < 0)
+    return kFileNotOpen;
+  if (!nf->flushed && fsync(nf->file.fd) != 0)
+    return kDiskWriteError;
+  std::string host_name(name.view());
+  if (d->lower_case) {
+    for (char& c : host_name)
+      c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  if (IsDevice(host_name))
+    return kFileExists;
+  // The names as other programs have left them up to now, in any case; the
+  // link itself refuses the very spelling made in the moment since.
+  int err = WatchedNamesTakenNow(&d->names, host_name)
+                ? EEXIST
+                : LinkUnnamed(nf->file.fd, d->fd, host_name.c_str());
+  if (err == EEXIST) {
+    // Made by another program since the names were read.
+    WatchedNamesAdd(&d->names, host_name);
+    ForgetHostListing(d);
+    return kFileExists;
+  }
+  if (err != 0 && IsLinkFailureToRetryByRename(err)) {
+    // The file system cannot link an unnamed file: by a named one, by path.
+    int rc = ToNamedTemp(nf, d->host);
+    if (rc != kDosOk)
+      return rc;
+    return CommitByPath(d, nf, name);
+  }
+  if (err != 0)
+    return DosErrorFromErrno(err);
+  WatchedNamesAdd(&d->names, host_name);
+  ForgetHostListing(d);
+  int rc = BlockClose(&nf->file);
+  return rc == kFileNotOpen ? kDosOk : rc;
+}
+
+// Only hints: the fsync of NewFileFlushIn still waits for every byte. A file
+// system held in memory (tmpfs, ramfs) has no write-back to start or wait
+// for, so there the two calls per file are left out; that saves time on such
+// a file system only, and the fsync stays on every one.
+void NewFileStartWriteBack(const NewFileDir& d, const NewFile& nf) {
+  if (d.writes_back && nf.file.fd >= 0)
+    sync_file_range(nf.file.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
+void NewFileAwaitWriteBack(const NewFileDir& d, const NewFile& nf) {
+  // Once the bytes of every file of the batch are written, the file system
+  // records all their sizes in one commit, which the first fsync makes and
+  // the others find done.
+  if (d.writes_back && nf.file.fd >= 0)
+    sync_file_range(
+        nf.file.fd, 0, 0,
+        SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+}
+
+static int NewFileFlushInOnHost(NewFile* nf) {
+  if (nf->file.fd < 0)
+    return kFileNotOpen;
+  if (fsync(nf->file.fd) != 0)
+    return kDiskWriteError;
+  nf->flushed = true;
+  return kDosOk;
+}
+
+static int NewFileDirSyncOnHost(NewFileDir* d) {
+  if (d->fd < 0)
+    return kPathNotFound;
+  return fsync(d->fd) == 0 ? kDosOk : kDiskWriteError;
+}
+
+// Every failure is noted for the run-time error report at once, while errno
+// still holds the host's reason.
+int NewFileDirOpen(const Text& dir, NewFileDir* d) {
+  errno = 0;
+  int rc = NewFileDirOpenOnHost(dir, d);
+  return NotePathFailure("open directory", dir, rc, errno);
+}
+
+int NewFileBeginIn(NewFileDir* d, NewFile* nf) {
+  errno = 0;
+  int rc = NewFileBeginInOnHost(d, nf);
+  return NotePathFailure("create a new file in", d->dos, rc, errno);
+}
+
+int NewFileCommitIn(NewFileDir* d, NewFile* nf, const Text& name) {
+  errno = 0;
+  int rc = NewFileCommitInOnHost(d, nf, name);
+  if (rc == kDosOk || rc == kFileExists)
+    return rc;
+  return NotePathFailure("create", PathIn(*d, name), rc, errno);
+}
+
+int NewFileFlushIn(NewFileDir* d, NewFile* nf, const Text& name) {
+  errno = 0;
+  int rc = NewFileFlushInOnHost(nf);
+  return NotePathFailure("create", PathIn(*d, name), rc, errno);
+}
+
+int NewFileDirSync(NewFileDir* d) {
+  errno = 0;
+  int rc = NewFileDirSyncOnHost(d);
+  return NotePathFailure("sync", d->dos, rc, errno);
+}
+
+void NewFileDirClose(NewFileDir* d) {
+  WatchedNamesClose(&d->names);
+  if (d->fd >= 0)
+    close(d->fd);
+  *d = NewFileDir();
+}
+
+bool NewFileDirTwinNow(NewFileDir* d, const std::string& host_name) {
+  // Watched, the names are what the directory holds now. Unwatched, they may
+  // still hold a flag that another program has removed since the open, which
+  // would keep the node busy: the directory itself is asked.
+  if (d->names.notify_fd >= 0)
+    return WatchedNamesTakenNow(&d->names, host_name);
+  return CaseTwinExists(d->fd, d->host, host_name);
+}
+
+void NewFileDirNoteAdded(NewFileDir* d, const std::string& host_name) {
+  WatchedNamesAdd(&d->names, host_name);
+}
+
+void NewFileDirNoteRemoved(NewFileDir* d, const std::string& host_name) {
+  WatchedNamesRemove(&d->names, host_name);
+}

@@ -1,0 +1,66 @@
+// A directory that the run fills with many new files: the NetMail directory.
+//
+// Calling sequence: NewFileDirOpen(dir) once; then, for each file,
+// NewFileDirHas to find a free name, NewFileBeginIn, BlockWrite,
+// NewFileCommitIn (or NewFileAbandon); NewFileDirSync before anything that
+// relies on the new names lasting, such as erasing what they were made from;
+// NewFileDirClose when done (a run that ends by exit may leave it open).
+// Every function returns a DOS error number, 0 for success.
+//
+// The directory is found once and held open, and its names are watched
+// (watched_names.h): those it held at NewFileDirOpen, changed by every file
+// committed into it since and by what other programs have made or removed
+// there. NewFileDirHas answers from the names as the last commit knew them;
+// each commit brings them up to date first, so a name that another program
+// has made meanwhile in any letter case (643.msg for 643.MSG) is never
+// replaced nor doubled: the commit fails with kFileExists.
+#ifndef DOVRAKE_PLATFORM_FILES_NEW_FILE_DIR_H_
+#define DOVRAKE_PLATFORM_FILES_NEW_FILE_DIR_H_
+
+#include <cstdint>
+#include <string>
+
+#include "platform/files/new_file.h"
+#include "platform/files/watched_names.h"
+#include "text/text.h"
+
+struct NewFileDir {
+  Text dos;                 // as given to NewFileDirOpen
+  std::string host;         // the host directory found
+  int fd = -1;              // held open for the whole run; -1: not found
+  bool lower_case = false;  // DOVRAKE_NAME_CASE=lower, read at the open
+  bool writes_back = true;  // false on tmpfs or ramfs: no write-back hints
+  WatchedNames names;       // every name there
+  // The listing generation just after the last ForgetListing of host.
+  uint64_t forgotten_at = 0;
+};
+int NewFileDirOpen(const Text& dir, NewFileDir* d);
+// True when an entry of that name, in any case, was there at the last
+// commit or was committed since (or it is a device name).
+bool NewFileDirHas(const NewFileDir& d, const Text& name);
+int NewFileBeginIn(NewFileDir* d, NewFile* nf);
+// As NewFileCommit for path = the directory, "\" and name.
+int NewFileCommitIn(NewFileDir* d, NewFile* nf, const Text& name);
+// Group commit, for many files committed together: after the last write of
+// each, NewFileStartWriteBack; then NewFileAwaitWriteBack of each; then
+// NewFileFlushIn of each (name: the name it is to get, for the report of a
+// failure), which waits until it is on disk; then NewFileCommitIn of each,
+// which needs no further flush. The disk then writes the batch at once
+// rather than one file after the other. The first two are hints only, left
+// out where the file system is held in memory.
+void NewFileStartWriteBack(const NewFileDir& d, const NewFile& nf);
+void NewFileAwaitWriteBack(const NewFileDir& d, const NewFile& nf);
+int NewFileFlushIn(NewFileDir* d, NewFile* nf, const Text& name);
+int NewFileDirSync(NewFileDir* d);
+void NewFileDirClose(NewFileDir* d);
+
+// For the files that shared_dir.h makes and erases in d through its
+// descriptor (the busy flags of an outbound directory): whether an entry
+// equal to host_name ignoring case is there now (in another spelling at
+// least: the link that names the file refuses the very spelling), and each
+// name made or erased, so that d's names stay what the directory holds.
+bool NewFileDirTwinNow(NewFileDir* d, const std::string& host_name);
+void NewFileDirNoteAdded(NewFileDir* d, const std::string& host_name);
+void NewFileDirNoteRemoved(NewFileDir* d, const std::string& host_name);
+
+#endif  // DOVRAKE_PLATFORM_FILES_NEW_FILE_DIR_H_

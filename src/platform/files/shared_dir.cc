@@ -1,0 +1,238 @@
+// The files of a held directory that other programs share, through the
+// directory's descriptor.
+#include "platform/files/shared_dir.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string_view>
+
+#include "platform/dos/dir_listing.h"
+#include "platform/dos/dos_error.h"
+#include "platform/dos/host_error.h"
+#include "platform/files/temp_file.h"
+#include "platform/run/exit_cleanup.h"
+#include "platform/run/host_failure.h"
+
+namespace {
+
+// The DOS path of name in dir, for the report of a failure.
+Text PathIn(const NewFileDir& dir, const Text& name) {
+  Text path = dir.dos;
+  path.Append('\\');
+  path.Append(name);
+  return path;
+}
+
+// NotePathFailure for name in dir, whose path is put together only for a
+// failure.
+int Noted(std::string_view op, const NewFileDir& dir, const Text& name, int rc,
+          int saved_errno) {
+  if (rc == kDosOk || rc == kFileExists)
+    return rc;
+  return NotePathFailure(op, PathIn(dir, name), rc, saved_errno);
+}
+
+bool IsGoneErrno(int err) {
+  return err == ENOENT || err == ENOTDIR;
+}
+
+// A text file read from its start, without clearing its buffer.
+void Reset(TextFile* f) {
+  f->fd = -1;
+  f->console = f->console_ended = f->memory = false;
+  f->pos = f->end = 0;
+  f->physical_end = false;
+  f->host_offset = 0;
+  f->short_read_ends = false;
+}
+
+int OpenIn(const NewFileDir& dir, const SharedName& name, TextFile* f, FileId* opened) {
+  Reset(f);
+  *opened = FileId();
+  const int fd = openat(dir.fd, name.host.c_str(),
+                        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0)
+    return errno == ELOOP
+               ? kAccessDenied
+               : (IsGoneErrno(errno) ? kFileNotFound : DosErrorFromErrno(errno));
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return kAccessDenied;
+  }
+  f->fd = fd;
+  f->short_read_ends = true;
+  opened->dev = static_cast<uint64_t>(st.st_dev);
+  opened->ino = static_cast<uint64_t>(st.st_ino);
+  opened->size = static_cast<int64_t>(st.st_size);
+  opened->mode = static_cast<uint32_t>(st.st_mode);
+  return kDosOk;
+}
+
+int IdIn(const NewFileDir& dir, const SharedName& name, FileId* id) {
+  *id = FileId();
+  struct stat st;
+  if (fstatat(dir.fd, name.host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return IsGoneErrno(errno) ? kFileNotFound : DosErrorFromErrno(errno);
+  id->dev = static_cast<uint64_t>(st.st_dev);
+  id->ino = static_cast<uint64_t>(st.st_ino);
+  id->size = static_cast<int64_t>(st.st_size);
+  id->mode = static_cast<uint32_t>(st.st_mode);
+  return kDosOk;
+}
+
+// The listing that lookups by path use no longer tells what is there, once
+// this has changed the directory; the next list of names reads it again.
+// Once dropped it stays dropped until a listing is read or changed again,
+// which the generation tells without a search among the listings kept.
+void ForgetHeldListing(NewFileDir* dir) {
+  if (dir->forgotten_at != 0 && ListingGeneration() == dir->forgotten_at)
+    return;
+  ForgetListing(dir->host);
+  dir->forgotten_at = ListingGeneration();
+}
+
+// The entry host_name goes.
+int Unlink(NewFileDir* dir, const std::string& host_name) {
+  if (unlinkat(dir->fd, host_name.c_str(), 0) != 0)
+    return IsGoneErrno(errno) ? kFileNotFound : DosErrorFromErrno(errno);
+  ForgetHeldListing(dir);
+  NewFileDirNoteRemoved(dir, host_name);
+  return kDosOk;
+}
+
+int EraseIn(NewFileDir* dir, const SharedName& name, const FileId& named) {
+  // As EraseFile: a link goes, whatever it points to; a directory or a
+  // read-only file stays.
+  const mode_t mode = static_cast<mode_t>(named.mode);
+  if (!S_ISLNK(mode) && (S_ISDIR(mode) || (mode & S_IWUSR) == 0))
+    return kAccessDenied;
+  return Unlink(dir, name.host);
+}
+
+// The commit of a file that the host cannot link unnamed: by its path, as
+// NewFileCommitErasedOnExit makes it.
+int CommitByPath(NewFileDir* dir, NewFile* nf, const Text& name,
+                 const std::string& host_name) {
+  const int rc = NewFileCommitErasedOnExit(nf, PathIn(*dir, name));
+  if (rc == kDosOk)
+    NewFileDirNoteAdded(dir, host_name);
+  return rc;
+}
+
+int CommitOwned(NewFileDir* dir, NewFile* nf, const Text& name) {
+  if (nf->file.fd < 0)
+    return kFileNotOpen;
+  const std::string host_name = OwnedHostName(*dir, name);
+  if (nf->host_temp[0] != '\0')
+    return CommitByPath(dir, nf, name, host_name);
+  const std::string upper = UpperName(host_name);
+  if (upper == "CON" || upper == "NUL")
+    return kAccessDenied;
+  // 1. Another spelling of the name counts as taken; the link refuses the
+  //    very spelling, and gives the complete file its name in one step.
+  if (NewFileDirTwinNow(dir, host_name))
+    return kFileExists;
+  int err = LinkUnnamed(nf->file.fd, dir->fd, host_name.c_str());
+  if (err == EEXIST)
+    return kFileExists;
+  if (err != 0 && IsLinkFailureToRetryByRename(err)) {
+    const int rc = ToNamedTemp(nf, dir->host);
+    return rc != kDosOk ? rc : CommitByPath(dir, nf, name, host_name);
+  }
+  if (err != 0)
+    return DosErrorFromErrno(err);
+  // 2. Ours until it is erased: every way out of the run removes it, in
+  //    this directory wherever it has gone.
+  RegisterEraseOnExitAt(dir->fd, host_name);
+  ForgetHeldListing(dir);
+  NewFileDirNoteAdded(dir, host_name);
+  const int rc = BlockClose(&nf->file);
+  return rc == kFileNotOpen ? kDosOk : rc;
+}
+
+int EraseOwned(NewFileDir* dir, const Text& name) {
+  const std::string host_name = OwnedHostName(*dir, name);
+  const int rc = Unlink(dir, host_name);
+  // Gone or erased, it is no longer ours to remove; one made by path on a
+  // host without unnamed files was registered by its path.
+  if (rc == kDosOk || rc == kFileNotFound) {
+    ForgetEraseOnExitAt(dir->fd, host_name);
+    if (!UnnamedFilesUsable())
+      ForgetEraseOnExit(JoinHost(dir->host, host_name));
+  }
+  return rc;
+}
+
+}  // namespace
+
+void ListSharedNames(const NewFileDir& dir, const Text& pattern,
+                     std::vector<std::string>* hosts) {
+  hosts->clear();
+  if (dir.fd < 0)
+    return;
+  DirSearch search;
+  DirSearchStartNamesAt(dir.fd, dir.host, pattern.view(), 0, &search);
+  DirEntry entry;
+  while (DirSearchNext(&search, &entry))
+    hosts->emplace_back(DirSearchHostName(search));
+}
+
+SharedName SharedNameOfHost(std::string_view host) {
+  SharedName name;
+  name.host.assign(host);
+  name.dos = Text(host);
+  for (std::size_t i = 0; i < name.dos.size(); ++i)
+    name.dos.ch[i] = UpperChar(name.dos.ch[i]);
+  return name;
+}
+
+bool SharedNameOf(const NewFileDir& dir, const Text& dos, SharedName* name) {
+  name->dos = dos;
+  return LookupEntryAt(dir.fd, dir.host, dos.view(), &name->host);
+}
+
+std::string OwnedHostName(const NewFileDir& dir, const Text& dos) {
+  std::string host(dos.view());
+  if (dir.lower_case) {
+    for (char& c : host)
+      c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return host;
+}
+
+// Every failure is noted for the run-time error report at once, while errno
+// still holds the host's reason.
+int TextOpenRegularIn(const NewFileDir& dir, const SharedName& name, TextFile* f,
+                      FileId* opened) {
+  errno = 0;
+  const int rc = OpenIn(dir, name, f, opened);
+  return Noted("open", dir, name.dos, rc, errno);
+}
+
+int NamedFileIdIn(const NewFileDir& dir, const SharedName& name, FileId* id) {
+  errno = 0;
+  const int rc = IdIn(dir, name, id);
+  return Noted("look at", dir, name.dos, rc, errno);
+}
+
+int EraseSharedFile(NewFileDir* dir, const SharedName& name, const FileId& named) {
+  errno = 0;
+  const int rc = EraseIn(dir, name, named);
+  return Noted("erase", *dir, name.dos, rc, errno);
+}
+
+int CommitOwnedFile(NewFileDir* dir, NewFile* nf, const Text& name) {
+  errno = 0;
+  const int rc = CommitOwned(dir, nf, name);
+  return Noted("create", *dir, name, rc, errno);
+}
+
+int EraseOwnedFile(NewFileDir* dir, const Text& name) {
+  errno = 0;
+  const int rc = EraseOwned(dir, name);
+  return Noted("erase", *dir, name, rc, errno);
+}

@@ -1,0 +1,73 @@
+// Reading files that other programs change: regular files only, and what
+// tells whether the name still holds the file that was read.
+#include "platform/files/shared_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/dos/dos_error.h"
+#include "platform/dos/host_error.h"
+#include "platform/dos/host_path.h"
+#include "platform/run/host_failure.h"
+
+namespace {
+
+int OpenRegular(const Text& path, TextFile* f) {
+  *f = TextFile();
+  HostPath hp;
+  const int rc = ResolveExistingName(path, &hp);
+  if (rc != kDosOk)
+    return rc;
+  const int fd =
+      open(hp.Full().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0)
+    return errno == ELOOP ? kAccessDenied : DosErrorFromErrno(errno);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return kAccessDenied;
+  }
+  f->fd = fd;
+  return kDosOk;
+}
+
+}  // namespace
+
+int TextOpenRegular(const Text& path, TextFile* f) {
+  errno = 0;
+  const int rc = OpenRegular(path, f);
+  return NotePathFailure("open", path, rc, errno);
+}
+
+bool SameFile(const FileId& a, const FileId& b) {
+  return a.dev == b.dev && a.ino == b.ino;
+}
+
+void TextReadOn(TextFile* f) {
+  f->physical_end = false;
+}
+
+int TextCopyRange(TextFile* f, int64_t from, int64_t to, BlockFile* out) {
+  if (f->fd < 0)
+    return kFileNotOpen;
+  unsigned char buf[8192];
+  while (from < to) {
+    const int64_t want = to - from < static_cast<int64_t>(sizeof buf)
+                             ? to - from
+                             : static_cast<int64_t>(sizeof buf);
+    errno = 0;
+    const ssize_t n = pread(f->fd, buf, static_cast<std::size_t>(want), from);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return NoteFileFailure("read", f->fd, kDiskReadError, errno);
+    const int rc = BlockWrite(out, buf, static_cast<std::size_t>(n));
+    if (rc != kDosOk)
+      return rc;
+    from += n;
+  }
+  return kDosOk;
+}

@@ -1,0 +1,51 @@
+// The temporary file behind a NewFile: an unnamed file (O_TMPFILE) wherever
+// the host allows one, else a hidden named file registered for removal on
+// every way out of the run. The functions are for new_file.cc,
+// new_file_dir.cc and shared_dir.cc; everyone else goes through new_file.h.
+#ifndef DOVRAKE_PLATFORM_FILES_TEMP_FILE_H_
+#define DOVRAKE_PLATFORM_FILES_TEMP_FILE_H_
+
+#include <string>
+
+#include "platform/dos/dir_listing.h"
+#include "platform/files/block_file.h"
+
+// The file open as file; host_temp is the host path of a named one, empty
+// for an unnamed one.
+struct TempFile {
+  BlockFile file;
+  bool flushed = false;  // its bytes are on disk already: the commit needs no fsync
+  // A C string: only the bytes up to its NUL count, so a new one sets only
+  // the first (one is made for every message written).
+  char host_temp[4096];
+  TempFile() { host_temp[0] = '\0'; }
+};
+
+// False once the host has shown that it has no unnamed files, or cannot link
+// one: from then on, for the rest of the run, only named ones are used.
+bool UnnamedFilesUsable();
+
+// What asking for an unnamed file in a directory came to.
+enum class Unnamed { kOpened, kDirectoryGone, kNoneOnHost, kFailed };
+
+// An unnamed file in the directory path, relative to dir_fd (AT_FDCWD for an
+// absolute path): *fd on kOpened, else *err is the DOS error.
+Unnamed OpenUnnamed(int dir_fd, const char* path, int* fd, int* err);
+
+// A hidden named temporary file in host_dir, as nf->file and nf->host_temp.
+// known, when given, is a DirChange for host_dir taken just before.
+int OpenNamedTemp(const std::string& host_dir, const DirChange* known, TempFile* nf);
+
+// Gives the unnamed file fd the name name in dir_fd (or AT_FDCWD for an
+// absolute name); 0 or the errno.
+int LinkUnnamed(int fd, int dir_fd, const char* name);
+
+// A failed link of a complete file that a rename may still do (the file
+// system cannot make hard links, or not of this file).
+bool IsLinkFailureToRetryByRename(int err);
+
+// Moves the bytes of an unnamed file that cannot be linked into a named
+// temporary file in host_dir, flushed, and closes the unnamed one.
+int ToNamedTemp(TempFile* nf, const std::string& host_dir);
+
+#endif  // DOVRAKE_PLATFORM_FILES_TEMP_FILE_H_

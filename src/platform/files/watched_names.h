@@ -1,0 +1,53 @@
+// The names of a directory that the run holds open, kept current by the
+// host's reports of change, so that a name another program has made there in
+// any letter case (643.msg beside our 643.MSG), or removed, is known without
+// asking the directory for each spelling.
+//
+// Calling sequence:
+//
+//   WatchedNames names;
+//   WatchedNamesOpen(dir_fd, &names);  // once the directory is held open
+//   for each new name:
+//     WatchedNamesTakenNow(&names, host_name)  // true: another file has it
+//     else make it by a link that never replaces an entry, and then
+//     WatchedNamesAdd(&names, host_name), also when the link found the name
+//     there after all
+//   WatchedNamesRemove(&names, host_name)  // after removing one of ours
+//   WatchedNamesClose(&names);  // before the directory is closed
+//
+// WatchedNamesHas answers from memory alone, for choosing a name to try:
+// changes since the last WatchedNamesTakenNow are not in it yet.
+//
+// Nothing here fails. The names are those the directory held at the open,
+// changed since by every name made, moved in, removed or moved out, by any
+// program; where the host has lost changes (its queue of reports ran over)
+// the directory is read anew. Where the directory cannot be watched (a file
+// system that other hosts may change, no watch left on this host, a
+// directory removed meanwhile), notify_fd is -1: the names are those read at
+// the open with the caller's own changes, and WatchedNamesTakenNow asks the
+// directory for the other spellings of each name, as CaseTwinExists does.
+// WatchedNamesStopWatching makes it so at once.
+#ifndef DOVRAKE_PLATFORM_FILES_WATCHED_NAMES_H_
+#define DOVRAKE_PLATFORM_FILES_WATCHED_NAMES_H_
+
+#include <string>
+#include <string_view>
+
+#include "platform/files/name_set.h"
+
+struct WatchedNames {
+  int dir_fd = -1;     // the directory, held open by the caller
+  int notify_fd = -1;  // the watch on it; -1: not watched
+  NameSet names;       // each host spelling there (643.msg, 643.MSG)
+};
+
+void WatchedNamesOpen(int dir_fd, WatchedNames* w);
+bool WatchedNamesTakenNow(WatchedNames* w, const std::string& host_name);
+// name in any case.
+bool WatchedNamesHas(const WatchedNames& w, std::string_view name);
+void WatchedNamesAdd(WatchedNames* w, std::string_view host_name);
+void WatchedNamesRemove(WatchedNames* w, std::string_view host_name);
+void WatchedNamesStopWatching(WatchedNames* w);
+void WatchedNamesClose(WatchedNames* w);
+
+#endif  // DOVRAKE_PLATFORM_FILES_WATCHED_NAMES_H_

@@ -1,0 +1,55 @@
+// Standard output, one whole line with CR LF per write, so nothing waits in
+// a buffer when the program prompts or is cut short.
+#include "platform/run/console.h"
+
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/dos/dos_error.h"
+#include "platform/run/run_control.h"
+#include "platform/run/run_log.h"
+
+void WriteLine(std::string_view line) {
+  RunLogWrite('+', line);
+  static const char kEnd[2] = {'\r', '\n'};
+  struct iovec iov[2];
+  iov[0].iov_base = const_cast<char*>(line.data());
+  iov[0].iov_len = line.size();
+  iov[1].iov_base = const_cast<char*>(kEnd);
+  iov[1].iov_len = 2;
+  int first = line.empty() ? 1 : 0;
+  while (first < 2) {
+    ssize_t n = writev(STDOUT_FILENO, iov + first, 2 - first);
+    if (n < 0 && errno == EINTR)
+      continue;
+    // The report of a failed write could not be printed either.
+    if (n <= 0)
+      EndRun(kDiskWriteError);
+    std::size_t done = static_cast<std::size_t>(n);
+    while (first < 2 && done >= iov[first].iov_len) {
+      done -= iov[first].iov_len;
+      ++first;
+    }
+    if (first < 2) {
+      iov[first].iov_base = static_cast<char*>(iov[first].iov_base) + done;
+      iov[first].iov_len -= done;
+    }
+  }
+}
+
+void WriteUnixLine(std::string_view line) {
+  std::string out(line);
+  out += '\n';
+  std::size_t done = 0;
+  while (done < out.size()) {
+    ssize_t n = write(STDOUT_FILENO, out.data() + done, out.size() - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      EndRun(kDiskWriteError);
+    done += static_cast<std::size_t>(n);
+  }
+}

@@ -1,0 +1,91 @@
+// The exit status of stops and breaks, plain or strict.
+#include "platform/run/exit_status.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+#include "platform/run/diagnostic.h"
+#include "platform/run/run_control.h"
+
+namespace {
+
+// Read by the break handler, so a plain flag set once at start.
+volatile std::sig_atomic_t g_strict = 0;
+
+}  // namespace
+
+int StrictStopStatus(StopKind kind) {
+  switch (kind) {
+    case StopKind::kUsage:
+      return 64;  // EX_USAGE
+    case StopKind::kInvalidAddress:
+      return 65;  // EX_DATAERR
+    case StopKind::kFileNotFound:
+      return 66;  // EX_NOINPUT
+    case StopKind::kMissingDirectory:
+      return 72;  // EX_OSFILE
+    case StopKind::kNoFreeNumber:
+      return 73;  // EX_CANTCREAT
+    case StopKind::kConfig:
+      return 78;  // EX_CONFIG
+  }
+  return 1;
+}
+
+bool IsStrictSetting(std::string_view value) {
+  if (value.size() != 6)
+    return false;
+  static constexpr std::string_view kStrict = "strict";
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    char c = value[i];
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+    if (c != kStrict[i])
+      return false;
+  }
+  return true;
+}
+
+void ReadExitStatusSetting() {
+  const char* value = std::getenv("DOVRAKE_EXIT_STATUS");
+  g_strict = value != nullptr && IsStrictSetting(value) ? 1 : 0;
+}
+
+bool StrictExitStatus() {
+  return g_strict != 0;
+}
+
+int BreakExitStatus(int signal, bool strict) {
+  return strict ? 128 + signal : 255;
+}
+
+const char* StopKindText(StopKind kind) {
+  switch (kind) {
+    case StopKind::kUsage:
+      return "parameters missing";
+    case StopKind::kInvalidAddress:
+      return "an invalid address";
+    case StopKind::kFileNotFound:
+      return "a file not found";
+    case StopKind::kMissingDirectory:
+      return "a directory that does not exist";
+    case StopKind::kNoFreeNumber:
+      return "no free message number";
+    case StopKind::kConfig:
+      return "an incomplete or invalid configuration file";
+  }
+  return "a stop";
+}
+
+void EndStop(StopKind kind) {
+  // The console lines may go nowhere (cron, a unit); this one says on
+  // standard error that the run did not complete, and why.
+  std::string line = "the run stopped: ";
+  line += StopKindText(kind);
+  const int status = StrictExitStatus() ? StrictStopStatus(kind) : 0;
+  if (status != 0)
+    line += ", exit status " + std::to_string(status);
+  WriteDiagnostic(line);
+  EndRun(status);
+}

@@ -1,0 +1,41 @@
+// The exit status of a run that the program stops itself, and of a break.
+//
+// By default every stop exits with 0, as batch files written for DOS expect.
+// With DOVRAKE_EXIT_STATUS=strict (read once, by InitPlatform) each kind of
+// stop has a status of its own, from the sysexits range, so cron, systemd and
+// shell scripts see the failure; a break exits with 128 + the signal. A
+// completed run exits 0 and a run-time error with its number either way.
+#ifndef DOVRAKE_PLATFORM_RUN_EXIT_STATUS_H_
+#define DOVRAKE_PLATFORM_RUN_EXIT_STATUS_H_
+
+#include <string_view>
+
+enum class StopKind {
+  kUsage,             // parameters missing or too few            64
+  kInvalidAddress,    // an address that cannot be used           65
+  kFileNotFound,      // configuration file, file to send, list   66
+  kMissingDirectory,  // the NetMail or OutBound directory        72
+  kNoFreeNumber,      // no message number left                   73
+  kConfig,            // keywords missing, own address unusable   78
+};
+
+// The status of kind under the strict setting.
+int StrictStopStatus(StopKind kind);
+// What kind of stop it was, for the line on standard error.
+const char* StopKindText(StopKind kind);
+
+// Whether the value of DOVRAKE_EXIT_STATUS asks for strict statuses.
+bool IsStrictSetting(std::string_view value);
+// Reads DOVRAKE_EXIT_STATUS; InitPlatform calls it once.
+void ReadExitStatusSetting();
+bool StrictExitStatus();
+
+// The status of a run ended by signal: 255, or 128 + signal when strict.
+int BreakExitStatus(int signal, bool strict);
+
+// Ends the run after a stop's lines: "the run stopped: KIND" on standard
+// error (with the status when strict), then EndRun with 0, or with the
+// kind's status when strict.
+[[noreturn]] void EndStop(StopKind kind);
+
+#endif  // DOVRAKE_PLATFORM_RUN_EXIT_STATUS_H_

@@ -1,0 +1,31 @@
+// Start and end of a run, the command line, and Ctrl-Break.
+//
+// Calling sequence: main calls InitPlatform first, before any other service.
+// Every end of the run goes through EndRun (or RunError, or Ctrl-Break, which
+// ends with exit code 255); all of them first remove the temporary files not
+// committed and the busy flags still owned (exit_cleanup.h), so none outlives
+// the run, and restore the console. Ctrl-Break is SIGINT, and every other
+// signal that ends a process by default and can be caught (SIGTERM, SIGHUP,
+// SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM) counts as one.
+#ifndef DOVRAKE_PLATFORM_RUN_RUN_CONTROL_H_
+#define DOVRAKE_PLATFORM_RUN_RUN_CONTROL_H_
+
+#include "text/text.h"
+
+void InitPlatform(int argc, char** argv);
+
+// Flushes standard output, removes the registered files and exits with code.
+[[noreturn]] void EndRun(int exit_code);
+
+// The parameters as DOS splits its command tail: the host arguments joined
+// with one blank, split again at blanks and control characters, no quoting.
+int ParamCount();
+Text ParamStr(int n);  // n from 1; the empty text beyond the count
+
+// Ctrl-Break held back over a step that must not be cut in two, such as a
+// file given its name and then registered for removal: a break that
+// comes meanwhile ends the run at ReleaseBreak, after the step. Not nested.
+void HoldBreak();
+void ReleaseBreak();
+
+#endif  // DOVRAKE_PLATFORM_RUN_RUN_CONTROL_H_

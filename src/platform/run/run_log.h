@@ -1,0 +1,56 @@
+// The run log: the console lines and the standard-error details of every run,
+// appended to one file, each with the time and the process id, in the way
+// binkd and hpt keep their logs:
+//
+//   + 24 Dec 08:32:11 [4711] Creating CRASH MSG attach file 12.MSG for (104/56)
+//   ! 24 Dec 08:32:11 [4711] open C:\NETMAIL\12.MSG (/srv/fido/netmail/12.MSG): ...
+//
+// "+" marks a console line, "!" a line of standard error. Empty console lines
+// are left out.
+//
+// Calling sequence: every line is handed to RunLogWrite as it is printed.
+// Until RunLogStart the lines are held (the first kRunLogHeldLines of them),
+// since the configuration that names the file is read after the first lines
+// are out; RunLogStart writes them, or drops them when no file is named, and
+// later lines go straight to the file. A file that cannot be opened or
+// written gives one warning on standard error, and the run goes on without
+// its log: the log never stops a run.
+#ifndef DOVRAKE_PLATFORM_RUN_RUN_LOG_H_
+#define DOVRAKE_PLATFORM_RUN_RUN_LOG_H_
+
+#include <cstddef>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/text.h"
+
+constexpr std::size_t kRunLogHeldLines = 64;
+
+// path: a host path (beginning with "/") or a DOS path; empty for no log.
+// Only the first call counts.
+void RunLogStart(const Text& path);
+void RunLogWrite(char mark, std::string_view line);
+
+// One line of the log, without its line end.
+std::string RunLogEntry(char mark, std::time_t when, unsigned long pid,
+                        std::string_view line);
+
+// The log as this run keeps it, one for the process. Named here only so that
+// a test can start it afresh.
+enum class LogState { kHolding, kOpen, kOff };
+struct HeldLine {
+  char mark;
+  std::time_t when;
+  std::string line;
+};
+struct RunLog {
+  LogState state = LogState::kHolding;
+  int fd = -1;
+  std::string host;
+  std::vector<HeldLine> held;
+};
+RunLog& RunLogOfRun();
+
+#endif  // DOVRAKE_PLATFORM_RUN_RUN_LOG_H_

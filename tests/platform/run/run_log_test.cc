@@ -1,0 +1,135 @@
+// The run log named by LOG_FILE: the lines of each run appended with time
+// and process id, the standard-error details beside them, a host path that
+// keeps its case, and a log that cannot be written, which never stops a run.
+#include "platform/run/run_log.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/e2e.h"
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    out.push_back(line);
+  return out;
+}
+
+// The console lines of out that a log holds: the non-empty ones.
+std::vector<std::string> ConsoleLines(const std::string& out) {
+  std::vector<std::string> lines;
+  std::size_t i = 0;
+  while (i < out.size()) {
+    std::size_t end = out.find("\r\n", i);
+    if (end == std::string::npos)
+      end = out.size();
+    if (end > i)
+      lines.push_back(out.substr(i, end - i));
+    i = end + 2;
+  }
+  return lines;
+}
+
+const std::regex kEntry(R"(([+!]) \d\d [A-Z][a-z][a-z] \d\d:\d\d:\d\d \[(\d+)\] (.*))");
+
+TEST(RunLog, EntryFormat) {
+  const char* tz = getenv("TZ");
+  const std::string saved = tz != nullptr ? tz : "";
+  setenv("TZ", "UTC", 1);
+  tzset();
+  EXPECT_EQ(RunLogEntry('+', 86400 * 45 + 3600 * 13 + 62, 4711, "Creating x"),
+            "+ 15 Feb 13:01:02 [4711] Creating x");
+  if (tz != nullptr)
+    setenv("TZ", saved.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
+}
+
+TEST(RunLog, EachRunAppendsItsConsoleLinesAndTheConsoleStaysTheSame) {
+  TempDrive plain;
+  MakeNode(plain);
+  TempDrive logged;
+  MakeNode(logged, Crlf({"LOG_FILE C:\\LOG\\DOVRAKE.LOG"}));
+  logged.MakeDir("LOG");
+  for (const TempDrive* d : {&plain, &logged})
+    d->Write("OUT/00680038.CLO", Crlf({"#C:\\OUT\\00680038.SU0"}));
+
+  const RunResult p = RunDovrake(plain, {});
+  const RunResult first = RunDovrake(logged, {});
+  EXPECT_EQ(MaskElapsed(first.out), MaskElapsed(p.out));
+  EXPECT_EQ(first.err, "");
+  const RunResult second = RunDovrake(logged, {"CLEANUP"});
+
+  std::vector<std::string> want = ConsoleLines(first.out);
+  const std::vector<std::string> more = ConsoleLines(second.out);
+  want.insert(want.end(), more.begin(), more.end());
+  const std::vector<std::string> log = Lines(logged.Read("LOG/DOVRAKE.LOG"));
+  ASSERT_EQ(log.size(), want.size());
+  std::string first_pid;
+  for (std::size_t i = 0; i < log.size(); ++i) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(log[i], m, kEntry)) << log[i];
+    EXPECT_EQ(m[1], "+");
+    EXPECT_EQ(m[3], want[i]);
+    if (i == 0)
+      first_pid = m[2];
+    // The two runs are two processes.
+    EXPECT_EQ(m[2] == first_pid, i < ConsoleLines(first.out).size()) << log[i];
+  }
+}
+
+TEST(RunLog, StopsAndStandardErrorDetailsAreLoggedAHostPathKeepsItsCase) {
+  TempDrive d;
+  const std::string host_log = d.Host("var/Fido.log");
+  d.MakeDir("var");
+  d.MakeDir("OUT");
+  d.Write("DOVRAKE.CFG", Crlf({"LOG_FILE " + host_log + " remark", "NETMAIL C:\\NOPE"}));
+  const RunResult r = RunDovrake(d, {});
+  ASSERT_TRUE(d.Exists("var/Fido.log"));
+  const std::string log = d.Read("var/Fido.log");
+  EXPECT_NE(log.find("] *** WARNING:  NetMail directory does not exist.\n"),
+            std::string::npos)
+      << log;
+  const std::size_t detail = log.find("] NetMail directory C:\\NOPE: looked for ");
+  ASSERT_NE(detail, std::string::npos) << log;
+  EXPECT_EQ(log[log.rfind('\n', detail) + 1], '!');
+  EXPECT_NE(r.err.find("dovrake: NetMail directory C:\\NOPE: looked for "),
+            std::string::npos);
+}
+
+// The run goes on without its log, with one warning on standard error.
+TEST(RunLog, ALogThatCannotBeWrittenGivesOneWarningAndTheRunCompletes) {
+  const char* values[] = {"C:\\NODIR\\DOVRAKE.LOG", "C:\\OUT", "/dev/full"};
+  for (const char* value : values) {
+    SCOPED_TRACE(value);
+    TempDrive plain;
+    MakeNode(plain);
+    TempDrive d;
+    MakeNode(d, Crlf({std::string("LOG_FILE ") + value}));
+    for (const TempDrive* t : {&plain, &d})
+      t->Write("OUT/00680038.CLO", Crlf({"C:\\OUT\\A.ZIP"}));
+    const RunResult p = RunDovrake(plain, {});
+    RunOptions strict;
+    strict.env = {{"DOVRAKE_EXIT_STATUS", "strict"}};
+    const RunResult r = RunDovrake(d, {}, strict);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(MaskElapsed(r.out), MaskElapsed(p.out));
+    EXPECT_TRUE(d.Exists("NETMAIL/1.MSG"));
+    const std::vector<std::string> err = Lines(r.err);
+    ASSERT_EQ(err.size(), 1u) << r.err;
+    EXPECT_EQ(err[0].rfind("dovrake: log file ", 0), 0u) << err[0];
+    EXPECT_NE(err[0].find("the run goes on without its log"), std::string::npos);
+  }
+}
+
+}  // namespace
