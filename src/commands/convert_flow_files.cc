@@ -184,12 +184,8 @@ void ConvertDir(const OutboundDir& dir, MsgWriter* writer) {
 }  // namespace
 
 void ConvertFlowFiles(const Config& cfg, MsgWriter* writer) {
-  // Every flow file's messages are synced before it is erased, so they are
-  // named in batches.
-  writer->GroupCommit = true;
   std::vector<OutboundDir> dirs;
   ListOutboundDirs(cfg.OutboundDir, cfg.PrimaryZone, cfg.OutboundOnly, &dirs);
   for (const OutboundDir& dir : dirs)
     ConvertDir(dir, writer);
-  writer->GroupCommit = false;
 }

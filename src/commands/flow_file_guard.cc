@@ -62,6 +62,8 @@ int ConvertLines(const Text& flow_path, FlowReader* reader, OutgoingMsg* msg,
       continue;
     ++to_send;
     if (what == FlowSubject::kNoDrive || !SubjectFits(msg->Subject)) {
+      // The lines of the messages made so far come first.
+      CommitWaitingMsgs(writer);
       WarnKept(flow_path, line.line,
                what == FlowSubject::kNoDrive ? kOnNoDrive : kTooLong);
       kept->push_back({line.start, line.end});

@@ -136,19 +136,36 @@ void LocateConfig(DirText* config_path) {
 // Parameters 1 and 2 are tested in a fixed order and the first test that
 // holds selects the command: CLEANUP in either parameter wins over BOMB, BOMB
 // over SEND, POLL and GET. Parameter 3 and later belong to the commands.
-void RunCommand(const Config& cfg, MsgWriter* writer) {
+enum class Command { kCleanup, kBomb, kSendGetPoll, kConvert };
+
+Command CommandOfParams() {
   const CommandWord p1 = CommandWordOf(ParamStr(1));
   const CommandWord p2 = CommandWordOf(ParamStr(2));
   auto either = [p1, p2](CommandWord w) { return p1 == w || p2 == w; };
-  if (either(CommandWord::kCleanup)) {
-    CleanupSentBundles(cfg);
-  } else if (either(CommandWord::kBomb)) {
-    RunBomb(cfg, writer);
-  } else if (either(CommandWord::kSend) || either(CommandWord::kPoll) ||
-             either(CommandWord::kGet)) {
-    RunSendGetPoll(cfg, writer);
-  } else {
-    ConvertFlowFiles(cfg, writer);
+  if (either(CommandWord::kCleanup))
+    return Command::kCleanup;
+  if (either(CommandWord::kBomb))
+    return Command::kBomb;
+  if (either(CommandWord::kSend) || either(CommandWord::kPoll) ||
+      either(CommandWord::kGet))
+    return Command::kSendGetPoll;
+  return Command::kConvert;
+}
+
+void RunCommand(Command command, const Config& cfg, MsgWriter* writer) {
+  switch (command) {
+    case Command::kCleanup:
+      CleanupSentBundles(cfg);
+      break;
+    case Command::kBomb:
+      RunBomb(cfg, writer);
+      break;
+    case Command::kSendGetPoll:
+      RunSendGetPoll(cfg, writer);
+      break;
+    case Command::kConvert:
+      ConvertFlowFiles(cfg, writer);
+      break;
   }
 }
 
@@ -187,7 +204,13 @@ void RunProgram() {
   options.IntlAlways = cfg.IntlAlways;
   options.MsgId = cfg.MsgId;
   options.KeepMsg1 = cfg.KeepMsg1;
-  MsgWriterOpen(cfg.NetMailDir, cfg.OwnAddress, options, &writer);
-  RunCommand(cfg, &writer);
+  // The conversion syncs every flow file's messages before it erases the
+  // file, so they are named in batches; every other command's messages are
+  // named one by one.
+  const Command command = CommandOfParams();
+  const CommitMode mode =
+      command == Command::kConvert ? CommitMode::kGroup : CommitMode::kImmediate;
+  MsgWriterOpen(cfg.NetMailDir, cfg.OwnAddress, options, mode, &writer);
+  RunCommand(command, cfg, &writer);
   FinishRun(cfg, start_seconds);
 }

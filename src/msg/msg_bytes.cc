@@ -3,8 +3,6 @@
 
 #include <cstring>
 
-#include "msg/msg_lines.h"
-#include "platform/dos/dir_search.h"
 #include "platform/dos/dos_error.h"
 #include "platform/dos/environment.h"
 #include "platform/files/text_file.h"
@@ -81,12 +79,6 @@ void PutMsgBytes(NewFile* nf, const void* bytes, std::size_t count) {
 }
 
 void AppendWithText(const Text& path, NewFile* nf) {
-  Text shown = UpperCase(path);
-  if (!FileExists(path)) {
-    PrintTextMissingLines(shown);
-    return;
-  }
-  PrintAppendingLines(shown);
   TextFile text;
   int err = TextOpenRead(path, &text);
   if (err != kDosOk)

@@ -59,6 +59,44 @@ DupKey DupKeyOf(const MsgHeader& h) {
   return k;
 }
 
+// A name that holds a key; checked once it is known to open as a message.
+// Its destination zone and point are read from its kludges only when the rest
+// of its key matches a new message, and kept from then on.
+struct DupHolder {
+  DirText name;
+  bool checked = false;
+  bool place_known = false;
+  MsgPlace place;
+};
+
+// A holder under its key, chained to the holder entered before it under the
+// same key. One that cannot be opened is dropped: passed over for good.
+struct DupEntry {
+  DupKey key;
+  uint32_t before = 0;  // that holder's entry plus one; 0: none
+  bool dropped = false;
+  DupHolder holder;
+};
+
+struct MsgIndexTable {
+  DirText dir;
+  // Every holder in the order entered, and a table of open addressing (its
+  // size a power of two, at most half of it used) of the last entry entered
+  // under each key, plus one; 0 marks a free slot.
+  std::vector<DupEntry> entries;
+  std::vector<uint32_t> slots;
+  std::size_t keys = 0;  // slots in use
+  // The first file in directory order whose header cannot be read.
+  bool has_unreadable = false;
+  DirText unreadable_name;
+  int unreadable_error = 0;
+  HostFailure unreadable_failure;  // what the host said of it, for the report
+};
+
+void MsgIndexTableFree::operator()(MsgIndexTable* table) const {
+  delete table;
+}
+
 namespace {
 
 constexpr std::size_t kFirstSlots = 1024;
@@ -70,7 +108,7 @@ bool SortsBefore(const DirText& a, const DirText& b) {
 
 // The slot of key: the one that holds its last entry, or the free one where
 // it goes. The table is never full.
-std::size_t SlotOf(const MsgIndex& x, const DupKey& key) {
+std::size_t SlotOf(const MsgIndexTable& x, const DupKey& key) {
   const std::size_t mask = x.slots.size() - 1;
   for (std::size_t i = key.hash & mask;; i = (i + 1) & mask) {
     const uint32_t s = x.slots[i];
@@ -80,7 +118,7 @@ std::size_t SlotOf(const MsgIndex& x, const DupKey& key) {
 }
 
 // Twice the slots, each key in its new place.
-void Grow(MsgIndex* x) {
+void Grow(MsgIndexTable* x) {
   std::vector<uint32_t> old(x->slots.empty() ? kFirstSlots : 2 * x->slots.size(), 0);
   old.swap(x->slots);
   const std::size_t mask = x->slots.size() - 1;
@@ -97,7 +135,7 @@ void Grow(MsgIndex* x) {
 // Enters holder under key. Whether a name's file can be opened for reading
 // and writing (not read-only) is only asked when it is found as a duplicate,
 // so reading N headers costs no look at N files.
-void Enter(MsgIndex* x, const DupKey& key, const DupHolder& holder) {
+void Enter(MsgIndexTable* x, const DupKey& key, const DupHolder& holder) {
   if (2 * (x->keys + 1) > x->slots.size())
     Grow(x);
   const std::size_t slot = SlotOf(*x, key);
@@ -107,15 +145,18 @@ void Enter(MsgIndex* x, const DupKey& key, const DupHolder& holder) {
   x->slots[slot] = static_cast<uint32_t>(x->entries.size());
 }
 
-// Opens a holder not looked at yet, as the scan would: false when it cannot
-// be opened, which passes it over. Reads its place when it is not known.
-bool CheckHolder(const MsgIndex& index, DupHolder* holder, uint16_t own_zone) {
+// Opens a holder not looked at yet, as the scan would: kDosOk, or the error
+// that kept it from being opened, which passes it over (but for want of a
+// descriptor, which says nothing of the file). Reads its place when it is
+// not known.
+int CheckHolder(const MsgIndexTable& index, DupHolder* holder, uint16_t own_zone) {
   Text path = index.dir;
   path.Append('\\');
   path.Append(holder->name);
   BlockFile f;
-  if (BlockOpen(path, &f) != kDosOk)
-    return false;
+  const int rc = BlockOpen(path, &f);
+  if (rc != kDosOk)
+    return rc;
   holder->checked = true;
   if (!holder->place_known) {
     unsigned char bytes[kMsgHeaderSize + 512];
@@ -126,15 +167,18 @@ bool CheckHolder(const MsgIndex& index, DupHolder* holder, uint16_t own_zone) {
     holder->place_known = true;
   }
   BlockClose(&f);
-  return true;
+  return kDosOk;
 }
 
 // The first name in directory order holding key, for place, that can be
 // opened as a stored message, or null. Names that cannot be opened are
-// dropped from the index for good.
-const DupHolder* FirstMatching(MsgIndex* index, const DupKey& key, const MsgPlace& place,
-                               uint16_t own_zone) {
-  MsgIndex& x = *index;
+// dropped from the index for good; *no_descriptor is set, and null given,
+// when one could not be opened for want of a descriptor.
+const DupHolder* FirstMatching(MsgIndexTable* index, const DupKey& key,
+                               const MsgPlace& place, uint16_t own_zone,
+                               bool* no_descriptor) {
+  MsgIndexTable& x = *index;
+  *no_descriptor = false;
   if (x.slots.empty())
     return nullptr;
   // The holders of one key are few: a subject sent to one net and node in
@@ -149,9 +193,16 @@ const DupHolder* FirstMatching(MsgIndex* index, const DupKey& key, const MsgPlac
     return SortsBefore(a->holder.name, b->holder.name);
   });
   for (DupEntry* e : holders) {
-    if (!e->holder.checked && !CheckHolder(x, &e->holder, own_zone)) {
-      e->dropped = true;  // passed over as the scan passes over it
-      continue;
+    if (!e->holder.checked) {
+      const int rc = CheckHolder(x, &e->holder, own_zone);
+      if (rc == kTooManyOpenFiles) {
+        *no_descriptor = true;
+        return nullptr;
+      }
+      if (rc != kDosOk) {
+        e->dropped = true;  // passed over as the scan passes over it
+        continue;
+      }
     }
     if (e->holder.place == place)
       return &e->holder;
@@ -159,7 +210,7 @@ const DupHolder* FirstMatching(MsgIndex* index, const DupKey& key, const MsgPlac
   return nullptr;
 }
 
-void NoteUnreadable(MsgIndex* x, const DirText& name, int error) {
+void NoteUnreadable(MsgIndexTable* x, const DirText& name, int error) {
   if (!x->has_unreadable || SortsBefore(name, x->unreadable_name)) {
     x->has_unreadable = true;
     x->unreadable_name = name;
@@ -171,9 +222,10 @@ void NoteUnreadable(MsgIndex* x, const DirText& name, int error) {
 // Reads the header of every stored message once. Files are opened for
 // reading and writing, as the mailers that share the directory expect of a
 // message that is in use: one that cannot be opened (read-only, held by
-// another program, gone) can make no duplicate.
-void Build(MsgIndex* index, const DirText& dir) {
-  MsgIndex& x = *index;
+// another program, gone) can make no duplicate. False, with the index to be
+// read again, when the host had no descriptor left to open one.
+bool Build(MsgIndexTable* index, const DirText& dir) {
+  MsgIndexTable& x = *index;
   x.entries.clear();
   x.slots.clear();
   x.keys = 0;
@@ -189,7 +241,10 @@ void Build(MsgIndex* index, const DirText& dir) {
     path.Append('\\');
     path.Append(e.Name);
     BlockFile f;
-    if (BlockOpenFoundUnchecked(search, path, &f) != kDosOk)
+    const int opened = BlockOpenFoundUnchecked(search, path, &f);
+    if (opened == kTooManyOpenFiles)
+      return false;
+    if (opened != kDosOk)
       continue;
     unsigned char bytes[kMsgHeaderSize];
     std::size_t got = 0;
@@ -211,28 +266,37 @@ void Build(MsgIndex* index, const DirText& dir) {
       continue;
     Enter(&x, DupKeyOf(h), DupHolder{e.Name, false, false, MsgPlace()});
   }
-  x.built = true;
+  return true;
 }
 
 }  // namespace
 
-bool FindDuplicateMsg(MsgIndex* index, const DirText& dir, const DupKey& key,
-                      const MsgPlace& place, uint16_t own_zone) {
-  if (!index->built || !(index->dir == dir))
-    Build(index, dir);
-  const DupHolder* match = FirstMatching(index, key, place, own_zone);
+DupCheck FindDuplicateMsg(MsgIndex* index, const DirText& dir, const DupKey& key,
+                          const MsgPlace& place, uint16_t own_zone) {
+  if (index->table == nullptr || !(index->table->dir == dir)) {
+    index->table.reset(new MsgIndexTable);
+    if (!Build(index->table.get(), dir)) {
+      index->table.reset();
+      return DupCheck::kNoDescriptor;
+    }
+  }
+  MsgIndexTable& x = *index->table;
+  bool no_descriptor = false;
+  const DupHolder* match = FirstMatching(&x, key, place, own_zone, &no_descriptor);
+  if (no_descriptor)
+    return DupCheck::kNoDescriptor;
   // The scan stops at the first match; an unreadable file in front of it
   // (or anywhere, when there is no match) is reached first and ends the run.
-  if (index->has_unreadable &&
-      (match == nullptr || SortsBefore(index->unreadable_name, match->name))) {
-    NoteHostFailure(index->unreadable_failure);
-    RunError(index->unreadable_error, kSiteWriterStoredUnreadable);
+  if (x.has_unreadable &&
+      (match == nullptr || SortsBefore(x.unreadable_name, match->name))) {
+    NoteHostFailure(x.unreadable_failure);
+    RunError(x.unreadable_error, kSiteWriterStoredUnreadable);
   }
-  return match != nullptr;
+  return match != nullptr ? DupCheck::kFound : DupCheck::kNone;
 }
 
 void AddStoredMsg(MsgIndex* index, const DirText& dir, const Text& name,
                   const DupKey& key, const MsgPlace& place) {
-  if (index->built && index->dir == dir)
-    Enter(index, key, DupHolder{name, true, true, place});
+  if (index->table != nullptr && index->table->dir == dir)
+    Enter(index->table.get(), key, DupHolder{name, true, true, place});
 }

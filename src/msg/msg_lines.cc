@@ -1,35 +1,28 @@
 // The writer's console lines; see msg_lines.h.
+//
+// A "Creating" line is made for every message, so its pieces go straight
+// into the batch's text and its numbers are written digit by digit, without
+// a text of their own.
 #include "msg/msg_lines.h"
 
-#include <cstring>
 #include <string_view>
-
-#include "platform/run/console.h"
-#include "text/text_utils.h"
 
 namespace {
 
-// A console line longer than a text can be: the duplicate lines print the
-// subject in full after their own words. The "Creating" line is built for
-// every message, so the builder clears nothing, and a piece that fits, as
-// every piece of this writer's lines does, is copied by its own length.
-struct LineBuilder {
-  char buf[512];
-  std::size_t n = 0;
-  LineBuilder() {}  // NOLINT: buf stays unset on purpose
-  LineBuilder& Add(std::string_view s) {
-    if (s.size() <= sizeof buf - n) {
-      std::memcpy(buf + n, s.data(), s.size());
-      n += s.size();
-    } else {
-      std::memcpy(buf + n, s.data(), sizeof buf - n);
-      n = sizeof buf;
-    }
-    return *this;
-  }
-  LineBuilder& Add(int32_t v) { return Add(IntToStr(v).view()); }
-  std::string_view view() const { return std::string_view(buf, n); }
-};
+constexpr std::string_view kEnd = "\r\n";
+
+void AddNumber(int32_t v, std::string* out) {
+  char digits[12];
+  std::size_t n = sizeof digits;
+  uint32_t u = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
+  do {
+    digits[--n] = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  if (v < 0)
+    digits[--n] = '-';
+  out->append(digits + n, sizeof digits - n);
+}
 
 std::string_view FlavourWord(char letter) {
   switch (letter) {
@@ -46,56 +39,59 @@ std::string_view FlavourWord(char letter) {
   }
 }
 
+// "(NET/NODE)" and the line end.
+void AddDestination(const MsgHeader& h, std::string* out) {
+  out->push_back('(');
+  AddNumber(h.DestNet, out);
+  out->push_back('/');
+  AddNumber(h.DestNode, out);
+  out->push_back(')');
+  out->append(kEnd);
+}
+
 }  // namespace
 
-void PrintCreatingLine(char flavour_letter, int16_t number, const MsgHeader& h) {
-  WriteLine(LineBuilder()
-                .Add("Creating ")
-                .Add(FlavourWord(flavour_letter))
-                .Add(" MSG attach file ")
-                .Add(number)
-                .Add(".MSG for (")
-                .Add(h.DestNet)
-                .Add("/")
-                .Add(h.DestNode)
-                .Add(")")
-                .view());
+void AddCreatingLine(char flavour_letter, int16_t number, const MsgHeader& h,
+                     std::string* out) {
+  out->append("Creating ");
+  out->append(FlavourWord(flavour_letter));
+  out->append(" MSG attach file ");
+  AddNumber(number, out);
+  out->append(".MSG for ");
+  AddDestination(h, out);
 }
 
-void PrintDuplicateLines(const Text& subject, const MsgHeader& h) {
-  WriteEmptyLine();
-  WriteLine(LineBuilder()
-                .Add("NetMail message already exists for (")
-                .Add(h.DestNet)
-                .Add("/")
-                .Add(h.DestNode)
-                .Add(")")
-                .view());
-  WriteLine(
-      LineBuilder().Add("with ").Add(subject.view()).Add(" in the subject line.").view());
-  WriteEmptyLine();
+void AddDuplicateLines(const Text& subject, const MsgHeader& h, std::string* out) {
+  out->append(kEnd);
+  out->append("NetMail message already exists for ");
+  AddDestination(h, out);
+  out->append("with ");
+  out->append(subject.view());
+  out->append(" in the subject line.");
+  out->append(kEnd);
+  out->append(kEnd);
 }
 
-void PrintAppendingLines(const Text& shown) {
-  WriteLine(LineBuilder()
-                .Add("Appending ")
-                .Add(shown.view())
-                .Add(" to NetMail Message.")
-                .view());
-  WriteEmptyLine();
+void AddAppendingLines(const Text& shown, std::string* out) {
+  out->append("Appending ");
+  out->append(shown.view());
+  out->append(" to NetMail Message.");
+  out->append(kEnd);
+  out->append(kEnd);
   if (shown == "CON") {
-    WriteEmptyLine();
-    WriteLine("Now enter your NetMail message.  End each line with a carriage return.");
-    WriteLine("On a line by itself, press CTRL-Z followed by <ENTER> to save message.");
-    WriteEmptyLine();
+    out->append(kEnd);
+    out->append("Now enter your NetMail message.  End each line with a carriage return.");
+    out->append(kEnd);
+    out->append("On a line by itself, press CTRL-Z followed by <ENTER> to save message.");
+    out->append(kEnd);
+    out->append(kEnd);
   }
 }
 
-void PrintTextMissingLines(const Text& shown) {
-  WriteEmptyLine();
-  WriteLine(LineBuilder()
-                .Add("Message text ")
-                .Add(shown.view())
-                .Add(" does not exist.")
-                .view());
+void AddTextMissingLines(const Text& shown, std::string* out) {
+  out->append(kEnd);
+  out->append("Message text ");
+  out->append(shown.view());
+  out->append(" does not exist.");
+  out->append(kEnd);
 }

@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "support/captured_console.h"
 #include "support/console_text.h"
 
 namespace {
@@ -36,18 +35,18 @@ TEST(MsgLinesTest, CreatingLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    CapturedConsole console;
-    PrintCreatingLine(c.letter, c.number, To(c.net, c.node));
-    EXPECT_EQ(console.Text(), c.line + "\r\n");
+    std::string out = "before\r\n";
+    AddCreatingLine(c.letter, c.number, To(c.net, c.node), &out);
+    EXPECT_EQ(out, "before\r\n" + c.line + "\r\n");
   }
 }
 
 // The subject is printed whole, even where the line passes 255 characters.
 TEST(MsgLinesTest, DuplicateLinesPrintTheSubjectInFull) {
   const std::string subject(255, 's');
-  CapturedConsole console;
-  PrintDuplicateLines(Text(subject), To(-5, 300));
-  EXPECT_EQ(console.Text(), DuplicateLines("-5/300", subject));
+  std::string out;
+  AddDuplicateLines(Text(subject), To(-5, 300), &out);
+  EXPECT_EQ(out, DuplicateLines("-5/300", subject));
 }
 
 }  // namespace

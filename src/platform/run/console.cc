@@ -40,6 +40,25 @@ void WriteLine(std::string_view line) {
   }
 }
 
+void WriteLines(std::string_view lines) {
+  for (std::size_t at = 0; at < lines.size();) {
+    std::size_t end = lines.find("\r\n", at);
+    if (end == std::string_view::npos)
+      end = lines.size();
+    RunLogWrite('+', lines.substr(at, end - at));
+    at = end + 2;
+  }
+  std::size_t done = 0;
+  while (done < lines.size()) {
+    ssize_t n = write(STDOUT_FILENO, lines.data() + done, lines.size() - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      EndRun(kDiskWriteError);
+    done += static_cast<std::size_t>(n);
+  }
+}
+
 void WriteUnixLine(std::string_view line) {
   std::string out(line);
   out += '\n';

@@ -13,6 +13,11 @@ inline void WriteEmptyLine() {
   WriteLine(std::string_view());
 }
 
+// Lines gathered beforehand, each ended by CR LF (the writer's lines of a
+// batch of messages, printed once the batch is made), written in one write
+// and logged line by line.
+void WriteLines(std::string_view lines);
+
 // One line ended by LF alone, as Unix tools read it: the --version line.
 void WriteUnixLine(std::string_view line);
 

@@ -12,6 +12,7 @@
 
 #include "platform/run/exit_cleanup.h"
 #include "platform/run/exit_status.h"
+#include "platform/run/out_of_memory.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ extern "C" void OnBreak(int sig) {
 }  // namespace
 
 void InitPlatform(int argc, char** argv) {
+  CatchOutOfMemory();
   // DOS hands the program one command tail; the host's separate arguments
   // are joined back into one and split the DOS way, so quotes mean nothing
   // and an argument holding a blank becomes two parameters.
