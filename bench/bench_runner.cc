@@ -392,6 +392,11 @@ std::vector<Workload> Workloads() {
   convert("outbound 2000x1 into 1k", 1000, 2000, 1, true);
   convert("outbound 2500x1 into 1k", 1000, 2500, 1);
   convert("outbound 5000x1 into 1k", 1000, 5000, 1);
+  // What a timer every 15 minutes sees: a few one-line flow files.
+  convert("outbound 1x1 into 1k", 1000, 1, 1, true);
+  convert("outbound 10x1 into 1k", 1000, 10, 1, true);
+  convert("outbound 100x1 into 1k", 1000, 100, 1, true);
+  convert("convert 1x10000 into 1k", 1000, 1, 10000, true);
   auto bomb = [&](const std::string& name, int stored, int entries) {
     Workload x;
     x.name = name;
@@ -415,6 +420,7 @@ std::vector<Workload> Workloads() {
   };
   cleanup("cleanup 500 bundles/10k", 10000, 500);
   cleanup("cleanup 1000 bundles/20k", 20000, 1000);
+  cleanup("cleanup 1000 bundles/30k", 30000, 1000);
   auto startup = [&](const std::string& name, int names) {
     Workload x;
     x.name = name;

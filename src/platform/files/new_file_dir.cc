@@ -21,7 +21,6 @@
 #include "platform/dos/host_error.h"
 #include "platform/dos/host_path.h"
 #include "platform/dos/name_listing.h"
-#include "platform/files/case_twin.h"
 #include "platform/files/temp_file.h"
 #include "platform/run/host_failure.h"
 
@@ -260,12 +259,7 @@ void NewFileDirClose(NewFileDir* d) {
 }
 
 bool NewFileDirTwinNow(NewFileDir* d, const std::string& host_name) {
-  // Watched, the names are what the directory holds now. Unwatched, they may
-  // still hold a flag that another program has removed since the open, which
-  // would keep the node busy: the directory itself is asked.
-  if (d->names.notify_fd >= 0)
-    return WatchedNamesTakenNow(&d->names, host_name);
-  return CaseTwinExists(d->fd, d->host, host_name);
+  return WatchedNamesTwinNow(&d->names, host_name);
 }
 
 void NewFileDirNoteAdded(NewFileDir* d, const std::string& host_name) {
