@@ -210,7 +210,9 @@ void RunProgram() {
   const Command command = CommandOfParams();
   const CommitMode mode =
       command == Command::kConvert ? CommitMode::kGroup : CommitMode::kImmediate;
-  MsgWriterOpen(cfg.NetMailDir, cfg.OwnAddress, options, mode, &writer);
+  // CLEANUP makes no message, and reads the NetMail directory itself.
+  if (command != Command::kCleanup)
+    MsgWriterOpen(cfg.NetMailDir, cfg.OwnAddress, options, mode, &writer);
   RunCommand(command, cfg, &writer);
   FinishRun(cfg, start_seconds);
 }

@@ -16,7 +16,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/dos/dir_search.h"
+#include "msg/stored_msgs.h"
 #include "platform/dos/dos_error.h"
 #include "platform/files/block_file.h"
 #include "platform/run/host_failure.h"
@@ -100,11 +100,6 @@ void MsgIndexTableFree::operator()(MsgIndexTable* table) const {
 namespace {
 
 constexpr std::size_t kFirstSlots = 1024;
-
-// Directory order is the byte order of the upper-cased names.
-bool SortsBefore(const DirText& a, const DirText& b) {
-  return a.view() < b.view();
-}
 
 // The slot of key: the one that holds its last entry, or the free one where
 // it goes. The table is never full.
@@ -190,7 +185,7 @@ const DupHolder* FirstMatching(MsgIndexTable* index, const DupKey& key,
       holders.push_back(&x.entries[e - 1]);
   }
   std::sort(holders.begin(), holders.end(), [](const DupEntry* a, const DupEntry* b) {
-    return SortsBefore(a->holder.name, b->holder.name);
+    return StoredNameBefore(a->holder.name, b->holder.name);
   });
   for (DupEntry* e : holders) {
     if (!e->holder.checked) {
@@ -211,7 +206,7 @@ const DupHolder* FirstMatching(MsgIndexTable* index, const DupKey& key,
 }
 
 void NoteUnreadable(MsgIndexTable* x, const DirText& name, int error) {
-  if (!x->has_unreadable || SortsBefore(name, x->unreadable_name)) {
+  if (!x->has_unreadable || StoredNameBefore(name, x->unreadable_name)) {
     x->has_unreadable = true;
     x->unreadable_name = name;
     x->unreadable_error = error;
@@ -219,61 +214,42 @@ void NoteUnreadable(MsgIndexTable* x, const DirText& name, int error) {
   }
 }
 
-// Reads the header of every stored message once. Files are opened for
-// reading and writing, as the mailers that share the directory expect of a
-// message that is in use: one that cannot be opened (read-only, held by
-// another program, gone) can make no duplicate. False, with the index to be
-// read again, when the host had no descriptor left to open one.
-bool Build(MsgIndexTable* index, const DirText& dir) {
+// Reads the header of every stored message once, in the one walk of the
+// directory. Files are opened for reading and writing, as the mailers that
+// share the directory expect of a message that is in use: one that cannot
+// be opened (read-only, held by another program, gone) can make no
+// duplicate. False, with the index to be read again, when the host had no
+// descriptor left to open one.
+bool Build(MsgIndexTable* index, NewFileDir* dir) {
   MsgIndexTable& x = *index;
-  x.entries.clear();
-  x.slots.clear();
-  x.keys = 0;
-  x.has_unreadable = false;
-  x.dir = dir;
-  Text pattern = dir;
-  pattern.Append("\\*.MSG");
-  DirSearch search;
-  DirSearchStartNames(pattern, 0, &search);
-  DirEntry e;
-  while (DirSearchNext(&search, &e)) {
-    Text path = dir;
-    path.Append('\\');
-    path.Append(e.Name);
-    BlockFile f;
-    const int opened = BlockOpenFoundUnchecked(search, path, &f);
-    if (opened == kTooManyOpenFiles)
+  x.dir = DirText(dir->dos);
+  StoredMsgWalk walk;
+  StoredMsgWalkStart(dir, false, &walk);
+  StoredMsgFile m;
+  while (StoredMsgWalkNext(&walk, &m)) {
+    if (m.OpenError == kTooManyOpenFiles)
       return false;
-    if (opened != kDosOk)
-      continue;
-    unsigned char bytes[kMsgHeaderSize];
-    std::size_t got = 0;
-    int err = BlockRead(&f, bytes, sizeof bytes, &got);
     // A short file ends the run only if it could have been opened at all.
-    bool usable = err == kDosOk || BlockCheckOpened(&f) == kDosOk;
-    BlockClose(&f);
-    if (!usable)
+    if (m.OpenError != kDosOk)
       continue;
-    if (err != kDosOk) {
-      NoteUnreadable(&x, e.Name, err);
+    if (m.ReadError != kDosOk) {
+      NoteUnreadable(&x, m.Name, m.ReadError);
       continue;
     }
-    MsgHeader h;
-    MsgHeaderFromBytes(bytes, &h);
     // A message the mailer has sent asks for nothing more: a new line for
     // the same file (bundle names come round every week) is sent again.
-    if ((h.Attribute & kMsgSent) != 0)
+    if ((m.Header.Attribute & kMsgSent) != 0)
       continue;
-    Enter(&x, DupKeyOf(h), DupHolder{e.Name, false, false, MsgPlace()});
+    Enter(&x, DupKeyOf(m.Header), DupHolder{m.Name, false, false, MsgPlace()});
   }
   return true;
 }
 
 }  // namespace
 
-DupCheck FindDuplicateMsg(MsgIndex* index, const DirText& dir, const DupKey& key,
+DupCheck FindDuplicateMsg(MsgIndex* index, NewFileDir* dir, const DupKey& key,
                           const MsgPlace& place, uint16_t own_zone) {
-  if (index->table == nullptr || !(index->table->dir == dir)) {
+  if (index->table == nullptr || !(index->table->dir == DirText(dir->dos))) {
     index->table.reset(new MsgIndexTable);
     if (!Build(index->table.get(), dir)) {
       index->table.reset();
@@ -288,7 +264,7 @@ DupCheck FindDuplicateMsg(MsgIndex* index, const DirText& dir, const DupKey& key
   // The scan stops at the first match; an unreadable file in front of it
   // (or anywhere, when there is no match) is reached first and ends the run.
   if (x.has_unreadable &&
-      (match == nullptr || SortsBefore(x.unreadable_name, match->name))) {
+      (match == nullptr || StoredNameBefore(x.unreadable_name, match->name))) {
     NoteHostFailure(x.unreadable_failure);
     RunError(x.unreadable_error, kSiteWriterStoredUnreadable);
   }

@@ -10,7 +10,8 @@
 // opened is passed over, and a file whose header cannot be read (fewer than
 // 190 bytes) ends the run with that error when the scan reaches it, that is
 // when no match sorts in front of it. The index reads every stored header
-// once, at the first check; the zone and point of a stored message are read
+// once, at the first check, from the names that dir held at its open
+// (stored_msgs.h); the zone and point of a stored message are read
 // from its text only when the rest of its key matches.
 //
 // Calling sequence: one MsgIndex per run (the message writer holds it);
@@ -26,6 +27,7 @@
 
 #include "msg/msg_header.h"
 #include "msg/msg_place.h"
+#include "platform/files/new_file_dir.h"
 #include "text/text.h"
 
 // What decides a duplicate: Subject up to its first NUL (the rest 0), then
@@ -60,7 +62,7 @@ enum class DupCheck {
 // the read error of a stored message that the scan would reach first.
 // kNoDescriptor leaves the index as it was, to be asked again once the
 // caller has closed files of its own.
-DupCheck FindDuplicateMsg(MsgIndex* index, const DirText& dir, const DupKey& key,
+DupCheck FindDuplicateMsg(MsgIndex* index, NewFileDir* dir, const DupKey& key,
                           const MsgPlace& place, uint16_t own_zone);
 
 // Enters a message of key just written in dir, going to place, under its

@@ -21,6 +21,7 @@
 #include "msg/msg_index.h"
 #include "msg/msg_lines.h"
 #include "msg/msg_place.h"
+#include "msg/stored_msgs.h"
 #include "platform/dos/dir_search.h"
 #include "platform/dos/dos_error.h"
 #include "platform/dos/environment.h"
@@ -46,10 +47,10 @@ Text MsgName(int16_t number) {
   return name;
 }
 
-// The NetMail directory as the writer fills it: found at the first message
-// and held open, with its names kept current (new_file_dir.h).
-// One that cannot be found now has no names, and the writing of the message
-// reports it.
+// The NetMail directory as the writer fills it: found when the writer is
+// opened and held open, with its names kept current (new_file_dir.h); found
+// again should it not have been there then. One that cannot be found now
+// has no names, and the writing of the message reports it.
 NewFileDir* NetMail(MsgWriter* w) {
   if (w->NetMail.fd < 0)
     NewFileDirOpen(Text(w->NetMailDir), &w->NetMail);
@@ -185,7 +186,7 @@ void AddDueLines(MsgWriter* w, const std::string& lines) {
 bool IsDuplicate(MsgWriter* w, const DupKey& key, const MsgPlace& place) {
   for (;;) {
     const DupCheck found =
-        FindDuplicateMsg(&w->StoredMsgs, w->NetMailDir, key, place, w->OwnAddress.Zone);
+        FindDuplicateMsg(&w->StoredMsgs, NetMail(w), key, place, w->OwnAddress.Zone);
     if (found != DupCheck::kNoDescriptor)
       return found == DupCheck::kFound;
     if (w->Pending.empty())
@@ -203,28 +204,6 @@ void LowerBatchLimit(MsgWriter* w) {
 
 }  // namespace
 
-int16_t NextMsgNumber(const DirText& dir) {
-  int16_t highest = 0;
-  Text pattern = dir;
-  pattern.Append("\\*.MSG");
-  DirSearch search;
-  DirSearchStartNames(pattern, 0, &search);
-  DirEntry e;
-  while (DirSearchNext(&search, &e)) {
-    // The part of the name before its first "."; a name that is no number
-    // counts 0, "$1F" counts 31.
-    std::size_t dot = e.Name.view().find('.');
-    Text base = dot == std::string_view::npos
-                    ? e.Name
-                    : LeftStr(static_cast<uint8_t>(dot), e.Name);
-    int16_t v = StrToInt(base);
-    if (v > highest)
-      highest = v;
-  }
-  // 32767 + 1 wraps to -32768, which the writer takes as no number left.
-  return Following(highest);
-}
-
 void MsgWriterOpen(const DirText& netmail_dir, const NodeAddress& own,
                    const MsgOptions& options, CommitMode mode, MsgWriter* w) {
   MsgWriterClose(w);
@@ -233,7 +212,13 @@ void MsgWriterOpen(const DirText& netmail_dir, const NodeAddress& own,
   w->Options = options;
   w->Mode = mode;
   w->BatchLimit = mode == CommitMode::kGroup ? kGroupCommitBatch : 1;
-  w->NextNumber = NextMsgNumber(netmail_dir);
+  // The one read of the directory's names serves the numbering now, and the
+  // duplicate index and every new name later. A directory that cannot be
+  // found now has no names, and the writing of the first message reports it.
+  NewFileDirOpen(Text(netmail_dir), &w->NetMail);
+  StoredMsgWalk walk;
+  StoredMsgWalkStart(&w->NetMail, false, &walk);
+  w->NextNumber = NextStoredNumber(walk);
   // 1.MSG may be left to a tosser that keeps its high-water mark there.
   if (options.KeepMsg1 && w->NextNumber == 1)
     w->NextNumber = 2;

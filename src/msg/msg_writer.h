@@ -52,7 +52,7 @@ struct MsgWriter {
   MsgOptions Options;
   CommitMode Mode = CommitMode::kImmediate;
   int16_t NextNumber = 1;  // -32768: no number is left
-  NewFileDir NetMail;      // held open from the first message on
+  NewFileDir NetMail;      // held open from MsgWriterOpen on
   MsgIndex StoredMsgs;     // read at the first duplicate check
   Text LastDateText;       // the date text of LastTime and LastDate
   DosTime LastTime = {};
@@ -64,15 +64,10 @@ struct MsgWriter {
   std::string LinesAfterPending;  // duplicate lines after the last one waiting
 };
 
-// One more than the highest message number among the ordinary *.MSG files of
-// dir, or 1 when there is none. The number is the part of the name before its
-// first "." as StrToInt reads it, so 007.MSG counts 7, $1F.MSG 31, and a name
-// that is no number counts 0. After 32767 comes -32768, which the writer
-// takes as no number left.
-int16_t NextMsgNumber(const DirText& dir);
-
-// Makes *w a fresh writer into netmail_dir, numbered from NextMsgNumber (2
-// rather than 1 when options.KeepMsg1), committing in mode.
+// Makes *w a fresh writer into netmail_dir, held open from now on, numbered
+// from one more than the highest number among its ordinary *.MSG files
+// (stored_msgs.h; 2 rather than 1 when options.KeepMsg1), committing in
+// mode.
 void MsgWriterOpen(const DirText& netmail_dir, const NodeAddress& own,
                    const MsgOptions& options, CommitMode mode, MsgWriter* w);
 void MsgWriterClose(MsgWriter* w);

@@ -8,11 +8,13 @@
 
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -21,6 +23,7 @@
 #include "platform/dos/host_error.h"
 #include "platform/dos/host_path.h"
 #include "platform/dos/name_listing.h"
+#include "platform/dos/wildcard.h"
 #include "platform/files/temp_file.h"
 #include "platform/run/host_failure.h"
 
@@ -164,7 +167,7 @@ static int NewFileCommitInOnHost(NewFileDir* d, NewFile* nf, const Text& name) {
                 : LinkUnnamed(nf->file.fd, d->fd, host_name.c_str());
   if (err == EEXIST) {
     // Made by another program since the names were read.
-    WatchedNamesAdd(&d->names, host_name);
+    WatchedNamesAdd(&d->names, host_name, EntryKind::kUnknown);
     ForgetHostListing(d);
     return kFileExists;
   }
@@ -256,6 +259,62 @@ void NewFileDirClose(NewFileDir* d) {
   if (d->fd >= 0)
     close(d->fd);
   *d = NewFileDir();
+}
+
+void NewFileDirMatches(const NewFileDir& d, std::string_view pattern,
+                       std::vector<HeldMatch>* out) {
+  out->clear();
+  char laid_out[11];
+  LayOutPattern(pattern, laid_out);
+  char upper[kMaxUpperName];
+  const NameSet& names = d.names.names;
+  for (const NameSlot& slot : names.slots) {
+    const std::string& host = slot.host;
+    // Hidden names (a leading ".") are of no 8.3 form.
+    if (host.empty() || !IsEightDotThree(host) ||
+        !MatchesLaidOut(laid_out, UpperInto(host, upper)))
+      continue;
+    EntryKind kind = slot.kind;
+    if (kind == EntryKind::kUnknown) {
+      // A link, judged by what it points to; gone since: not there.
+      struct stat st;
+      if (fstatat(d.fd, host.c_str(), &st, 0) != 0)
+        continue;
+      kind = S_ISREG(st.st_mode)   ? EntryKind::kFile
+             : S_ISDIR(st.st_mode) ? EntryKind::kDirectory
+                                   : EntryKind::kOther;
+    }
+    if (kind != EntryKind::kFile)
+      continue;
+    HeldMatch& m = out->emplace_back();
+    m.dos = Text(UpperInto(host, upper));
+    if (NameSetSpellings(names, host) == 1)
+      m.host = host;
+  }
+}
+
+int NewFileDirListError(const NewFileDir& d) {
+  if (d.fd < 0)
+    return kPathNotFound;
+  if (d.names.read_errno == 0)
+    return kDosOk;
+  HostFailure failure;
+  failure.code = kAccessDenied;
+  failure.op = "list";
+  failure.host_path = d.host;
+  failure.reason = std::strerror(d.names.read_errno);
+  NoteHostFailure(failure);
+  return kAccessDenied;
+}
+
+int NewFileDirOpenMatch(const NewFileDir& d, const HeldMatch& m, bool checked,
+                        BlockFile* f) {
+  const Text path = PathIn(d, Text(m.dos));
+  // Where another spelling is there, the lookup of the path decides which
+  // file the name opens, and opens it as BlockOpen does.
+  if (m.host.empty() || d.fd < 0 || path.size() > kDosPathMax)
+    return BlockOpen(path, f);
+  return BlockOpenIn(d.fd, m.host.c_str(), checked, path, f);
 }
 
 bool NewFileDirTwinNow(NewFileDir* d, const std::string& host_name) {

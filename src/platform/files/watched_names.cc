@@ -57,6 +57,22 @@ bool ReportsEveryChange(int dir_fd) {
   }
 }
 
+// What the directory read tells of an entry; a link is judged by what it
+// points to, which only a look at it tells.
+EntryKind KindOf(unsigned char d_type) {
+  switch (d_type) {
+    case DT_REG:
+      return EntryKind::kFile;
+    case DT_DIR:
+      return EntryKind::kDirectory;
+    case DT_UNKNOWN:
+    case DT_LNK:
+      return EntryKind::kUnknown;
+    default:
+      return EntryKind::kOther;
+  }
+}
+
 // Every entry of the directory but "." and "..", read afresh through the
 // descriptor; false, with *names as it was, when it cannot be read whole.
 bool ReadNames(int dir_fd, NameSet* names) {
@@ -77,7 +93,7 @@ bool ReadNames(int dir_fd, NameSet* names) {
   errno = 0;
   while (struct dirent* e = readdir(d)) {
     if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-      NameSetAdd(&fresh, e->d_name);
+      NameSetAdd(&fresh, e->d_name, KindOf(e->d_type));
     errno = 0;
   }
   const bool failed = errno != 0;
@@ -122,7 +138,8 @@ void CatchUp(WatchedNames* w) {
         continue;
       }
       if (ev.mask & (IN_CREATE | IN_MOVED_TO)) {
-        WatchedNamesAdd(w, host);
+        NameSetAdd(&w->names, host,
+                   (ev.mask & IN_ISDIR) ? EntryKind::kDirectory : EntryKind::kUnknown);
       } else {
         WatchedNamesRemove(w, host);
       }
@@ -148,8 +165,11 @@ void WatchedNamesOpen(int dir_fd, WatchedNames* w) {
   if (dir_fd < 0)
     return;
   w->watchable = ReportsEveryChange(dir_fd);
-  if (!ReadNames(dir_fd, &w->names))
+  errno = 0;
+  if (!ReadNames(dir_fd, &w->names)) {
+    w->read_errno = errno != 0 ? errno : EIO;
     w->watchable = false;
+  }
 }
 
 void WatchedNamesWatchNow(WatchedNames* w) {
@@ -213,8 +233,8 @@ bool WatchedNamesHas(const WatchedNames& w, std::string_view name) {
   return NameSetHas(w.names, name);
 }
 
-void WatchedNamesAdd(WatchedNames* w, std::string_view host_name) {
-  NameSetAdd(&w->names, host_name);
+void WatchedNamesAdd(WatchedNames* w, std::string_view host_name, EntryKind kind) {
+  NameSetAdd(&w->names, host_name, kind);
   w->last_added.assign(host_name);
 }
 

@@ -52,6 +52,7 @@ struct WatchedNames {
   int asked = 0;           // names asked for while unwatched
   NameSet names;           // each host spelling there (643.msg, 643.MSG)
   std::string last_added;  // the caller's last name, whose report is no news
+  int read_errno = 0;      // why the names could not be read at the open; 0: read
 };
 
 void WatchedNamesOpen(int dir_fd, WatchedNames* w);
@@ -64,7 +65,9 @@ bool WatchedNamesTwinNow(WatchedNames* w, const std::string& host_name);
 void WatchedNamesWatchNow(WatchedNames* w);
 // name in any case.
 bool WatchedNamesHas(const WatchedNames& w, std::string_view name);
-void WatchedNamesAdd(WatchedNames* w, std::string_view host_name);
+// A name made: by the caller an ordinary file, unless kind says otherwise.
+void WatchedNamesAdd(WatchedNames* w, std::string_view host_name,
+                     EntryKind kind = EntryKind::kFile);
 void WatchedNamesRemove(WatchedNames* w, std::string_view host_name);
 void WatchedNamesStopWatching(WatchedNames* w);
 void WatchedNamesClose(WatchedNames* w);
