@@ -8,8 +8,12 @@
 #include "platform/dos/drive_table.h"
 #include "platform/dos/host_failure.h"
 #include "platform/dos/remembered_dir.h"
+#include "platform/files/dir_lock.h"
+#include "platform/files/temp_file.h"
 #include "platform/files/text_file.h"
+#include "platform/run/exit_cleanup.h"
 #include "platform/run/exit_status.h"
+#include "platform/run/run_control.h"
 #include "platform/run/run_log.h"
 #include "platform/run/settings.h"
 
@@ -36,4 +40,8 @@ void ResetPlatformForTesting() {
     close(log.fd);
   log = RunLog();
   NoteHostFailure(HostFailure());
+  RunTempFileModes() = TempFileModes();
+  DirLockRelease();
+  ForgetAllOnExit();
+  ClearHeldBreak();
 }

@@ -51,3 +51,9 @@ void DirLockWait() {
   while (flock(g_lock_fd, LOCK_EX) != 0 && errno == EINTR) {
   }
 }
+
+void DirLockRelease() {
+  if (g_lock_fd >= 0)
+    close(g_lock_fd);
+  g_lock_fd = -1;
+}

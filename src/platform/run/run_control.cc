@@ -78,3 +78,8 @@ void ReleaseBreak() {
   if (g_break_waiting != 0)
     EndByBreak(g_break_waiting);
 }
+
+void ClearHeldBreak() {
+  g_break_held = 0;
+  g_break_waiting = 0;
+}

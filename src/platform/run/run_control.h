@@ -26,4 +26,8 @@ void InitPlatform(const Settings& settings);
 void HoldBreak();
 void ReleaseBreak();
 
+// Drops a break held back or waiting without ending the run (for a test
+// that starts the run over).
+void ClearHeldBreak();
+
 #endif  // DOVRAKE_PLATFORM_RUN_RUN_CONTROL_H_
