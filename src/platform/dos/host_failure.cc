@@ -37,10 +37,19 @@ std::string RefusalReason(const std::string& host) {
   return std::string();
 }
 
+// An errno that tells only that the call came upon an entry the layer does
+// not take: a name already taken, a link where none is followed (O_NOFOLLOW
+// gives ELOOP, or EMLINK on some hosts), a directory or a device.
+bool CameUponEntry(int err) {
+  return err == EEXIST || err == ELOOP || err == EMLINK || err == EISDIR || err == ENXIO;
+}
+
 std::string ReasonFor(int code, int saved_errno, const std::string& host) {
-  // The layer's own refusals come first: the errno of the call that found
-  // the entry (EEXIST, say) does not tell why it was refused.
-  if (code == kAccessDenied) {
+  // The layer's own refusal is named only where the layer refused: nothing
+  // on the host failed, or the call failed only because it came upon the
+  // entry that the layer refuses. Where the host refused (EACCES, EROFS,
+  // ...) its own reason is the one that tells the sysop what to mend.
+  if (code == kAccessDenied && (saved_errno == 0 || CameUponEntry(saved_errno))) {
     std::string refusal = RefusalReason(host);
     if (!refusal.empty())
       return refusal;
