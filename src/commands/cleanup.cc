@@ -46,7 +46,7 @@
 #include "platform/files/new_file_dir.h"
 #include "platform/files/text_file.h"
 #include "platform/run/console.h"
-#include "platform/run/host_failure.h"
+#include "platform/dos/host_failure.h"
 #include "platform/run/run_error.h"
 #include "text/text.h"
 #include "text/text_utils.h"

@@ -11,12 +11,15 @@
 #include "driver/finish_run.h"
 #include "driver/netmail_lock.h"
 #include "msg/msg_writer.h"
+#include "platform/dos/clock.h"
+#include "platform/dos/command_line.h"
 #include "platform/dos/dir_search.h"
-#include "platform/dos/environment.h"
 #include "platform/run/console.h"
+#include "platform/run/current_dir.h"
 #include "platform/run/diagnostic.h"
-#include "platform/run/exit_status.h"
+#include "platform/run/end_stop.h"
 #include "platform/run/run_control.h"
+#include "platform/run/settings.h"
 #include "text/text_utils.h"
 
 namespace {
@@ -91,31 +94,31 @@ constexpr std::string_view kVersionLine = "dovrake 1.50";
 
 // Parameter 1 asks for the help text: "?" whatever follows, or "--help",
 // "-h" or "/?" as the only parameter.
-bool IsHelpRequest() {
-  const Text p1 = ParamStr(1);
+bool IsHelpRequest(const CommandLine& cmd) {
+  const Text p1 = ParamStr(cmd, 1);
   if (p1 == std::string_view("?"))
     return true;
   // The Unix spellings count only alone, so that a configuration file of
   // such a name can still be given with a command after it.
-  return ParamCount() == 1 &&
+  return ParamCount(cmd) == 1 &&
          (p1 == std::string_view("--help") || p1 == std::string_view("-h") ||
           p1 == std::string_view("/?"));
 }
 
 // "--version" as the only parameter.
-bool IsVersionRequest() {
-  return ParamCount() == 1 && ParamStr(1) == std::string_view("--version");
+bool IsVersionRequest(const CommandLine& cmd) {
+  return ParamCount(cmd) == 1 && ParamStr(cmd, 1) == std::string_view("--version");
 }
 
 // Chooses the configuration file's name and finds it; on return
 // *config_path names an existing file. A name from parameter 1 is the user's
 // explicit choice, so it has no WK.CFG fallback. Each name not found is
 // reported on standard error with the host paths looked at.
-void LocateConfig(DirText* config_path) {
+void LocateConfig(const CommandLine& cmd, DirText* config_path) {
   Text name("DOVRAKE.CFG");
   bool given = false;
-  if (ParamCount() > 0 && CommandWordOf(ParamStr(1)) == CommandWord::kNone) {
-    name = ParamStr(1);
+  if (ParamCount(cmd) > 0 && CommandWordOf(ParamStr(cmd, 1)) == CommandWord::kNone) {
+    name = ParamStr(cmd, 1);
     given = true;
   }
   // The stored name is what is searched for, so a name over 40 characters is
@@ -138,9 +141,9 @@ void LocateConfig(DirText* config_path) {
 // over SEND, POLL and GET. Parameter 3 and later belong to the commands.
 enum class Command { kCleanup, kBomb, kSendGetPoll, kConvert };
 
-Command CommandOfParams() {
-  const CommandWord p1 = CommandWordOf(ParamStr(1));
-  const CommandWord p2 = CommandWordOf(ParamStr(2));
+Command CommandOf(const CommandLine& cmd) {
+  const CommandWord p1 = CommandWordOf(ParamStr(cmd, 1));
+  const CommandWord p2 = CommandWordOf(ParamStr(cmd, 2));
   auto either = [p1, p2](CommandWord w) { return p1 == w || p2 == w; };
   if (either(CommandWord::kCleanup))
     return Command::kCleanup;
@@ -152,16 +155,17 @@ Command CommandOfParams() {
   return Command::kConvert;
 }
 
-void RunCommand(Command command, const Config& cfg, MsgWriter* writer) {
+void RunCommand(const CommandLine& cmd, Command command, const Config& cfg,
+                MsgWriter* writer) {
   switch (command) {
     case Command::kCleanup:
       CleanupSentBundles(cfg);
       break;
     case Command::kBomb:
-      RunBomb(cfg, writer);
+      RunBomb(cmd, cfg, writer);
       break;
     case Command::kSendGetPoll:
-      RunSendGetPoll(cfg, writer);
+      RunSendGetPoll(cmd, cfg, writer);
       break;
     case Command::kConvert:
       ConvertFlowFiles(cfg, writer);
@@ -171,22 +175,22 @@ void RunCommand(Command command, const Config& cfg, MsgWriter* writer) {
 
 }  // namespace
 
-void RunProgram() {
+void RunProgram(const CommandLine& cmd) {
   DosTime now;
   GetTime(&now);
   const int32_t start_seconds = SecondsOfDay(now);
-  if (IsVersionRequest()) {
+  if (IsVersionRequest(cmd)) {
     WriteUnixLine(kVersionLine);
     EndRun(0);
   }
   PrintBanner();
-  if (IsHelpRequest()) {
+  if (IsHelpRequest(cmd)) {
     PrintHelp();
     EndRun(0);
   }
 
   Config cfg = StartConfig();
-  LocateConfig(&cfg.ConfigPath);
+  LocateConfig(cmd, &cfg.ConfigPath);
   Text announce("Reading ");
   announce.Append(UpperCase(cfg.ConfigPath));
   announce.Append("...");
@@ -207,12 +211,12 @@ void RunProgram() {
   // The conversion syncs every flow file's messages before it erases the
   // file, so they are named in batches; every other command's messages are
   // named one by one.
-  const Command command = CommandOfParams();
+  const Command command = CommandOf(cmd);
   const CommitMode mode =
       command == Command::kConvert ? CommitMode::kGroup : CommitMode::kImmediate;
   // CLEANUP makes no message, and reads the NetMail directory itself.
   if (command != Command::kCleanup)
     MsgWriterOpen(cfg.NetMailDir, cfg.OwnAddress, options, mode, &writer);
-  RunCommand(command, cfg, &writer);
+  RunCommand(cmd, command, cfg, &writer);
   FinishRun(cfg, start_seconds);
 }

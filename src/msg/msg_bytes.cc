@@ -3,8 +3,8 @@
 
 #include <cstring>
 
+#include "platform/dos/clock.h"
 #include "platform/dos/dos_error.h"
-#include "platform/dos/environment.h"
 #include "platform/files/text_file.h"
 #include "platform/run/run_error.h"
 #include "text/text_utils.h"
