@@ -1,28 +1,48 @@
 // The writer's console lines; see msg_lines.h.
 //
-// A "Creating" line is made for every message, so its pieces go straight
-// into the batch's text and its numbers are written digit by digit, without
-// a text of their own.
+// A "Creating" line is made for every message, so it is put together on the
+// stack, its numbers written digit by digit without a text of their own, and
+// added to the batch's text at once.
 #include "msg/msg_lines.h"
 
+#include <cstring>
 #include <string_view>
 
 namespace {
 
 constexpr std::string_view kEnd = "\r\n";
 
-void AddNumber(int32_t v, std::string* out) {
-  char digits[12];
-  std::size_t n = sizeof digits;
-  uint32_t u = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
-  do {
-    digits[--n] = static_cast<char>('0' + u % 10);
-    u /= 10;
-  } while (u != 0);
-  if (v < 0)
-    digits[--n] = '-';
-  out->append(digits + n, sizeof digits - n);
-}
+// A line put together in place, its pieces copied by their own length, and
+// added to the batch's text in one step.
+struct LineBuilder {
+  char buf[96];
+  std::size_t n = 0;
+  LineBuilder() {}  // NOLINT: buf stays unset on purpose
+  void Add(std::string_view s) {
+    std::memcpy(buf + n, s.data(), s.size());
+    n += s.size();
+  }
+  void AddNumber(int32_t v) {
+    char digits[12];
+    std::size_t at = sizeof digits;
+    uint32_t u = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
+    do {
+      digits[--at] = static_cast<char>('0' + u % 10);
+      u /= 10;
+    } while (u != 0);
+    if (v < 0)
+      digits[--at] = '-';
+    Add(std::string_view(digits + at, sizeof digits - at));
+  }
+  // "(NET/NODE)" and the line end.
+  void AddDestination(const MsgHeader& h) {
+    Add("(");
+    AddNumber(h.DestNet);
+    Add("/");
+    AddNumber(h.DestNode);
+    Add(")\r\n");
+  }
+};
 
 std::string_view FlavourWord(char letter) {
   switch (letter) {
@@ -39,32 +59,28 @@ std::string_view FlavourWord(char letter) {
   }
 }
 
-// "(NET/NODE)" and the line end.
-void AddDestination(const MsgHeader& h, std::string* out) {
-  out->push_back('(');
-  AddNumber(h.DestNet, out);
-  out->push_back('/');
-  AddNumber(h.DestNode, out);
-  out->push_back(')');
-  out->append(kEnd);
-}
-
 }  // namespace
 
+// The longest line: "Creating IMMEDIATE MSG attach file -32768.MSG for
+// (-32768/-32768)" and CR LF, well within the builder.
 void AddCreatingLine(char flavour_letter, int16_t number, const MsgHeader& h,
                      std::string* out) {
-  out->append("Creating ");
-  out->append(FlavourWord(flavour_letter));
-  out->append(" MSG attach file ");
-  AddNumber(number, out);
-  out->append(".MSG for ");
-  AddDestination(h, out);
+  LineBuilder line;
+  line.Add("Creating ");
+  line.Add(FlavourWord(flavour_letter));
+  line.Add(" MSG attach file ");
+  line.AddNumber(number);
+  line.Add(".MSG for ");
+  line.AddDestination(h);
+  out->append(line.buf, line.n);
 }
 
 void AddDuplicateLines(const Text& subject, const MsgHeader& h, std::string* out) {
-  out->append(kEnd);
-  out->append("NetMail message already exists for ");
-  AddDestination(h, out);
+  LineBuilder line;
+  line.Add(kEnd);
+  line.Add("NetMail message already exists for ");
+  line.AddDestination(h);
+  out->append(line.buf, line.n);
   out->append("with ");
   out->append(subject.view());
   out->append(" in the subject line.");

@@ -247,6 +247,8 @@ int NewFileCommitIn(NewFileDir* d, NewFile* nf, const Text& name) {
 int NewFileFlushIn(NewFileDir* d, NewFile* nf, const Text& name) {
   errno = 0;
   int rc = NewFileFlushInOnHost(nf);
+  if (rc == kDosOk)
+    return rc;
   return NotePathFailure("create", PathIn(*d, name), rc, errno);
 }
 

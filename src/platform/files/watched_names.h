@@ -41,9 +41,9 @@
 #include "platform/files/name_set.h"
 
 // The names asked for before a watch pays for its teardown: on tmpfs a look
-// at the seven other spellings of N.MSG costs a few microseconds, the
-// teardown of a watch some 15 ms.
-constexpr int kWatchAfter = 2048;
+// at the seven other spellings of N.MSG costs about 10 us, at the 7 to 31
+// of a busy flag up to 45 us, the teardown of a watch up to 15 ms.
+constexpr int kWatchAfter = 256;
 
 struct WatchedNames {
   int dir_fd = -1;         // the directory, held open by the caller
