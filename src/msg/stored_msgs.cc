@@ -50,7 +50,16 @@ bool StoredMsgWalkNext(StoredMsgWalk* walk, StoredMsgFile* m) {
 }
 
 int16_t StoredMsgNumber(const DirText& name) {
-  const std::size_t dot = name.view().find('.');
+  // Most names are up to four digits and ".MSG": read at once, as StrToInt
+  // reads them.
+  const std::string_view n = name.view();
+  std::size_t digits = 0;
+  int value = 0;
+  while (digits < n.size() && digits < 5 && n[digits] >= '0' && n[digits] <= '9')
+    value = value * 10 + (n[digits++] - '0');
+  if (digits >= 1 && digits <= 4 && digits < n.size() && n[digits] == '.')
+    return static_cast<int16_t>(value);
+  const std::size_t dot = n.find('.');
   const Text base = dot == std::string_view::npos
                         ? Text(name)
                         : LeftStr(static_cast<uint8_t>(dot), Text(name));

@@ -265,17 +265,36 @@ void NewFileDirClose(NewFileDir* d) {
   *d = NewFileDir();
 }
 
+namespace {
+
+// For a pattern "*.EXT" of a literal extension (*.MSG), the test of a name's
+// end that passes over nearly every other name before the whole match.
+bool CannotMatchEnd(std::string_view pattern, std::string_view host) {
+  if (pattern.size() != 5 || pattern[0] != '*' || pattern[1] != '.' ||
+      HasWildcards(pattern.substr(2)))
+    return false;
+  if (host.size() < 5)
+    return true;
+  const std::string_view end = host.substr(host.size() - 4);
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (UpperChar(end[i]) != UpperChar(pattern[i + 1]))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void NewFileDirMatches(const NewFileDir& d, std::string_view pattern,
                        std::vector<HeldMatch>* out) {
   out->clear();
   char laid_out[11];
   LayOutPattern(pattern, laid_out);
   char upper[kMaxUpperName];
-  const NameSet& names = d.names.names;
-  for (const NameSlot& slot : names.slots) {
+  for (const NameSlot& slot : d.names.names.slots) {
     const std::string& host = slot.host;
     // Hidden names (a leading ".") are of no 8.3 form.
-    if (host.empty() || !IsEightDotThree(host) ||
+    if (host.empty() || CannotMatchEnd(pattern, host) || !IsEightDotThree(host) ||
         !MatchesLaidOut(laid_out, UpperInto(host, upper)))
       continue;
     EntryKind kind = slot.kind;
@@ -291,9 +310,8 @@ void NewFileDirMatches(const NewFileDir& d, std::string_view pattern,
     if (kind != EntryKind::kFile)
       continue;
     HeldMatch& m = out->emplace_back();
-    m.dos = Text(UpperInto(host, upper));
-    if (NameSetSpellings(names, host) == 1)
-      m.host = host;
+    m.dos = DirText(UpperInto(host, upper));
+    m.host = host;
   }
 }
 
@@ -316,7 +334,8 @@ int NewFileDirOpenMatch(const NewFileDir& d, const HeldMatch& m, bool checked,
   const Text path = PathIn(d, Text(m.dos));
   // Where another spelling is there, the lookup of the path decides which
   // file the name opens, and opens it as BlockOpen does.
-  if (m.host.empty() || d.fd < 0 || path.size() > kDosPathMax)
+  if (d.fd < 0 || path.size() > kDosPathMax ||
+      NameSetSpellings(d.names.names, m.host) != 1)
     return BlockOpen(path, f);
   return BlockOpenIn(d.fd, m.host.c_str(), checked, path, f);
 }

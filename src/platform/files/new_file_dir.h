@@ -60,9 +60,9 @@ void NewFileDirClose(NewFileDir* d);
 // The ordinary files of d (no hidden, system or directory entry; read-only
 // ones included) whose names are of the 8.3 form and match the DOS pattern
 // (no directory part), from the one read of its entries at NewFileDirOpen
-// and the names committed since; in no particular order. host is the
-// file's host name, or empty where another spelling of the name is there
-// too (643.msg beside 643.MSG): the name then opens what its DOS path does.
+// and the names committed since; in no particular order, each with its host
+// name. Where another spelling of a name is there too (643.msg beside
+// 643.MSG), each is a match, and each opens what its DOS path names.
 struct HeldMatch {
   DirText dos;  // upper-cased
   std::string host;
