@@ -52,7 +52,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -246,7 +245,10 @@ struct NetMail {
   // the file system writes back (not on tmpfs), as Dovrake's batches.
   bool group = false;
   bool hints = true;
-  std::vector<Waiting> waiting;
+  // A fixed array: the floor links no C++ library (its loading alone would
+  // cost more instructions than a small run's work).
+  Waiting waiting[128];
+  std::size_t waiting_count = 0;
   int fd = -1;
   int next_number = 1;
   KeySet keys;
@@ -320,22 +322,23 @@ constexpr std::size_t kGroup = 128;
 // The waiting messages: their write-back awaited, each flushed, then each
 // named and closed.
 void NameWaiting(NetMail* nm) {
-  if (nm->hints && nm->waiting.size() > 1) {
-    for (const Waiting& w : nm->waiting)
-      sync_file_range(w.fd, 0, 0,
+  const std::size_t n = nm->waiting_count;
+  if (nm->hints && n > 1) {
+    for (std::size_t i = 0; i < n; ++i)
+      sync_file_range(nm->waiting[i].fd, 0, 0,
                       SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
                           SYNC_FILE_RANGE_WAIT_AFTER);
   }
-  for (const Waiting& w : nm->waiting) {
-    if (fsync(w.fd) != 0)
-      Die(w.name);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (fsync(nm->waiting[i].fd) != 0)
+      Die(nm->waiting[i].name);
   }
-  for (const Waiting& w : nm->waiting) {
-    if (LinkUnnamed(w.fd, nm->fd, w.name) != 0)
-      Die(w.name);
-    close(w.fd);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (LinkUnnamed(nm->waiting[i].fd, nm->fd, nm->waiting[i].name) != 0)
+      Die(nm->waiting[i].name);
+    close(nm->waiting[i].fd);
   }
-  nm->waiting.clear();
+  nm->waiting_count = 0;
 }
 
 // One message, written in one piece and flushed before it is closed (or,
@@ -368,10 +371,10 @@ void WriteMessage(NetMail* nm, const char* subject, std::size_t subject_len, int
       Die(name);
     if (nm->hints)
       sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-    Waiting& w = nm->waiting.emplace_back();
+    Waiting& w = nm->waiting[nm->waiting_count++];
     w.fd = fd;
     std::memcpy(w.name, name, sizeof w.name);
-    if (nm->waiting.size() >= kGroup)
+    if (nm->waiting_count >= kGroup)
       NameWaiting(nm);
     return;
   }

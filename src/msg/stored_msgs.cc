@@ -50,14 +50,14 @@ bool StoredMsgWalkNext(StoredMsgWalk* walk, StoredMsgFile* m) {
 }
 
 int16_t StoredMsgNumber(const DirText& name) {
-  // Most names are up to four digits and ".MSG": read at once, as StrToInt
-  // reads them.
+  // Most names are a number up to 32767 and ".MSG": read at once, as
+  // StrToInt reads them.
   const std::string_view n = name.view();
   std::size_t digits = 0;
   int value = 0;
   while (digits < n.size() && digits < 5 && n[digits] >= '0' && n[digits] <= '9')
     value = value * 10 + (n[digits++] - '0');
-  if (digits >= 1 && digits <= 4 && digits < n.size() && n[digits] == '.')
+  if (digits >= 1 && digits < n.size() && n[digits] == '.' && value <= 32767)
     return static_cast<int16_t>(value);
   const std::size_t dot = n.find('.');
   const Text base = dot == std::string_view::npos

@@ -265,37 +265,34 @@ void NewFileDirClose(NewFileDir* d) {
   *d = NewFileDir();
 }
 
-namespace {
-
-// For a pattern "*.EXT" of a literal extension (*.MSG), the test of a name's
-// end that passes over nearly every other name before the whole match.
-bool CannotMatchEnd(std::string_view pattern, std::string_view host) {
-  if (pattern.size() != 5 || pattern[0] != '*' || pattern[1] != '.' ||
-      HasWildcards(pattern.substr(2)))
-    return false;
-  if (host.size() < 5)
-    return true;
-  const std::string_view end = host.substr(host.size() - 4);
-  for (std::size_t i = 0; i < 4; ++i) {
-    if (UpperChar(end[i]) != UpperChar(pattern[i + 1]))
-      return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 void NewFileDirMatches(const NewFileDir& d, std::string_view pattern,
                        std::vector<HeldMatch>* out) {
   out->clear();
   char laid_out[11];
   LayOutPattern(pattern, laid_out);
+  // For a pattern "*.EXT" of a literal extension (*.MSG), the end of a name
+  // passes over nearly every other name before the whole match is tried.
+  const bool literal_ext = pattern.size() == 5 && pattern[0] == '*' &&
+                           pattern[1] == '.' && !HasWildcards(pattern.substr(2));
   char upper[kMaxUpperName];
+  out->reserve(d.names.names.size);
   for (const NameSlot& slot : d.names.names.slots) {
     const std::string& host = slot.host;
+    if (host.empty())
+      continue;
+    if (literal_ext) {
+      if (host.size() < 5 || host.size() > 12)
+        continue;
+      const char* end = host.data() + host.size() - 4;
+      if (end[0] != '.' || UpperChar(end[1]) != UpperChar(pattern[2]) ||
+          UpperChar(end[2]) != UpperChar(pattern[3]) ||
+          UpperChar(end[3]) != UpperChar(pattern[4]))
+        continue;
+    }
     // Hidden names (a leading ".") are of no 8.3 form.
-    if (host.empty() || CannotMatchEnd(pattern, host) || !IsEightDotThree(host) ||
-        !MatchesLaidOut(laid_out, UpperInto(host, upper)))
+    const std::string_view up = UpperInto(host, upper);
+    // "*.EXT" matches every name of the 8.3 form with that extension.
+    if (!IsEightDotThree(host) || (!literal_ext && !MatchesLaidOut(laid_out, up)))
       continue;
     EntryKind kind = slot.kind;
     if (kind == EntryKind::kUnknown) {
@@ -310,7 +307,7 @@ void NewFileDirMatches(const NewFileDir& d, std::string_view pattern,
     if (kind != EntryKind::kFile)
       continue;
     HeldMatch& m = out->emplace_back();
-    m.dos = DirText(UpperInto(host, upper));
+    m.dos = DirText(up);
     m.host = host;
   }
 }
