@@ -158,6 +158,7 @@ void NamePending(MsgWriter* w) {
       AbandonMsg(&nf, err, kSiteWriterCommit);
   }
   std::string lines;
+  lines.reserve(w->Pending.size() * 64);
   for (PendingMsg& p : w->Pending) {
     AsNewFile(p, &nf);
     nf.flushed = true;
