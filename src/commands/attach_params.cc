@@ -46,9 +46,9 @@ void ApplyWithRule(int p, OutgoingMsg* msg) {
   msg->WithTextPath = ParamStr(p + 4);
 }
 
-std::string PathTooLongLine(const Text& path) {
-  if (SubjectFits(path))
+std::string PathTooLongLine(std::string_view subject) {
+  if (subject.size() <= kMaxSubjectChars)
     return std::string();
   return "*** ERROR:  Path too long for a subject (71 characters at most): " +
-         std::string(path.view());
+         std::string(subject);
 }

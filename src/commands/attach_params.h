@@ -9,6 +9,7 @@
 #define DOVRAKE_COMMANDS_ATTACH_PARAMS_H_
 
 #include <string>
+#include <string_view>
 
 #include "msg/msg_writer.h"
 #include "text/text.h"
@@ -30,9 +31,9 @@ bool MakeAbsolute(const Text& file, Text* path);
 // p + 3, and everything after p + 4, is ignored.
 void ApplyWithRule(int p, OutgoingMsg* msg);
 
-// The stop line of SEND and BOMB for a file whose absolute path would not fit
-// a message's subject whole: "*** ERROR:  Path too long for a subject (71
-// characters at most): " and the path. Empty when the path fits.
-std::string PathTooLongLine(const Text& path);
+// The stop line of SEND, GET and BOMB for a subject that a message would not
+// hold whole: "*** ERROR:  Path too long for a subject (71 characters at
+// most): " and the subject, however long. Empty when it fits.
+std::string PathTooLongLine(std::string_view subject);
 
 #endif  // DOVRAKE_COMMANDS_ATTACH_PARAMS_H_

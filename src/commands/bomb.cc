@@ -80,7 +80,14 @@ void SettleAttachment(const Config& cfg, int p, TextFile* list, OutgoingMsg* msg
     Text message("*** ERROR:  File lies on no drive: ");
     message.Append(ParamStr(p + 2));
     TextClose(list);
-    Stop(message.view(), StopKind::kFileNotFound);
+    Stop(message.view(), StopKind::kOnNoDrive);
+  }
+  // Too long first, as for SEND: a path over 79 characters would be looked
+  // for cut, and not found.
+  const std::string too_long = PathTooLongLine(msg->Subject.view());
+  if (!too_long.empty()) {
+    TextClose(list);
+    Stop(too_long, StopKind::kPathTooLong);
   }
   if (!FileExists(msg->Subject)) {
     Text message("*** ERROR:  File not found...");
@@ -88,11 +95,6 @@ void SettleAttachment(const Config& cfg, int p, TextFile* list, OutgoingMsg* msg
     TextClose(list);
     ReportLookedFor("file to send", msg->Subject);
     Stop(message.view(), StopKind::kFileNotFound);
-  }
-  const std::string too_long = PathTooLongLine(msg->Subject);
-  if (!too_long.empty()) {
-    TextClose(list);
-    Stop(too_long, StopKind::kUsage);
   }
   ApplyWithRule(p, msg);
   msg->FromName = cfg.SysopName;
@@ -163,7 +165,7 @@ void RunBomb(const Config& cfg, MsgWriter* writer) {
   if (TextOpenRead(list_path, &list) != kDosOk) {
     // The open has noted what the host said.
     WriteDiagnostic(HostFailureLine(LastHostFailure()));
-    Stop("*** ERROR reading BOMB.LST...", StopKind::kFileNotFound);
+    Stop("*** ERROR reading BOMB.LST...", StopKind::kListUnreadable);
   }
 
   const Text label = UpperCase(ParamStr(p + 1));

@@ -77,7 +77,7 @@ void CheckComplete(const MissingKeywords& m) {
   if (m.NetMail)
     WriteLine("                          NetMail");
   WriteEmptyLine();
-  EndStop(StopKind::kConfig);
+  EndStop(StopKind::kKeywordsMissing);
 }
 
 // An own address that is no address, or a zone that is none, ends the run.
@@ -89,7 +89,7 @@ void CheckOwnAddress(const Config& cfg) {
   for (int i = 0; i < problem.count; ++i)
     WriteLine(problem.lines[i].view());
   WriteEmptyLine();
-  EndStop(StopKind::kConfig);
+  EndStop(StopKind::kInvalidOwnAddress);
 }
 
 }  // namespace

@@ -109,8 +109,10 @@ bool IsVersionRequest() {
 
 // Chooses the configuration file's name and finds it; on return
 // *config_path names an existing file. A name from parameter 1 is the user's
-// explicit choice, so it has no WK.CFG fallback. Each name not found is
-// reported on standard error with the host paths looked at.
+// explicit choice, so it has no WK.CFG fallback. When no file is found, each
+// name looked for is reported on standard error with the host paths looked
+// at; a run that finds WK.CFG says nothing of DOVRAKE.CFG, so that a run
+// that completes leaves standard error empty.
 void LocateConfig(DirText* config_path) {
   Text name("DOVRAKE.CFG");
   bool given = false;
@@ -124,11 +126,13 @@ void LocateConfig(DirText* config_path) {
   const Text wanted(*config_path);
   if (FindConfig(wanted, config_path))
     return;
-  ReportConfigNotFound(wanted);
-  if (given)
+  if (given) {
+    ReportConfigNotFound(wanted);
     StopNoConfig();
+  }
   if (FindConfig(Text("WK.CFG"), config_path))
     return;
+  ReportConfigNotFound(wanted);
   ReportConfigNotFound(Text("WK.CFG"));
   StopNoConfig();
 }

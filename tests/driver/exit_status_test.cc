@@ -31,7 +31,13 @@ struct StopCase {
   // On standard error of the run, with ROOT standing for the drive's host
   // root; empty: nothing is asked of standard error.
   std::string err;
+  // The kind that "the run stopped: " names; empty for a run that did not stop.
+  std::string kind = "";
 };
+
+// A file whose DOS path, C:\ and this, is 77 characters long.
+constexpr const char* kLongFile =
+    "FILES\\A_RATHER_LONG_DIRECTORY_NAME\\AND_A_FILE_NAME_TOO_LONG_FOR_ANY_SUBJECT.ZIP";
 
 void Node(const TempDrive& d) {
   MakeNode(d);
@@ -51,13 +57,15 @@ TEST(ExitStatus, EachStopHasItsStatusWhenStrictAndTheConsoleStaysTheSame) {
        {},
        66,
        0,
-       "configuration file WK.CFG: looked for ROOT/WK.CFG: not found"},
+       "configuration file WK.CFG: looked for ROOT/WK.CFG: not found",
+       "a file not found"},
       {"the named configuration file is missing",
        Node,
        {"MY.CFG"},
        66,
        0,
-       "configuration file MY.CFG: looked for ROOT/MY.CFG: not found"},
+       "configuration file MY.CFG: looked for ROOT/MY.CFG: not found",
+       "a file not found"},
       {"NetMail directory missing",
        [](const TempDrive& d) {
          d.MakeDir("OUT");
@@ -67,7 +75,8 @@ TEST(ExitStatus, EachStopHasItsStatusWhenStrictAndTheConsoleStaysTheSame) {
        72,
        0,
        "NetMail directory C:\\MAIL\\NET: looked for ROOT/MAIL/NET: No such file or "
-       "directory"},
+       "directory",
+       "a directory that does not exist"},
       {"OutBound directory missing",
        [](const TempDrive& d) {
          d.MakeDir("NETMAIL");
@@ -76,13 +85,15 @@ TEST(ExitStatus, EachStopHasItsStatusWhenStrictAndTheConsoleStaysTheSame) {
        {},
        72,
        0,
-       "OutBound directory C:\\OUT: looked for ROOT/OUT: "},
+       "OutBound directory C:\\OUT: looked for ROOT/OUT: ",
+       "a directory that does not exist"},
       {"missing keywords",
        [](const TempDrive& d) { d.Write("DOVRAKE.CFG", Crlf({"PRIMARY_ZONE 2"})); },
        {},
        78,
        0,
-       ""},
+       "",
+       "keywords missing from the configuration file"},
       {"an own address that is no address",
        [](const TempDrive& d) {
          MakeNode(d);
@@ -92,22 +103,37 @@ TEST(ExitStatus, EachStopHasItsStatusWhenStrictAndTheConsoleStaysTheSame) {
        {},
        78,
        0,
-       ""},
-      {"SEND without parameters", Node, {"SEND"}, 64, 0, ""},
-      {"an invalid address", Node, {"SEND", "2:234", "X.ZIP"}, 65, 0, ""},
+       "",
+       "an invalid own address in the configuration file"},
+      {"SEND without parameters", Node, {"SEND"}, 64, 0, "", "parameters missing"},
+      {"an invalid address",
+       Node,
+       {"SEND", "2:234", "X.ZIP"},
+       65,
+       0,
+       "",
+       "an invalid address"},
       {"the file to send is missing",
        Node,
        {"SEND", "2:280/2", "C:\\NONE.ZIP"},
        66,
        0,
-       "file to send C:\\NONE.ZIP: looked for ROOT/NONE.ZIP: No such file or directory"},
-      {"BOMB with too few parameters", Node, {"BOMB", "HUBS"}, 64, 0, ""},
+       "file to send C:\\NONE.ZIP: looked for ROOT/NONE.ZIP: No such file or directory",
+       "a file not found"},
+      {"BOMB with too few parameters",
+       Node,
+       {"BOMB", "HUBS"},
+       64,
+       0,
+       "",
+       "parameters missing"},
       {"no BOMB.LST",
        Node,
        {"BOMB", "HUBS", "X.ZIP"},
        66,
        0,
-       "list BOMB.LST: looked for ROOT/BOMB.LST: not found"},
+       "list BOMB.LST: looked for ROOT/BOMB.LST: not found",
+       "a file not found"},
       {"BOMB.LST cannot be read",
        [](const TempDrive& d) {
          Node(d);
@@ -116,7 +142,8 @@ TEST(ExitStatus, EachStopHasItsStatusWhenStrictAndTheConsoleStaysTheSame) {
        {"BOMB", "HUBS", "X.ZIP"},
        66,
        0,
-       "open BOMB.LST (ROOT/BOMB.LST): Is a directory"},
+       "open BOMB.LST (ROOT/BOMB.LST): Is a directory",
+       "a list that cannot be read"},
       {"the file to bomb is missing",
        [](const TempDrive& d) {
          Node(d);
@@ -125,7 +152,25 @@ TEST(ExitStatus, EachStopHasItsStatusWhenStrictAndTheConsoleStaysTheSame) {
        {"BOMB", "HUBS", "C:\\NONE.ZIP"},
        66,
        0,
-       "file to send C:\\NONE.ZIP: looked for ROOT/NONE.ZIP"},
+       "file to send C:\\NONE.ZIP: looked for ROOT/NONE.ZIP",
+       "a file not found"},
+      {"the path to send is too long for a subject",
+       [](const TempDrive& d) {
+         Node(d);
+         d.Write(kLongFile, "zip");
+       },
+       {"SEND", "2:280/2", "C:\\" + std::string(kLongFile)},
+       64,
+       0,
+       "",
+       "a path too long for a subject"},
+      {"the file to send lies on no drive",
+       Node,
+       {"SEND", "2:280/2", "/etc/passwd"},
+       66,
+       0,
+       "",
+       "a file on no drive"},
       {"no free message number",
        [](const TempDrive& d) {
          Node(d);
@@ -134,7 +179,8 @@ TEST(ExitStatus, EachStopHasItsStatusWhenStrictAndTheConsoleStaysTheSame) {
        {"SEND", "2:280/2", "X.ZIP"},
        73,
        0,
-       ""},
+       "",
+       "no free message number"},
       {"a completed run", Node, {"SEND", "2:280/2", "X.ZIP"}, 0, 0, ""},
       {"a run-time error keeps its number",
        [](const TempDrive& d) {
@@ -172,10 +218,13 @@ TEST(ExitStatus, EachStopHasItsStatusWhenStrictAndTheConsoleStaysTheSame) {
     const bool stop = c.strict_status != 0 && c.strict_status != c.plain_status;
     EXPECT_EQ(strict.err.find("dovrake: the run stopped: ") != std::string::npos, stop);
     if (stop) {
-      EXPECT_NE(
-          strict.err.find(", exit status " + std::to_string(c.strict_status) + "\n"),
-          std::string::npos)
+      EXPECT_NE(strict.err.find("dovrake: the run stopped: " + c.kind + ", exit status " +
+                                std::to_string(c.strict_status) + "\n"),
+                std::string::npos)
           << strict.err;
+      EXPECT_NE(plain.err.find("dovrake: the run stopped: " + c.kind + "\n"),
+                std::string::npos)
+          << plain.err;
     }
     if (!c.err.empty()) {
       const std::string want = "dovrake: " + WithRoot(c.err, strict_drive.root());

@@ -18,16 +18,20 @@ volatile std::sig_atomic_t g_strict = 0;
 int StrictStopStatus(StopKind kind) {
   switch (kind) {
     case StopKind::kUsage:
+    case StopKind::kPathTooLong:
       return 64;  // EX_USAGE
     case StopKind::kInvalidAddress:
       return 65;  // EX_DATAERR
     case StopKind::kFileNotFound:
+    case StopKind::kOnNoDrive:
+    case StopKind::kListUnreadable:
       return 66;  // EX_NOINPUT
     case StopKind::kMissingDirectory:
       return 72;  // EX_OSFILE
     case StopKind::kNoFreeNumber:
       return 73;  // EX_CANTCREAT
-    case StopKind::kConfig:
+    case StopKind::kKeywordsMissing:
+    case StopKind::kInvalidOwnAddress:
       return 78;  // EX_CONFIG
   }
   return 1;
@@ -64,16 +68,24 @@ const char* StopKindText(StopKind kind) {
   switch (kind) {
     case StopKind::kUsage:
       return "parameters missing";
+    case StopKind::kPathTooLong:
+      return "a path too long for a subject";
     case StopKind::kInvalidAddress:
       return "an invalid address";
     case StopKind::kFileNotFound:
       return "a file not found";
+    case StopKind::kOnNoDrive:
+      return "a file on no drive";
+    case StopKind::kListUnreadable:
+      return "a list that cannot be read";
     case StopKind::kMissingDirectory:
       return "a directory that does not exist";
     case StopKind::kNoFreeNumber:
       return "no free message number";
-    case StopKind::kConfig:
-      return "an incomplete or invalid configuration file";
+    case StopKind::kKeywordsMissing:
+      return "keywords missing from the configuration file";
+    case StopKind::kInvalidOwnAddress:
+      return "an invalid own address in the configuration file";
   }
   return "a stop";
 }

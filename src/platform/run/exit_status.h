@@ -10,13 +10,19 @@
 
 #include <string_view>
 
+// Each stop has a kind of its own, named on standard error; kinds of one
+// sort share a status.
 enum class StopKind {
-  kUsage,             // parameters missing or too few            64
-  kInvalidAddress,    // an address that cannot be used           65
-  kFileNotFound,      // configuration file, file to send, list   66
-  kMissingDirectory,  // the NetMail or OutBound directory        72
-  kNoFreeNumber,      // no message number left                   73
-  kConfig,            // keywords missing, own address unusable   78
+  kUsage,              // parameters missing or too few             64
+  kPathTooLong,        // a path that no subject holds whole        64
+  kInvalidAddress,     // an address that cannot be used            65
+  kFileNotFound,       // configuration file, file to send, list    66
+  kOnNoDrive,          // a host file that no drive holds           66
+  kListUnreadable,     // BOMB.LST found but not readable           66
+  kMissingDirectory,   // the NetMail or OutBound directory         72
+  kNoFreeNumber,       // no message number left                    73
+  kKeywordsMissing,    // required keywords missing                 78
+  kInvalidOwnAddress,  // PRIMARY_ZONE or ADDRESS unusable          78
 };
 
 // The status of kind under the strict setting.
