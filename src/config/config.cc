@@ -11,6 +11,10 @@
 //      word, so a remark after a directory is dropped; SYSOP keeps all its
 //      words, since a name has several, and LOG_FILE its case, since it may
 //      be a host path.
+// A line that does nothing, or less than its writer meant (a keyword that
+// is none, a tab after a keyword, a directory cut to 40 characters, LF line
+// ends), is applied all the same and told of on standard error, with the
+// file's name and the line's number; standard output does not change.
 // The NetMail and OutBound directories are tested as soon as they are read,
 // because nothing can be done without them; whether all four required
 // keywords came, and whether PRIMARY_ZONE and ADDRESS name a zone and an
@@ -19,6 +23,7 @@
 // stops the run as well.
 #include "config/config.h"
 
+#include "config/config_keywords.h"
 #include "platform/dos/dir_search.h"
 #include "platform/dos/dos_error.h"
 #include "platform/files/text_file.h"
@@ -92,9 +97,48 @@ void CheckOwnAddress(const Config& cfg) {
   EndStop(StopKind::kInvalidOwnAddress);
 }
 
+// Notes what a line does not do that its writer most likely meant, from
+// its keyword as written: a tab after a known keyword, or a word that is no
+// keyword. An empty keyword (an empty line, blanks) and one that begins
+// with "%" (a comment after blanks) do nothing, as meant.
+void NoteIgnoredLine(const Text& written, ConfigLineNote* note) {
+  if (written.empty() || written.At(1) == '%')
+    return;
+  const std::size_t tab = written.view().find('\t');
+  if (tab != std::string_view::npos && tab > 0) {
+    const Text before(written.view().substr(0, tab));
+    if (IsConfigKeyword(UpperCase(before).view())) {
+      note->kind = LineNote::kTabAfterKeyword;
+      note->keyword = before;
+      return;
+    }
+  }
+  note->kind = LineNote::kUnknownKeyword;
+  note->keyword = written;
+  note->hint = NearestConfigKeyword(UpperCase(written).view());
+}
+
+// A directory value is kept in 40 characters; a longer one names another
+// directory than was written.
+void NoteCut(const Text& written, const Text& value, ConfigLineNote* note) {
+  if (note == nullptr || note->kind != LineNote::kNone ||
+      value.size() <= DirText::kCapacity)
+    return;
+  note->kind = LineNote::kValueCut;
+  note->keyword = written;
+  note->value = value;
+}
+
 }  // namespace
 
-DirTest ApplyConfigLine(const Text& raw, Config* cfg, MissingKeywords* missing) {
+DirTest ApplyConfigLine(const Text& raw, Config* cfg, MissingKeywords* missing,
+                        ConfigLineNote* note) {
+  if (note != nullptr)
+    *note = ConfigLineNote();
+  // Every line of a file with LF line ends is read into its first one, a
+  // comment too.
+  if (note != nullptr && raw.view().find('\n') != std::string_view::npos)
+    note->kind = LineNote::kLfLineEnds;
   if (!raw.empty() && raw.At(1) == '%')
     return DirTest::kNone;
 
@@ -104,7 +148,8 @@ DirTest ApplyConfigLine(const Text& raw, Config* cfg, MissingKeywords* missing) 
     if (line.At(i) == ' ')
       blank = i;
   }
-  Text keyword = UpperCase(blank ? LeftStr(static_cast<uint8_t>(blank - 1), line) : line);
+  const Text written = blank ? LeftStr(static_cast<uint8_t>(blank - 1), line) : line;
+  Text keyword = UpperCase(written);
   Text value = blank ? RightStr(static_cast<uint8_t>(line.size() - blank), line) : line;
 
   if (keyword == std::string_view("SYSOP")) {
@@ -126,10 +171,12 @@ DirTest ApplyConfigLine(const Text& raw, Config* cfg, MissingKeywords* missing) 
     cfg->AddressValid = ParseOwnAddress(value, &cfg->OwnAddress, &cfg->AddressZone);
   } else if (keyword == std::string_view("NETMAIL")) {
     missing->NetMail = false;
+    NoteCut(written, value, note);
     cfg->NetMailDir = value;
     return DirTest::kNetMail;
   } else if (keyword == std::string_view("OUTBOUND")) {
     missing->Outbound = false;
+    NoteCut(written, value, note);
     cfg->OutboundDir = value;
     return DirTest::kOutbound;
   } else if (keyword == std::string_view("LOG_FILE")) {
@@ -137,6 +184,7 @@ DirTest ApplyConfigLine(const Text& raw, Config* cfg, MissingKeywords* missing) 
     cfg->LogFile = FirstWord(StripChar('B', ' ', raw_value));
   } else if (keyword == std::string_view("DBRIDGE")) {
     // Tested only at the end of the run, where the semaphore is made.
+    NoteCut(written, value, note);
     cfg->DBridgeDir = value;
     cfg->DBridgeEnabled = true;
   } else if (keyword == std::string_view("INTL_ALWAYS")) {
@@ -147,8 +195,50 @@ DirTest ApplyConfigLine(const Text& raw, Config* cfg, MissingKeywords* missing) 
     cfg->KeepMsg1 = true;
   } else if (keyword == std::string_view("OUTBOUND_ONLY")) {
     cfg->OutboundOnly = true;
+  } else if (note != nullptr && note->kind == LineNote::kNone) {
+    NoteIgnoredLine(written, note);
   }
   return DirTest::kNone;
+}
+
+std::string ConfigNoteLine(const ConfigLineNote& note, std::string_view file, int line) {
+  std::string out(file);
+  out += ':';
+  out += std::to_string(line);
+  out += ": ";
+  switch (note.kind) {
+    case LineNote::kNone:
+      return std::string();
+    case LineNote::kUnknownKeyword:
+      out += "unknown keyword ";
+      out += note.keyword.view();
+      out += ", line ignored";
+      if (!note.hint.empty()) {
+        out += " (did you mean ";
+        out += note.hint;
+        out += "?)";
+      }
+      break;
+    case LineNote::kTabAfterKeyword:
+      out += "a tab after ";
+      out += note.keyword.view();
+      out += " makes one word of keyword and value, line ignored (use a blank)";
+      break;
+    case LineNote::kValueCut:
+      out += note.keyword.view();
+      out += " value ";
+      out += note.value.view();
+      out += " is ";
+      out += std::to_string(note.value.size());
+      out += " characters long, cut to its first 40";
+      break;
+    case LineNote::kLfLineEnds:
+      out +=
+          "LF line ends without CR: the lines after it read as part of this one "
+          "(convert the file with unix2dos)";
+      break;
+  }
+  return out;
 }
 
 ConfigProblem OwnAddressProblem(const Config& cfg) {
@@ -181,6 +271,7 @@ ConfigProblem OwnAddressProblem(const Config& cfg) {
 
 void ReadConfig(Config* cfg) {
   MissingKeywords missing;
+  int line_number = 0;
   TextFile f;
   int err = TextOpenRead(cfg->ConfigPath, &f);
   if (err != kDosOk)
@@ -196,8 +287,14 @@ void ReadConfig(Config* cfg) {
     err = TextReadLine(&f, &line);
     if (err != kDosOk)
       RunError(err, kSiteConfigReadLine);
+    ++line_number;
 
-    switch (ApplyConfigLine(line, cfg, &missing)) {
+    ConfigLineNote note;
+    const DirTest test = ApplyConfigLine(line, cfg, &missing, &note);
+    if (note.kind != LineNote::kNone)
+      WriteDiagnostic(
+          ConfigNoteLine(note, UpperCase(cfg->ConfigPath).view(), line_number));
+    switch (test) {
       case DirTest::kNetMail:
         if (!FileExists(cfg->NetMailDir)) {
           StopForMissingDir(*cfg, &f, "*** WARNING:  NetMail directory does not exist.",
