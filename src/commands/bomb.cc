@@ -157,7 +157,7 @@ void RunBomb(const Config& cfg, MsgWriter* writer) {
     }
   }
 
-  WriteLine("Reading BOMB.LST...");
+  WriteProgressLine("Reading BOMB.LST...");
   WriteEmptyLine();
 
   // The list, open for the whole of the command.

@@ -204,7 +204,7 @@ void StrikeListedBundles(const Text& dir, BundleList* list) {
     RunError(search.failed, kSiteCleanupFlowList);
 }
 
-void TruncateLeftBundles(const BundleList& list) {
+void TruncateLeftBundles(const BundleList& list, CommandTally* tally) {
   for (std::size_t i = 0; i < list.names.size(); ++i) {
     const BundleName& name = list.names[i];
     if (name.empty())
@@ -217,13 +217,14 @@ void TruncateLeftBundles(const BundleList& list) {
       line.Append(path);
       WriteLine(line.view());
       TruncateFile(path);
+      ++tally->BundlesCut;
     }
   }
 }
 
 }  // namespace
 
-void CleanupSentBundles(const Config& cfg) {
+void CleanupSentBundles(const Config& cfg, CommandTally* tally) {
   std::vector<OutboundDir> dirs;
   ListOutboundDirs(cfg.OutboundDir, cfg.PrimaryZone, cfg.OutboundOnly, &dirs);
   BundleList list;
@@ -232,7 +233,7 @@ void CleanupSentBundles(const Config& cfg) {
     Text line("Searching ");
     line.Append(dir.path);
     line.Append(" for sent mail packets...");
-    WriteLine(line.view());
+    WriteProgressLine(line.view());
     list.dirs.push_back(dir.path);
   }
   WriteEmptyLine();
@@ -242,5 +243,5 @@ void CleanupSentBundles(const Config& cfg) {
   StrikeWantedBundles(cfg.NetMailDir, &list);
   for (const Text& dir : list.dirs)
     StrikeListedBundles(dir, &list);
-  TruncateLeftBundles(list);
+  TruncateLeftBundles(list, tally);
 }

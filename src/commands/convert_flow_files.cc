@@ -97,7 +97,7 @@ void PassOver(const NodeAddress& dest, const Text& name, std::string_view why) {
 // Steps 3 to 6 for the flow file flow of dir, held open as held. The name
 // of one that is passed over goes to *skip_through.
 void ConvertOne(const OutboundDir& dir, NewFileDir* held, const SharedName& flow,
-                MsgWriter* writer, Text* skip_through) {
+                MsgWriter* writer, Text* skip_through, CommandTally* tally) {
   const Text& name = flow.dos;
   OutgoingMsg msg;
   const std::size_t dot = name.view().find('.');
@@ -108,6 +108,7 @@ void ConvertOne(const OutboundDir& dir, NewFileDir* held, const SharedName& flow
     warning.Append(" names no point; it is left alone.");
     WriteLine(warning.view());
     *skip_through = name;
+    ++tally->FlowFilesPassedOver;
     return;
   }
   const char letter = dot + 1 < name.size() ? name.view()[dot + 1] : '\0';
@@ -140,22 +141,26 @@ void ConvertOne(const OutboundDir& dir, NewFileDir* held, const SharedName& flow
   poll.AttributeBase = static_cast<uint16_t>(kPollAttributeBase | flavour);
   const FlowOutcome outcome = ConvertFlowFile(held, flow, &msg, poll, writer);
   ReleaseBusyFlag(held, flag_in_case);
+  if (outcome == kFlowErased || outcome == kFlowKept)
+    ++tally->FlowFilesConverted;
   if (outcome != kFlowErased) {
     // Still there with lines that cannot be converted, gone since the
     // search, or no file to read: the search goes on after it.
-    if (outcome == kFlowNotRegular)
+    if (outcome == kFlowNotRegular) {
       PassOver(msg.Dest, name, ": no regular file, skipping ");
+      ++tally->FlowFilesPassedOver;
+    }
     *skip_through = name;
   }
 }
 
 // Converts every flow file of one directory of the outbound.
-void ConvertDir(const OutboundDir& dir, MsgWriter* writer) {
+void ConvertDir(const OutboundDir& dir, MsgWriter* writer, CommandTally* tally) {
   WriteEmptyLine();
   Text searching("Searching ");
   searching.Append(dir.path);
   searching.Append(" for *.?LO files...");
-  WriteLine(searching.view());
+  WriteProgressLine(searching.view());
   WriteEmptyLine();
 
   NewFileDir held;
@@ -175,7 +180,7 @@ void ConvertDir(const OutboundDir& dir, MsgWriter* writer) {
       if (!skip_through.empty() && flow.dos.view() <= skip_through.view())
         continue;
       taken = true;
-      ConvertOne(dir, &held, flow, writer, &skip_through);
+      ConvertOne(dir, &held, flow, writer, &skip_through, tally);
     }
   }
   NewFileDirClose(&held);
@@ -183,13 +188,13 @@ void ConvertDir(const OutboundDir& dir, MsgWriter* writer) {
 
 }  // namespace
 
-void ConvertFlowFiles(const Config& cfg, MsgWriter* writer) {
+void ConvertFlowFiles(const Config& cfg, MsgWriter* writer, CommandTally* tally) {
   // Every flow file's messages are synced before it is erased, so they are
   // named in batches.
   writer->GroupCommit = true;
   std::vector<OutboundDir> dirs;
   ListOutboundDirs(cfg.OutboundDir, cfg.PrimaryZone, cfg.OutboundOnly, &dirs);
   for (const OutboundDir& dir : dirs)
-    ConvertDir(dir, writer);
+    ConvertDir(dir, writer, tally);
   writer->GroupCommit = false;
 }

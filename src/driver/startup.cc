@@ -30,10 +30,11 @@ Config StartConfig() {
 }
 
 void PrintBanner() {
-  WriteLine("DOVRAKE v1.50. Converts Opus/Binkley style attaches to *.MSG attaches.");
-  WriteLine(
+  WriteProgressLine(
+      "DOVRAKE v1.50. Converts Opus/Binkley style attaches to *.MSG attaches.");
+  WriteProgressLine(
       "Copyright (C) 2026 the Dovrake developers. Free software under the MIT licence.");
-  WriteLine("DOVRAKE ? - for on screen help.");
+  WriteProgressLine("DOVRAKE ? - for on screen help.");
   WriteEmptyLine();
 }
 
@@ -60,7 +61,7 @@ void PrintHelp() {
       "DBRIDGE      C:\\DB               [Needed if you run D'Bridge]",
   };
   for (std::string_view line : kHelp)
-    WriteLine(line);
+    WriteProgressLine(line);
 }
 
 // Looks for name as it stands (relative to the current directory), then
@@ -140,19 +141,19 @@ void LocateConfig(DirText* config_path) {
 // Parameters 1 and 2 are tested in a fixed order and the first test that
 // holds selects the command: CLEANUP in either parameter wins over BOMB, BOMB
 // over SEND, POLL and GET. Parameter 3 and later belong to the commands.
-void RunCommand(const Config& cfg, MsgWriter* writer) {
+void RunCommand(const Config& cfg, MsgWriter* writer, CommandTally* tally) {
   const CommandWord p1 = CommandWordOf(ParamStr(1));
   const CommandWord p2 = CommandWordOf(ParamStr(2));
   auto either = [p1, p2](CommandWord w) { return p1 == w || p2 == w; };
   if (either(CommandWord::kCleanup)) {
-    CleanupSentBundles(cfg);
+    CleanupSentBundles(cfg, tally);
   } else if (either(CommandWord::kBomb)) {
     RunBomb(cfg, writer);
   } else if (either(CommandWord::kSend) || either(CommandWord::kPoll) ||
              either(CommandWord::kGet)) {
     RunSendGetPoll(cfg, writer);
   } else {
-    ConvertFlowFiles(cfg, writer);
+    ConvertFlowFiles(cfg, writer, tally);
   }
 }
 
@@ -177,7 +178,7 @@ void RunProgram() {
   Text announce("Reading ");
   announce.Append(UpperCase(cfg.ConfigPath));
   announce.Append("...");
-  WriteLine(announce.view());
+  WriteProgressLine(announce.view());
   WriteEmptyLine();
   ReadConfig(&cfg);
 
@@ -192,6 +193,13 @@ void RunProgram() {
   options.MsgId = cfg.MsgId;
   options.KeepMsg1 = cfg.KeepMsg1;
   MsgWriterOpen(cfg.NetMailDir, cfg.OwnAddress, options, &writer);
-  RunCommand(cfg, &writer);
-  FinishRun(cfg, start_seconds);
+  CommandTally tally;
+  RunCommand(cfg, &writer, &tally);
+  RunSummary summary;
+  summary.MsgsMade = writer.MsgsMade;
+  summary.Duplicates = writer.Duplicates;
+  summary.FlowFilesConverted = tally.FlowFilesConverted;
+  summary.FlowFilesPassedOver = tally.FlowFilesPassedOver;
+  summary.BundlesCut = tally.BundlesCut;
+  FinishRun(cfg, start_seconds, summary);
 }

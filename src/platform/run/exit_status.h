@@ -36,6 +36,11 @@ bool IsStrictSetting(std::string_view value);
 void ReadExitStatusSetting();
 bool StrictExitStatus();
 
+// The status of a completed run that left flow files for the sysop to see
+// to (a busy node's do not count), when strict: EX_TEMPFAIL, since each is
+// tried again on the next run. 0 without the setting.
+constexpr int kPassedOverStatus = 75;
+
 // The status of a run ended by signal: 255, or 128 + signal when strict.
 int BreakExitStatus(int signal, bool strict);
 
