@@ -67,4 +67,11 @@ BusyFlagResult AcquireBusyFlag(NewFileDir* dir, const Text& flag_name);
 // Removes a flag that AcquireBusyFlag gave us and drops its registration.
 void ReleaseBusyFlag(NewFileDir* dir, const Text& flag_name);
 
+// Whether a live program holds a busy flag of any node in dir: a "*.BSY"
+// that is not stale by the rules above (a tosser packing a bundle, or a
+// mailer sending one, holds its flag while the bundle is named nowhere
+// else). *flag_name: the first such flag. Only reads; a stale flag is left
+// for the conversion to take over.
+bool FindHeldBusyFlag(const NewFileDir& dir, Text* flag_name);
+
 #endif  // DOVRAKE_COMMANDS_BUSY_FLAG_H_

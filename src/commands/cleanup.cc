@@ -19,9 +19,11 @@
 //        bundle as the conversion would send it (its mark stripped, a host
 //        path as its DOS path: flow_subject.h) strikes it too. A directory
 //        whose flow files cannot be listed, or a flow file that cannot be
-//        read (a link or a device under its name included), stops the run
-//        here.
-//  3. Cut every bundle left that is not empty already, with a line for each.
+//        read (a link, a FIFO or a device under its name included), stops
+//        the run here.
+//  3. Cut every bundle left that is not empty already, with a line for each,
+//     unless a live program holds a busy flag in its directory: then a line
+//     says it is kept, and a later run cuts it.
 //     A bundle with a second name (a hard link) is never cut: the file under
 //     that other name, perhaps outside the outbound, would be emptied too.
 //
@@ -33,6 +35,7 @@
 #include <vector>
 
 #include "commands/bundle_file.h"
+#include "commands/busy_flag.h"
 #include "commands/commands.h"
 #include "commands/flow_reader.h"
 #include "commands/flow_subject.h"
@@ -42,6 +45,7 @@
 #include "platform/dos/dir_search.h"
 #include "platform/dos/dos_error.h"
 #include "platform/files/block_file.h"
+#include "platform/files/new_file_dir.h"
 #include "platform/files/text_file.h"
 #include "platform/run/console.h"
 #include "platform/run/run_error.h"
@@ -192,7 +196,9 @@ void StrikeListedBundles(const Text& dir, BundleList* list) {
   Text search_path = dir;
   search_path.Append("\\*.?LO");
   DirSearch search;
-  DirSearchStartNames(search_path, 0, &search);
+  // FIFOs and devices too, which an ordinary search leaves out: what one
+  // under a flow file's name would list cannot be read, so it stops the run.
+  DirSearchStartNames(search_path, kAttrSystem, &search);
   DirEntry match;
   while (DirSearchNext(&search, &match)) {
     Text flow_path = dir;
@@ -204,7 +210,20 @@ void StrikeListedBundles(const Text& dir, BundleList* list) {
     RunError(search.failed, kSiteCleanupFlowList);
 }
 
+// Whether a live program holds a busy flag in directory dir of the list:
+// looked at anew for each bundle, right before it would be cut, so that a
+// tosser that starts on a node meanwhile keeps the rest. The directories are
+// held open from their first look on.
+bool DirIsBusy(const BundleList& list, std::size_t dir, std::vector<NewFileDir>* held,
+               Text* flag_name) {
+  NewFileDir& d = (*held)[dir];
+  if (d.fd < 0 && NewFileDirOpen(list.dirs[dir], &d) != kDosOk)
+    return false;  // gone: its bundles cannot be opened either
+  return FindHeldBusyFlag(d, flag_name);
+}
+
 void TruncateLeftBundles(const BundleList& list, CommandTally* tally) {
+  std::vector<NewFileDir> held(list.dirs.size());
   for (std::size_t i = 0; i < list.names.size(); ++i) {
     const BundleName& name = list.names[i];
     if (name.empty())
@@ -212,14 +231,28 @@ void TruncateLeftBundles(const BundleList& list, CommandTally* tally) {
     Text path = BundleFilePath(list.dirs[list.dir_of[i]], name);
     // 0 is a bundle cut by an earlier run, -1 one that cannot be opened
     // (read-only, or no regular file): both stay as they are, silently.
-    if (FileSizeOf(path) > 0) {
-      Text line("Truncating ");
+    if (FileSizeOf(path) <= 0)
+      continue;
+    // A tosser packing a bundle, or a mailer sending one, holds its node's
+    // flag while the bundle is not yet named by any message or flow file:
+    // it waits for a run that finds the directory free.
+    Text flag;
+    if (DirIsBusy(list, list.dir_of[i], &held, &flag)) {
+      Text line("Busy flag ");
+      line.Append(flag);
+      line.Append(" held, keeping ");
       line.Append(path);
       WriteLine(line.view());
-      TruncateFile(path);
-      ++tally->BundlesCut;
+      continue;
     }
+    Text line("Truncating ");
+    line.Append(path);
+    WriteLine(line.view());
+    TruncateFile(path);
+    ++tally->BundlesCut;
   }
+  for (NewFileDir& d : held)
+    NewFileDirClose(&d);
 }
 
 }  // namespace
