@@ -17,11 +17,12 @@
 #include "config/config.h"
 #include "msg/msg_header.h"
 #include "msg/msg_writer.h"
+#include "platform/dos/command_line.h"
 #include "platform/dos/dir_search.h"
 #include "platform/run/console.h"
+#include "platform/run/current_dir.h"
 #include "platform/run/diagnostic.h"
-#include "platform/run/exit_status.h"
-#include "platform/run/run_control.h"
+#include "platform/run/end_stop.h"
 #include "text/text_utils.h"
 
 namespace {
@@ -30,10 +31,10 @@ namespace {
 // it: SEND needs the address and the file, GET and POLL the address only. A
 // word without them does not stop the search; the search goes on at the next
 // position, and only when no position qualifies are parameters missing.
-CommandWord FindCommand(int* p) {
-  const int count = ParamCount();
+CommandWord FindCommand(const CommandLine& cmd, int* p) {
+  const int count = ParamCount(cmd);
   for (int i = 1; i <= count; ++i) {
-    const CommandWord word = CommandWordOf(ParamStr(i));
+    const CommandWord word = CommandWordOf(ParamStr(cmd, i));
     const bool enough = (word == CommandWord::kSend && count >= i + 2) ||
                         (word == CommandWord::kGet && count >= i + 1) ||
                         (word == CommandWord::kPoll && count >= i + 1);
@@ -48,11 +49,11 @@ CommandWord FindCommand(int* p) {
 // GET's names: every parameter from p + 2 up to "WITH" (in any case) or the
 // end of the line, joined by one blank, so that one request asks for all of
 // them. *with_at is the position of WITH, 0 when there is none.
-std::string RequestedNames(int p, int* with_at) {
+std::string RequestedNames(const CommandLine& cmd, int p, int* with_at) {
   std::string names;
   *with_at = 0;
-  for (int i = p + 2; i <= ParamCount(); ++i) {
-    const Text word = ParamStr(i);
+  for (int i = p + 2; i <= ParamCount(cmd); ++i) {
+    const Text word = ParamStr(cmd, i);
     if (UpperCase(word) == "WITH") {
       *with_at = i;
       break;
@@ -72,9 +73,9 @@ void SetSysopSender(const Config& cfg, OutgoingMsg* msg) {
 
 }  // namespace
 
-void RunSendGetPoll(const Config& cfg, MsgWriter* writer) {
+void RunSendGetPoll(const CommandLine& cmd, const Config& cfg, MsgWriter* writer) {
   int p = 0;
-  const CommandWord command = FindCommand(&p);
+  const CommandWord command = FindCommand(cmd, &p);
   if (command == CommandWord::kNone) {
     WriteEmptyLine();
     WriteLine("*** ERROR:  Missing parameters.");
@@ -82,7 +83,7 @@ void RunSendGetPoll(const Config& cfg, MsgWriter* writer) {
   }
 
   OutgoingMsg msg;
-  if (!ParseNodeAddress(ParamStr(p + 1), cfg.PrimaryZone, &msg.Dest)) {
+  if (!ParseNodeAddress(ParamStr(cmd, p + 1), cfg.PrimaryZone, &msg.Dest)) {
     WriteEmptyLine();
     WriteLine("*** ERROR:  Invalid Address **");
     WriteEmptyLine();
@@ -97,9 +98,9 @@ void RunSendGetPoll(const Config& cfg, MsgWriter* writer) {
   switch (command) {
     case CommandWord::kSend:
       // The mailer needs a full path to find the file when it calls out.
-      if (!MakeAbsolute(ParamStr(p + 2), &msg.Subject)) {
+      if (!MakeAbsolute(ParamStr(cmd, p + 2), &msg.Subject)) {
         Text message("*** ERROR:  File lies on no drive: ");
-        message.Append(ParamStr(p + 2));
+        message.Append(ParamStr(cmd, p + 2));
         WriteEmptyLine();
         WriteLine(message.view());
         EndStop(StopKind::kOnNoDrive);
@@ -120,7 +121,7 @@ void RunSendGetPoll(const Config& cfg, MsgWriter* writer) {
         ReportLookedFor("file to send", msg.Subject);
         EndStop(StopKind::kFileNotFound);
       }
-      ApplyWithRule(p, &msg);
+      ApplyWithRule(cmd, p, &msg);
       SetSysopSender(cfg, &msg);
       msg.AttributeBase = kMsgFileAttached | kMsgBit10;
       break;
@@ -129,7 +130,7 @@ void RunSendGetPoll(const Config& cfg, MsgWriter* writer) {
       // never tested here; without them the subject is empty. A subject cut
       // to fit would ask for a name the node does not have.
       int with_at = 0;
-      const std::string names = RequestedNames(p, &with_at);
+      const std::string names = RequestedNames(cmd, p, &with_at);
       if (const std::string too_long = PathTooLongLine(names); !too_long.empty()) {
         WriteEmptyLine();
         WriteLine(too_long);
@@ -138,7 +139,7 @@ void RunSendGetPoll(const Config& cfg, MsgWriter* writer) {
       }
       if (with_at != 0) {
         msg.WithText = true;
-        msg.WithTextPath = ParamStr(with_at + 1);
+        msg.WithTextPath = ParamStr(cmd, with_at + 1);
       }
       SetSysopSender(cfg, &msg);
       msg.Subject = Text(names);

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "config/config.h"
-#include "platform/dos/environment.h"
+#include "platform/dos/clock.h"
 
 // What the run did, for the one line that ends it in the run log.
 struct RunSummary {
