@@ -144,11 +144,13 @@ BusyFlagResult AcquireBusyFlag(NewFileDir* dir, const Text& flag_name) {
   NewFile nf;
   int rc = NewFileBeginIn(dir, &nf);
   if (rc != kDosOk)
-    RunError(rc, kSiteBusyCreate);
+    return kBusyFlagFailed;
   char line[14];
   rc = BlockWrite(&nf.file, line, PidLine(line));
-  if (rc != kDosOk)
-    RunError(rc, kSiteBusyWrite);
+  if (rc != kDosOk) {
+    NewFileAbandon(&nf);
+    return kBusyFlagFailed;
+  }
 
   // 2. Named, or judged when the name is taken: a stale flag is erased and
   //    the commit tried again.
@@ -163,8 +165,10 @@ BusyFlagResult AcquireBusyFlag(NewFileDir* dir, const Text& flag_name) {
       return took_over ? kBusyFlagTakenOver : kBusyFlagAcquired;
     }
     ReleaseBreak();
-    if (rc != kFileExists)
-      RunError(rc, kSiteBusyCommit);
+    if (rc != kFileExists) {
+      NewFileAbandon(&nf);
+      return kBusyFlagFailed;
+    }
 
     switch (ClearStaleFlag(dir, flag_name)) {
       case kFlagGone:

@@ -10,6 +10,10 @@
 //       // another program works on the node: leave its flow files alone;
 //       // there is nothing to release.
 //       break;
+//     case kBusyFlagFailed:
+//       // the flag cannot be made (LastHostFailure says why): the node's
+//       // flow files cannot be touched safely; nothing to release.
+//       break;
 //     case kBusyFlagTakenOver:  // a dead program's flag, now ours
 //     case kBusyFlagAcquired:
 //       ... read, convert and erase the node's flow file ...
@@ -43,8 +47,9 @@
 // (NameInCaseOf), so that programs that look for 01180005.bsy beside
 // 01180005.flo see it.
 //
-// Errors: a failure other than "the flag exists" (the outbound cannot be
-// written, the flag cannot be written or removed) ends the run with the
+// Errors: a flag that cannot be made (the outbound cannot be written, the
+// flag cannot be written or named) is kBusyFlagFailed, noted for the line on
+// standard error; one of ours that cannot be removed ends the run with the
 // run-time error report. Nothing here prints a line.
 #ifndef DOVRAKE_COMMANDS_BUSY_FLAG_H_
 #define DOVRAKE_COMMANDS_BUSY_FLAG_H_
@@ -60,6 +65,7 @@ enum BusyFlagResult {
   kBusyFlagAcquired,   // the flag did not exist; it is ours now
   kBusyFlagTakenOver,  // a stale flag was erased; the new one is ours
   kBusyFlagHeld,       // a live program holds the flag; nothing was changed
+  kBusyFlagFailed,     // the flag cannot be made; nothing was changed
 };
 
 BusyFlagResult AcquireBusyFlag(NewFileDir* dir, const Text& flag_name);

@@ -187,6 +187,8 @@ void CheckFlowFile(const Text& flow_path, BundleList* list) {
     if (FlowLineSubject(line.line, &flags, &subject) == FlowSubject::kSend)
       StrikeBundle(UpperCase(subject), list);
   }
+  if (reader.error != kDosOk)
+    RunError(reader.error, reader.error_site);
   rc = TextClose(&reader.file);
   if (rc != kDosOk)
     RunError(rc, kSiteCleanupFlowClose);

@@ -37,9 +37,12 @@
 //     is never released. (Searching again after every flow file would cost
 //     a look at the directory each time and take the same files.)
 //
-// A flow file that cannot be read, erased or replaced ends the run with the
-// run-time error report; messages made so far stay, and so does the flow
-// file.
+// A flow file that cannot be read or erased, or whose busy flag cannot be
+// made, is passed over with a warning that names it and the host's reason
+// (and the whole failure on standard error), and the other flow files are
+// converted; the run's summary counts it, and the strict exit status says
+// so (finish_run.h). Its messages made before the failure stay, and the
+// next run finds them as duplicates.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -55,10 +58,12 @@
 #include "msg/msg_header.h"
 #include "platform/dos/dir_search.h"
 #include "platform/dos/dos_error.h"
+#include "platform/dos/failure_record.h"
 #include "platform/files/flag_file.h"
 #include "platform/files/new_file_dir.h"
 #include "platform/files/shared_dir.h"
 #include "platform/run/console.h"
+#include "platform/run/diagnostic.h"
 #include "text/text.h"
 #include "text/text_utils.h"
 
@@ -94,6 +99,20 @@ void PassOver(const NodeAddress& dest, const Text& name, std::string_view why) {
   WriteLine(line.view());
 }
 
+// A flow file left for the sysop to see to, on the console with what the
+// host said, "*** WARNING:  WHAT, WHY: REASON", and in full (the operation,
+// the DOS and host paths) on standard error.
+void WarnPassedOver(const Text& what, std::string_view why) {
+  const HostFailure& failure = LastHostFailure();
+  Text warning("*** WARNING:  ");
+  warning.Append(what);
+  warning.Append(why);
+  warning.Append(": ");
+  warning.Append(failure.reason);
+  WriteLine(warning.view());
+  WriteDiagnostic(HostFailureLine(failure));
+}
+
 // Steps 3 to 6 for the flow file flow of dir, held open as held. The name
 // of one that is passed over goes to *skip_through.
 void ConvertOne(const OutboundDir& dir, NewFileDir* held, const SharedName& flow,
@@ -123,6 +142,19 @@ void ConvertOne(const OutboundDir& dir, NewFileDir* held, const SharedName& flow
     *skip_through = name;
     return;
   }
+  if (flag == kBusyFlagFailed) {
+    // Without its flag a tosser could append to the flow file while it is
+    // converted and erased.
+    Text what("Busy flag ");
+    what.Append(InDir(dir.path, flag_name.view()));
+    std::string why = " cannot be made, ";
+    why += name.view();
+    why += " passed over";
+    WarnPassedOver(what, why);
+    *skip_through = name;
+    ++tally->FlowFilesPassedOver;
+    return;
+  }
   if (flag == kBusyFlagTakenOver) {
     Text taking("Taking over stale busy flag ");
     taking.Append(flag_name);
@@ -141,17 +173,36 @@ void ConvertOne(const OutboundDir& dir, NewFileDir* held, const SharedName& flow
   poll.AttributeBase = static_cast<uint16_t>(kPollAttributeBase | flavour);
   const FlowOutcome outcome = ConvertFlowFile(held, flow, &msg, poll, writer);
   ReleaseBusyFlag(held, flag_in_case);
-  if (outcome == kFlowErased || outcome == kFlowKept)
-    ++tally->FlowFilesConverted;
-  if (outcome != kFlowErased) {
-    // Still there with lines that cannot be converted, gone since the
-    // search, or no file to read: the search goes on after it.
-    if (outcome == kFlowNotRegular) {
+  const Text flow_path = InDir(dir.path, name.view());
+  switch (outcome) {
+    case kFlowErased:
+    case kFlowKept:
+      ++tally->FlowFilesConverted;
+      break;
+    case kFlowGone:
+      break;
+    case kFlowNotRegular:
       PassOver(msg.Dest, name, ": no regular file, skipping ");
       ++tally->FlowFilesPassedOver;
-    }
-    *skip_through = name;
+      break;
+    case kFlowUnreadable:
+      WarnPassedOver(flow_path, " cannot be read, passed over");
+      ++tally->FlowFilesPassedOver;
+      break;
+    case kFlowNotErasable:
+      WarnPassedOver(flow_path, " cannot be erased, passed over");
+      ++tally->FlowFilesPassedOver;
+      break;
+    case kFlowEraseFailed:
+      WarnPassedOver(flow_path, " cannot be erased, left with its messages made");
+      ++tally->FlowFilesPassedOver;
+      break;
   }
+  // Still there with lines that cannot be converted, gone since the search,
+  // or passed over: the search goes on after it, so no flow file is read
+  // twice in a run.
+  if (outcome != kFlowErased)
+    *skip_through = name;
 }
 
 // Converts every flow file of one directory of the outbound.

@@ -10,6 +10,7 @@
 #include "commands/subject_limit.h"
 #include "msg/msg_writer.h"
 #include "platform/dos/dos_error.h"
+#include "platform/dos/failure_record.h"
 #include "platform/files/block_file.h"
 #include "platform/files/file_replace.h"
 #include "platform/files/shared_dir.h"
@@ -78,8 +79,9 @@ void Close(FlowReader* reader) {
     RunError(rc, kSiteFlowClose);
 }
 
-// Step 5 for a file with kept lines: only they stay, in one step.
-void KeepOnly(const NewFileDir& dir, const SharedName& flow, FlowReader* reader,
+// Step 5 for a file with kept lines: only they stay, in one step. False
+// when it cannot be replaced; it is then as it was.
+bool KeepOnly(const NewFileDir& dir, const SharedName& flow, FlowReader* reader,
               const std::vector<Extent>& kept, int64_t size) {
   int64_t covered = 0;
   for (const Extent& e : kept)
@@ -89,7 +91,7 @@ void KeepOnly(const NewFileDir& dir, const SharedName& flow, FlowReader* reader,
     for (std::size_t i = 1; i < kept.size(); ++i)
       contiguous = contiguous && kept[i].start == kept[i - 1].end;
     if (contiguous)
-      return;  // nothing but kept lines
+      return true;  // nothing but kept lines
   }
   ReplaceFile r;
   int rc = ReplaceBeginIn(dir, flow, &r);
@@ -99,8 +101,35 @@ void KeepOnly(const NewFileDir& dir, const SharedName& flow, FlowReader* reader,
     rc = ReplaceCommit(&r);
   if (rc != kDosOk) {
     ReplaceAbandon(&r);
-    RunError(rc, kSiteFlowKeep);
+    return false;
   }
+  return true;
+}
+
+// Why the open of a flow file was refused: no regular file under the name
+// (a link, a FIFO, a device), or the host would not let it be read. The
+// open's failure stays the one noted.
+FlowOutcome OpenRefused(const NewFileDir& dir, const SharedName& flow, int rc) {
+  if (rc != kAccessDenied)
+    return kFlowUnreadable;
+  const HostFailure refused = LastHostFailure();
+  FileId named;
+  const bool regular =
+      NamedFileIdIn(dir, flow, &named) == kDosOk && FileIdIsRegular(named);
+  NoteHostFailure(refused);
+  return regular ? kFlowUnreadable : kFlowNotRegular;
+}
+
+// The messages of the lines read before a read failed stay and outlast a
+// crash: converting the file again finds them as duplicates.
+FlowOutcome ReadFailed(FlowReader* reader, MsgWriter* writer) {
+  const HostFailure failed = LastHostFailure();
+  const int rc = SyncWrittenMsgs(writer);
+  if (rc != kDosOk)
+    RunError(rc, kSiteFlowSyncNetMail);
+  NoteHostFailure(failed);
+  Close(reader);
+  return kFlowUnreadable;
 }
 
 }  // namespace
@@ -111,16 +140,19 @@ FlowOutcome ConvertFlowFile(NewFileDir* dir, const SharedName& flow, OutgoingMsg
   flow_path.Append('\\');
   flow_path.Append(flow.dos);
 
-  // 1. A regular file only.
+  // 1. A regular file only, and one that can be erased once converted:
+  // one that cannot would have its messages made again and again.
   FlowReader reader;
   FileId opened;
   int rc = FlowReaderOpenIn(*dir, flow, &reader, &opened);
   if (IsGone(rc))
     return kFlowGone;
-  if (rc == kAccessDenied)
-    return kFlowNotRegular;
   if (rc != kDosOk)
-    RunError(rc, kSiteFlowOpen);
+    return OpenRefused(*dir, flow, rc);
+  if (SharedFileErasableIn(*dir, flow, opened) != kDosOk) {
+    Close(&reader);
+    return kFlowNotErasable;
+  }
 
   std::vector<Extent> kept;
   FileId named;
@@ -131,6 +163,8 @@ FlowOutcome ConvertFlowFile(NewFileDir* dir, const SharedName& flow, OutgoingMsg
     // so far asks the mailer to call the node all the same. A tosser that
     // appends lines later finds that poll written once, and the lines sent.
     to_send += ConvertLines(flow_path, &reader, msg, writer, &kept);
+    if (reader.error != kDosOk)
+      return ReadFailed(&reader, writer);
     if (to_send == 0 && !polled) {
       WriteAttachMsg(poll, writer);
       polled = true;
@@ -168,10 +202,8 @@ FlowOutcome ConvertFlowFile(NewFileDir* dir, const SharedName& flow, OutgoingMsg
     rc = FlowReaderOpenIn(*dir, flow, &reader, &opened);
     if (IsGone(rc))
       return kFlowErased;
-    if (rc == kAccessDenied)
-      return kFlowNotRegular;
     if (rc != kDosOk)
-      RunError(rc, kSiteFlowOpen);
+      return OpenRefused(*dir, flow, rc);
   }
 
   // 5. Erased, or left with only the lines that cannot be converted; either
@@ -180,10 +212,10 @@ FlowOutcome ConvertFlowFile(NewFileDir* dir, const SharedName& flow, OutgoingMsg
     Close(&reader);
     rc = EraseSharedFile(dir, flow, named);
     if (rc != kDosOk && !IsGone(rc))
-      RunError(rc, kSiteFlowErase);
+      return kFlowEraseFailed;
     return kFlowErased;
   }
-  KeepOnly(*dir, flow, &reader, kept, named.size);
+  const bool replaced = KeepOnly(*dir, flow, &reader, kept, named.size);
   Close(&reader);
-  return kFlowKept;
+  return replaced ? kFlowKept : kFlowEraseFailed;
 }

@@ -69,6 +69,7 @@ int OpenIn(const NewFileDir& dir, const SharedName& name, TextFile* f, FileId* o
   opened->ino = static_cast<uint64_t>(st.st_ino);
   opened->size = static_cast<int64_t>(st.st_size);
   opened->mode = static_cast<uint32_t>(st.st_mode);
+  opened->uid = static_cast<uint32_t>(st.st_uid);
   return kDosOk;
 }
 
@@ -81,6 +82,7 @@ int IdIn(const NewFileDir& dir, const SharedName& name, FileId* id) {
   id->ino = static_cast<uint64_t>(st.st_ino);
   id->size = static_cast<int64_t>(st.st_size);
   id->mode = static_cast<uint32_t>(st.st_mode);
+  id->uid = static_cast<uint32_t>(st.st_uid);
   return kDosOk;
 }
 
@@ -111,6 +113,30 @@ int EraseIn(NewFileDir* dir, const SharedName& name, const FileId& named) {
   if (!S_ISLNK(mode) && (S_ISDIR(mode) || (mode & S_IWUSR) == 0))
     return kAccessDenied;
   return Unlink(dir, name.host);
+}
+
+// What EraseIn and the host would say to erasing the file id from dir now,
+// without erasing it: the layer's own refusal (errno 0), or the host's
+// (write permission on the directory, a read-only file system, another
+// user's file in a sticky directory).
+int ErasableIn(const NewFileDir& dir, const FileId& id, int* saved_errno) {
+  *saved_errno = 0;
+  const mode_t mode = static_cast<mode_t>(id.mode);
+  if (!S_ISLNK(mode) && (S_ISDIR(mode) || (mode & S_IWUSR) == 0))
+    return kAccessDenied;
+  if (faccessat(dir.fd, ".", W_OK | X_OK, AT_EACCESS) != 0) {
+    *saved_errno = errno;
+    return DosErrorFromErrno(errno);
+  }
+  struct stat st;
+  if (fstat(dir.fd, &st) == 0 && (st.st_mode & S_ISVTX) != 0) {
+    const uid_t me = geteuid();
+    if (me != 0 && me != st.st_uid && me != static_cast<uid_t>(id.uid)) {
+      *saved_errno = EPERM;
+      return kAccessDenied;
+    }
+  }
+  return kDosOk;
 }
 
 // The commit of a file that the host cannot link unnamed: by its path, as
@@ -223,6 +249,13 @@ int EraseSharedFile(NewFileDir* dir, const SharedName& name, const FileId& named
   errno = 0;
   const int rc = EraseIn(dir, name, named);
   return Noted("erase", *dir, name.dos, rc, errno);
+}
+
+int SharedFileErasableIn(const NewFileDir& dir, const SharedName& name,
+                         const FileId& id) {
+  int saved_errno = 0;
+  const int rc = ErasableIn(dir, id, &saved_errno);
+  return Noted("erase", dir, name.dos, rc, saved_errno);
 }
 
 int CommitOwnedFile(NewFileDir* dir, NewFile* nf, const Text& name) {

@@ -74,6 +74,13 @@ int NamedFileIdIn(const NewFileDir& dir, const SharedName& name, FileId* id);
 // directory or a read-only file stays (kAccessDenied), a link goes.
 int EraseSharedFile(NewFileDir* dir, const SharedName& name, const FileId& named);
 
+// Whether EraseSharedFile could erase the entry name, which is the file id
+// (as opened), now: kDosOk, or kAccessDenied, noted with its reason (a
+// read-only file; a directory the run may not change, or one on a read-only
+// file system; another user's file in a sticky directory). Erases nothing,
+// so a file that cannot be erased can be left before anything is made of it.
+int SharedFileErasableIn(const NewFileDir& dir, const SharedName& name, const FileId& id);
+
 // NewFileCommitErasedOnExit for name in dir: kFileExists when an entry of
 // that name in any case is there. Hold Ctrl-Break back around it.
 int CommitOwnedFile(NewFileDir* dir, NewFile* nf, const Text& name);

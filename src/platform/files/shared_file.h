@@ -37,8 +37,11 @@ struct FileId {
   uint64_t ino = 0;
   int64_t size = 0;
   uint32_t mode = 0;  // the host's kind of entry and permission bits
+  uint32_t uid = 0;   // its owner
 };
 bool SameFile(const FileId& a, const FileId& b);
+// Whether the entry is a regular file (no link, directory, FIFO or device).
+bool FileIdIsRegular(const FileId& id);
 
 // After the physical end was met, lets the reader ask the host again, so
 // that bytes added since are read.
