@@ -77,6 +77,32 @@ int OpenIn(const NewFileDir& dir, const SharedName& name, TextFile* f, FileId* o
   return kDosOk;
 }
 
+// The regular file under name, for reading and writing: not read-only, and
+// with no second name (a hard link), since a change through this name
+// would change that other file, perhaps outside the node.
+int OpenRegularIn(const NewFileDir& dir, const SharedName& name, BlockFile* f) {
+  f->fd = -1;
+  int fd = -1;
+  struct stat st;
+  switch (NodeOpenFile(dir.fd, name.host.c_str(), O_RDWR, &fd, &st)) {
+    case NodeOpen::kOpened:
+      break;
+    case NodeOpen::kGone:
+      return kFileNotFound;
+    case NodeOpen::kLink:
+    case NodeOpen::kOtherKind:
+      return kAccessDenied;
+    case NodeOpen::kFailed:
+      return IsGoneErrno(errno) ? kFileNotFound : DosErrorFromErrno(errno);
+  }
+  if ((st.st_mode & S_IWUSR) == 0 || st.st_nlink > 1) {
+    close(fd);
+    return kAccessDenied;
+  }
+  f->fd = fd;
+  return kDosOk;
+}
+
 // The regular file under name, to append to; a read-only one is refused as
 // the layer refuses it everywhere.
 int OpenAppendIn(const NewFileDir& dir, const SharedName& name, BlockFile* f) {
@@ -213,6 +239,20 @@ void ListSharedNames(const NewFileDir& dir, const Text& pattern,
     hosts->emplace_back(DirSearchHostName(search));
 }
 
+void ListSharedDirNames(const NewFileDir& dir, const Text& pattern,
+                        std::vector<std::string>* hosts) {
+  hosts->clear();
+  if (dir.fd < 0)
+    return;
+  DirSearch search;
+  DirSearchStartNamesAt(dir.fd, dir.host, pattern.view(), kAttrDirectory, &search);
+  DirEntry entry;
+  while (DirSearchNext(&search, &entry)) {
+    if ((entry.Attr & kAttrDirectory) != 0)
+      hosts->emplace_back(DirSearchHostName(search));
+  }
+}
+
 SharedName SharedNameOfHost(std::string_view host) {
   SharedName name;
   name.host.assign(host);
@@ -242,6 +282,12 @@ int TextOpenRegularIn(const NewFileDir& dir, const SharedName& name, TextFile* f
                       FileId* opened) {
   errno = 0;
   const int rc = OpenIn(dir, name, f, opened);
+  return Noted("open", dir, name.dos, rc, errno);
+}
+
+int BlockOpenRegularIn(const NewFileDir& dir, const SharedName& name, BlockFile* f) {
+  errno = 0;
+  const int rc = OpenRegularIn(dir, name, f);
   return Noted("open", dir, name.dos, rc, errno);
 }
 

@@ -54,6 +54,10 @@ struct SharedName {
 // since it was last read.
 void ListSharedNames(const NewFileDir& dir, const Text& pattern,
                      std::vector<std::string>* hosts);
+// The same for the directories of dir, links to directories among them
+// (which NewFileDirOpenBelow refuses).
+void ListSharedDirNames(const NewFileDir& dir, const Text& pattern,
+                        std::vector<std::string>* hosts);
 // The entry listed as host, with its name as a search shows it.
 SharedName SharedNameOfHost(std::string_view host);
 // The entry of dir whose name equals dos ignoring case, as above; false when
@@ -68,6 +72,9 @@ std::string OwnedHostName(const NewFileDir& dir, const Text& dos);
 // short_read_ends, since the reader looks at its size afterwards.
 int TextOpenRegularIn(const NewFileDir& dir, const SharedName& name, TextFile* f,
                       FileId* opened);
+// BlockOpenRegular for the entry name of dir: a regular file that is no
+// link, not read-only and has no second name, for reading and writing.
+int BlockOpenRegularIn(const NewFileDir& dir, const SharedName& name, BlockFile* f);
 // The regular file name of dir, opened to append to it, never through a
 // link: kFileNotFound when there is none, kAccessDenied when it is no
 // regular file or is read-only. BlockWrite appends; BlockAppendDone flushes
