@@ -110,7 +110,8 @@ bool EndsInDigit(const Text& name) {
 bool OpenForPass(std::size_t dir, BundleList* list, NewFileDir* held) {
   if (list->gone[dir])
     return false;
-  if (OpenOutboundDir(list->outbound, list->dirs[dir], held) == kDosOk)
+  // Nothing is made here, so the names need no watch.
+  if (OpenOutboundDir(list->outbound, list->dirs[dir], DirNames::kNone, held) == kDosOk)
     return true;
   list->gone[dir] = true;
   return false;

@@ -161,7 +161,7 @@ void ConvertDir(const Text& outbound, const OutboundDir& dir, MsgWriter* writer)
   WriteEmptyLine();
 
   NewFileDir held;
-  if (OpenOutboundDir(outbound, dir, &held) != kDosOk)
+  if (OpenOutboundDir(outbound, dir, DirNames::kWatched, &held) != kDosOk)
     return;  // no such directory (or a link now): nothing to convert
   static const Text kPattern("*.?LO");
   // The last flow file passed over (its node busy, its name naming no node,

@@ -42,9 +42,9 @@ void WarnLink(const Text& path) {
 // The directory host_name of parent as *d, through parent and never through
 // a link (with a warning line for one); false when it cannot be held.
 bool OpenBelow(const NewFileDir& parent, const std::string& host_name, const Text& path,
-               NewFileDir* d) {
+               DirNames names, NewFileDir* d) {
   bool link = false;
-  if (NewFileDirOpenBelow(parent, host_name, path, d, &link) == kDosOk)
+  if (NewFileDirOpenBelow(parent, host_name, path, d, &link, names) == kDosOk)
     return true;
   if (link)
     WarnLink(path);
@@ -71,7 +71,7 @@ void AddPoints(const OutboundDir& dir, const NewFileDir& held,
     points.node = static_cast<int16_t>(node);
     points.point_host = host;
     NewFileDir below;
-    if (!OpenBelow(held, host, points.path, &below))
+    if (!OpenBelow(held, host, points.path, DirNames::kNone, &below))
       continue;
     NewFileDirClose(&below);
     dirs->push_back(points);
@@ -90,7 +90,7 @@ void ListOutboundDirs(const Text& outbound, int own_zone, bool only_own,
   if (only_own)
     return;
   NewFileDir held;
-  if (NewFileDirOpen(outbound, &held) == kDosOk)
+  if (NewFileDirOpen(outbound, &held, DirNames::kNone) == kDosOk)
     AddPoints(own, held, dirs);
   NewFileDirClose(&held);
   if (outbound.empty() || outbound.At(outbound.size()) == '\\' ||
@@ -127,7 +127,7 @@ void ListOutboundDirs(const Text& outbound, int own_zone, bool only_own,
     z.zone = static_cast<int>(zone);
     z.zone_host = host;
     z.zone_path = z.path;
-    if (!OpenBelow(parent, host, z.path, &held))
+    if (!OpenBelow(parent, host, z.path, DirNames::kNone, &held))
       continue;
     dirs->push_back(z);
     AddPoints(z, held, dirs);
@@ -136,19 +136,22 @@ void ListOutboundDirs(const Text& outbound, int own_zone, bool only_own,
   NewFileDirClose(&parent);
 }
 
-int OpenOutboundDir(const Text& outbound, const OutboundDir& dir, NewFileDir* held) {
+int OpenOutboundDir(const Text& outbound, const OutboundDir& dir, DirNames names,
+                    NewFileDir* held) {
   NewFileDirClose(held);
-  // 1. The outbound or the zone outbound.
+  // 1. The outbound or the zone outbound; its names are watched only when
+  //    it is the directory to work in.
+  const DirNames top_names = dir.point_host.empty() ? names : DirNames::kNone;
   NewFileDir top;
   if (dir.zone_host.empty()) {
-    const int rc = NewFileDirOpen(outbound, &top);
+    const int rc = NewFileDirOpen(outbound, &top, top_names);
     if (rc != kDosOk)
       return rc;
   } else {
     NewFileDir parent;
     int rc = NewFileDirOpenParent(outbound, &parent);
     const bool opened =
-        rc == kDosOk && OpenBelow(parent, dir.zone_host, dir.zone_path, &top);
+        rc == kDosOk && OpenBelow(parent, dir.zone_host, dir.zone_path, top_names, &top);
     NewFileDirClose(&parent);
     if (!opened)
       return rc != kDosOk ? rc : kPathNotFound;
@@ -158,7 +161,7 @@ int OpenOutboundDir(const Text& outbound, const OutboundDir& dir, NewFileDir* he
     return kDosOk;
   }
   // 2. The point directory in it.
-  const bool opened = OpenBelow(top, dir.point_host, dir.path, held);
+  const bool opened = OpenBelow(top, dir.point_host, dir.path, names, held);
   NewFileDirClose(&top);
   return opened ? kDosOk : kPathNotFound;
 }

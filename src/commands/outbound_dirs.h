@@ -19,8 +19,9 @@
 // the directory held open above it, never following a link. One that is a
 // link is left out with a warning line, and so is one that has been made a
 // link when OpenOutboundDir opens it again. OpenOutboundDir holds the
-// directory as NewFileDirOpen does; anything but kDosOk means that it is no
-// longer there to work in.
+// directory as NewFileDirOpen does (names: watched for a directory to make
+// busy flags in); anything but kDosOk means that it is no longer there to
+// work in.
 //
 // FlowFileAddress gives the node that a flow file's base name names in dir:
 // false for a point flow file whose name holds no point of 0..32767, which
@@ -52,7 +53,8 @@ struct OutboundDir {
 
 void ListOutboundDirs(const Text& outbound, int own_zone, bool only_own,
                       std::vector<OutboundDir>* dirs);
-int OpenOutboundDir(const Text& outbound, const OutboundDir& dir, NewFileDir* held);
+int OpenOutboundDir(const Text& outbound, const OutboundDir& dir, DirNames names,
+                    NewFileDir* held);
 
 bool FlowFileAddress(const OutboundDir& dir, const Text& base_name, NodeAddress* out);
 

@@ -27,7 +27,7 @@
 #include "platform/run/host_failure.h"
 
 // d holds the directory open as fd, found as host.
-static void Adopt(int fd, const std::string& host, NewFileDir* d) {
+static void Adopt(int fd, const std::string& host, DirNames names, NewFileDir* d) {
   d->host = host;
   d->fd = fd;
   d->lower_case = NewHostName("A") == "a";
@@ -36,10 +36,13 @@ static void Adopt(int fd, const std::string& host, NewFileDir* d) {
     const auto type = static_cast<uint32_t>(fs.f_type);
     d->writes_back = type != TMPFS_MAGIC && type != RAMFS_MAGIC;
   }
-  WatchedNamesOpen(fd, &d->names);
+  if (names == DirNames::kWatched)
+    WatchedNamesOpen(fd, &d->names);
+  else
+    d->names.dir_fd = fd;
 }
 
-static int NewFileDirOpenOnHost(const Text& dir, NewFileDir* d) {
+static int NewFileDirOpenOnHost(const Text& dir, DirNames names, NewFileDir* d) {
   NewFileDirClose(d);
   d->dos = dir;
   HostPath hp;
@@ -49,7 +52,7 @@ static int NewFileDirOpenOnHost(const Text& dir, NewFileDir* d) {
   int fd = open(hp.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0)
     return DosErrorFromErrno(errno);
-  Adopt(fd, hp.dir, d);
+  Adopt(fd, hp.dir, names, d);
   return kDosOk;
 }
 
@@ -64,13 +67,13 @@ static int NewFileDirOpenParentOnHost(const Text& dos, NewFileDir* d) {
   int fd = open(hp.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0)
     return DosErrorFromErrno(errno);
-  Adopt(fd, hp.dir, d);
+  Adopt(fd, hp.dir, DirNames::kNone, d);
   return kDosOk;
 }
 
 static int NewFileDirOpenBelowOnHost(const NewFileDir& parent,
                                      const std::string& host_name, const Text& dos,
-                                     NewFileDir* d, bool* link) {
+                                     DirNames names, NewFileDir* d, bool* link) {
   NewFileDirClose(d);
   *link = false;
   d->dos = dos;
@@ -90,7 +93,7 @@ static int NewFileDirOpenBelowOnHost(const NewFileDir& parent,
     case NodeOpen::kFailed:
       return DosErrorFromErrno(errno);
   }
-  Adopt(fd, JoinHost(parent.host, host_name), d);
+  Adopt(fd, JoinHost(parent.host, host_name), names, d);
   return kDosOk;
 }
 
@@ -270,9 +273,9 @@ static int NewFileDirSyncOnHost(NewFileDir* d) {
 
 // Every failure is noted for the run-time error report at once, while errno
 // still holds the host's reason.
-int NewFileDirOpen(const Text& dir, NewFileDir* d) {
+int NewFileDirOpen(const Text& dir, NewFileDir* d, DirNames names) {
   errno = 0;
-  int rc = NewFileDirOpenOnHost(dir, d);
+  int rc = NewFileDirOpenOnHost(dir, names, d);
   return NotePathFailure("open directory", dir, rc, errno);
 }
 
@@ -283,9 +286,9 @@ int NewFileDirOpenParent(const Text& dos, NewFileDir* parent) {
 }
 
 int NewFileDirOpenBelow(const NewFileDir& parent, const std::string& host_name,
-                        const Text& dos, NewFileDir* d, bool* link) {
+                        const Text& dos, NewFileDir* d, bool* link, DirNames names) {
   errno = 0;
-  int rc = NewFileDirOpenBelowOnHost(parent, host_name, dos, d, link);
+  int rc = NewFileDirOpenBelowOnHost(parent, host_name, dos, names, d, link);
   return NotePathFailure("open directory", dos, rc, errno);
 }
 
