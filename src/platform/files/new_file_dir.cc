@@ -19,12 +19,13 @@
 #include "platform/dos/dir_listing.h"
 #include "platform/dos/dos_error.h"
 #include "platform/dos/host_error.h"
+#include "platform/dos/host_failure.h"
 #include "platform/dos/host_path.h"
 #include "platform/dos/name_listing.h"
 #include "platform/files/case_twin.h"
 #include "platform/files/node_open.h"
 #include "platform/files/temp_file.h"
-#include "platform/run/host_failure.h"
+#include "platform/run/current_dir.h"
 
 // d holds the directory open as fd, found as host.
 static void Adopt(int fd, const std::string& host, DirNames names, NewFileDir* d) {
@@ -47,6 +48,7 @@ static int NewFileDirOpenOnHost(const Text& dir, DirNames names, NewFileDir* d) 
   d->dos = dir;
   HostPath hp;
   int rc = ResolveDosPath(dir, Resolve::kDirectory, &hp);
+  EndRunIfCwdOnNoDrive(hp);
   if (rc != kDosOk)
     return kPathNotFound;
   int fd = open(hp.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -62,6 +64,7 @@ static int NewFileDirOpenParentOnHost(const Text& dos, NewFileDir* d) {
   d->dos = Text(dos.view().substr(0, cut == std::string_view::npos ? 0 : cut));
   HostPath hp;
   int rc = ResolveDosPath(dos, Resolve::kExisting, &hp);
+  EndRunIfCwdOnNoDrive(hp);
   if (rc != kDosOk)
     return kPathNotFound;
   int fd = open(hp.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
