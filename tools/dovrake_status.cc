@@ -123,10 +123,10 @@ void ReportOutbounds(const Config& cfg, StatusReport* report) {
     PrintDirStart(report, dir, opened, flows.size());
     for (const StatusFlow& flow : flows) {
       FlowReader reader;
-      const bool readable = OpenFlowFile(held, flow, &reader);
-      PrintFlowStart(report, flow, readable);
+      const NotRead not_read = OpenFlowFile(held, flow, &reader);
+      PrintFlowStart(report, flow, not_read);
       StatusLine line;
-      while (readable && NextStatusLine(&reader, &line))
+      while (not_read == NotRead::kNo && NextStatusLine(&reader, &line))
         PrintFlowLine(report, line);
       PrintFlowEnd(report);
     }

@@ -149,15 +149,25 @@ std::string AddressText(uint16_t zone, uint16_t shown_unless, int16_t net, int16
   return s;
 }
 
+// Why the entry name of dir, which the open refused, is not read.
+NotRead WhyNotOpened(const NewFileDir& dir, const SharedName& name) {
+  FileId named;
+  if (NamedFileIdIn(dir, name, &named) != kDosOk)
+    return NotRead::kUnopened;
+  if (S_ISLNK(named.mode))
+    return NotRead::kLink;
+  return S_ISREG(named.mode) ? NotRead::kUnopened : NotRead::kNotRegular;
+}
+
 void ReadMsg(const NewFileDir& dir, const SharedName& name, StatusMsg* m) {
   std::string bytes;
-  const int rc = ReadHead(dir, name, kMsgHeaderSize + kKludgeBytes, &bytes);
-  if (rc != kDosOk) {
-    m->read = rc == kAccessDenied ? MsgRead::kNotRegular : MsgRead::kUnopened;
+  if (ReadHead(dir, name, kMsgHeaderSize + kKludgeBytes, &bytes) != kDosOk) {
+    m->not_read = WhyNotOpened(dir, name);
+    m->complete = false;
     return;
   }
   if (bytes.size() < kMsgHeaderSize) {
-    m->read = MsgRead::kShort;
+    m->complete = false;
     return;
   }
   const auto* raw = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -179,12 +189,19 @@ void ReadMsg(const NewFileDir& dir, const SharedName& name, StatusMsg* m) {
     m->file_exists = AttachedFileExists(Text(m->subject)) ? 1 : 0;
 }
 
-// A link at dir's name, which would lead the reading out of the node.
-bool IsLink(const Text& dos) {
+// Whether a link is at the name of dir, which would lead the reading out of
+// the node; else which directory is there, so that the one opened later can
+// be checked to be the same.
+bool IsLink(StatusDir* dir) {
   HostPath hp;
   struct stat st;
-  return ResolveDosPath(dos, Resolve::kExisting, &hp) == kDosOk && hp.exists &&
-         lstat(hp.Full().c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  if (ResolveDosPath(dir->dir.path, Resolve::kExisting, &hp) != kDosOk || !hp.exists ||
+      lstat(hp.Full().c_str(), &st) != 0)
+    return false;
+  dir->checked = true;
+  dir->dev = static_cast<uint64_t>(st.st_dev);
+  dir->ino = static_cast<uint64_t>(st.st_ino);
+  return S_ISLNK(st.st_mode);
 }
 
 bool Below(const Text& path, const Text& dir) {
@@ -235,13 +252,15 @@ void ListStatusDirs(const Config& cfg, std::vector<StatusDir>* dirs) {
     // below it is anybody's who can write there.
     if (!dirs->empty() && !passed_over.empty() && Below(d.path, passed_over))
       continue;
-    if (!dirs->empty() && IsLink(d.path)) {
+    StatusDir status;
+    status.dir = d;
+    if (!dirs->empty() && IsLink(&status)) {
       std::fprintf(stderr, "dovrake-status: %.*s is a link, passed over\n",
                    static_cast<int>(d.path.size()), d.path.view().data());
       passed_over = d.path;
       continue;
     }
-    dirs->push_back(StatusDir{d, std::string()});
+    dirs->push_back(status);
   }
 }
 
@@ -250,6 +269,15 @@ bool OpenStatusDir(StatusDir* dir, NewFileDir* held, uint16_t own_zone,
   flows->clear();
   if (NewFileDirOpen(dir->dir.path, held) != kDosOk)
     return false;
+  // A link put in the directory's place since it was looked at is not
+  // followed either.
+  struct stat st;
+  if (dir->checked &&
+      (fstat(held->fd, &st) != 0 || static_cast<uint64_t>(st.st_dev) != dir->dev ||
+       static_cast<uint64_t>(st.st_ino) != dir->ino)) {
+    NewFileDirClose(held);
+    return false;
+  }
   dir->host = held->host;
   std::vector<std::string> hosts;
   ListSharedNames(*held, Text("*.?LO"), &hosts);
@@ -269,9 +297,11 @@ bool OpenStatusDir(StatusDir* dir, NewFileDir* held, uint16_t own_zone,
   return true;
 }
 
-bool OpenFlowFile(const NewFileDir& held, const StatusFlow& flow, FlowReader* reader) {
+NotRead OpenFlowFile(const NewFileDir& held, const StatusFlow& flow, FlowReader* reader) {
   FileId opened;
-  return FlowReaderOpenIn(held, flow.name, reader, &opened) == kDosOk;
+  if (FlowReaderOpenIn(held, flow.name, reader, &opened) == kDosOk)
+    return NotRead::kNo;
+  return WhyNotOpened(held, flow.name);
 }
 
 bool NextStatusLine(FlowReader* reader, StatusLine* out) {

@@ -31,20 +31,21 @@
 #include "platform/files/shared_dir.h"
 #include "text/text.h"
 
-// How far a stored message was read.
-enum class MsgRead {
-  kWhole,       // its header, and the kludge lines of its text
-  kShort,       // shorter than a message header
-  kNotRegular,  // no regular file, or a link: not opened
-  kUnopened,    // it cannot be opened (permissions, gone since the listing)
+// Why a file of the node was not read.
+enum class NotRead {
+  kNo,          // it was read
+  kLink,        // a link at its name
+  kNotRegular,  // a FIFO, a device, a directory
+  kUnopened,    // it cannot be opened (its permissions; gone since the listing)
 };
 
 struct StatusMsg {
   long number = 0;
   std::string name;  // as a search shows it: "12.MSG"
-  MsgRead read = MsgRead::kWhole;
-  std::string to;       // "104/56", "1:104/57.3"
-  std::string flavour;  // the flavour word
+  NotRead not_read = NotRead::kNo;
+  bool complete = true;  // false: shorter than a message header, or not read
+  std::string to;        // "104/56", "1:104/57.3"
+  std::string flavour;   // the flavour word
   unsigned attribute = 0;
   std::vector<std::string> attributes;
   bool sent = false;
@@ -62,6 +63,10 @@ void ReadStoredMsgs(const DirText& netmail, long from, std::vector<StatusMsg>* m
 struct StatusDir {
   OutboundDir dir;
   std::string host;  // the host directory, "" when it cannot be opened
+  // The directory found at the name when it was checked for a link.
+  bool checked = false;
+  uint64_t dev = 0;
+  uint64_t ino = 0;
 };
 
 // The configured outbound first, then its point directories and the zone
@@ -87,9 +92,8 @@ struct StatusLine {
   int file_exists = -1;
 };
 
-// Opens the flow file for NextStatusLine; false when it is no regular file
-// or cannot be opened.
-bool OpenFlowFile(const NewFileDir& held, const StatusFlow& flow, FlowReader* reader);
+// Opens the flow file for NextStatusLine, or tells why it is not read.
+NotRead OpenFlowFile(const NewFileDir& held, const StatusFlow& flow, FlowReader* reader);
 // The next line; false at the physical end, where the file is closed.
 bool NextStatusLine(FlowReader* reader, StatusLine* line);
 

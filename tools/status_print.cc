@@ -13,26 +13,26 @@ const char* ExistsWord(int e) {
   return e < 0 ? "-" : (e != 0 ? "there" : "GONE");
 }
 
-const char* NotReadWhy(MsgRead read) {
-  switch (read) {
-    case MsgRead::kShort:
-      return "(shorter than a message header)";
-    case MsgRead::kNotRegular:
+const char* NotReadText(NotRead why) {
+  switch (why) {
+    case NotRead::kLink:
+      return "(not read: a link)";
+    case NotRead::kNotRegular:
       return "(not read: no regular file)";
-    case MsgRead::kUnopened:
+    case NotRead::kUnopened:
       return "(not read: cannot be opened)";
-    case MsgRead::kWhole:
+    case NotRead::kNo:
       break;
   }
-  return "";
+  return "(shorter than a message header)";
 }
 
 void PrintMsgJson(std::FILE* out, const StatusMsg& m) {
   std::fprintf(out, "{\"number\":%ld,\"complete\":%s", m.number,
-               m.read == MsgRead::kWhole ? "true" : "false");
-  if (m.read == MsgRead::kNotRegular || m.read == MsgRead::kUnopened)
+               m.complete ? "true" : "false");
+  if (m.not_read != NotRead::kNo)
     std::fprintf(out, ",\"readable\":false");
-  if (m.read == MsgRead::kWhole) {
+  if (m.complete) {
     std::fprintf(out, ",\"to\":%s,\"flavour\":%s,\"attribute\":%u,\"attributes\":[",
                  Json(m.to).c_str(), Json(m.flavour).c_str(), m.attribute);
     for (std::size_t a = 0; a < m.attributes.size(); ++a)
@@ -46,8 +46,8 @@ void PrintMsgJson(std::FILE* out, const StatusMsg& m) {
 
 void PrintMsgText(std::FILE* out, const StatusMsg& m) {
   const std::string name = Shown(m.name);
-  if (m.read != MsgRead::kWhole) {
-    std::fprintf(out, "  %-9s %s\n", name.c_str(), NotReadWhy(m.read));
+  if (!m.complete) {
+    std::fprintf(out, "  %-9s %s\n", name.c_str(), NotReadText(m.not_read));
     return;
   }
   char attr[8];
@@ -149,18 +149,19 @@ void PrintDirStart(StatusReport* r, const StatusDir& dir, bool readable,
   std::fprintf(r->out, ",\"flow_files\":[");
 }
 
-void PrintFlowStart(StatusReport* r, const StatusFlow& flow, bool readable) {
+void PrintFlowStart(StatusReport* r, const StatusFlow& flow, NotRead not_read) {
   r->lines = 0;
   const std::string name(flow.name.dos.view());
   if (!r->json) {
-    std::fprintf(r->out, "  %s  %s  %s%s\n", Shown(name).c_str(),
+    std::fprintf(r->out, "  %s  %s  %s%s%s\n", Shown(name).c_str(),
                  flow.to.empty() ? "?" : flow.to.c_str(), flow.flavour.c_str(),
-                 readable ? "" : "  (not read: no regular file)");
+                 not_read == NotRead::kNo ? "" : "  ",
+                 not_read == NotRead::kNo ? "" : NotReadText(not_read));
     return;
   }
   std::fprintf(r->out, "%s{\"name\":%s,\"to\":%s,\"flavour\":%s", r->flows++ ? "," : "",
                Json(name).c_str(), Json(flow.to).c_str(), Json(flow.flavour).c_str());
-  if (!readable)
+  if (not_read != NotRead::kNo)
     std::fprintf(r->out, ",\"readable\":false");
   std::fprintf(r->out, ",\"lines\":[");
 }

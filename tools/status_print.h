@@ -45,7 +45,7 @@ void PrintMsgs(StatusReport* r, const std::string& dos, const std::string& host,
                const std::vector<StatusMsg>& msgs);
 void PrintDirStart(StatusReport* r, const StatusDir& dir, bool readable,
                    std::size_t flow_count);
-void PrintFlowStart(StatusReport* r, const StatusFlow& flow, bool readable);
+void PrintFlowStart(StatusReport* r, const StatusFlow& flow, NotRead not_read);
 void PrintFlowLine(StatusReport* r, const StatusLine& line);
 void PrintFlowEnd(StatusReport* r);
 void PrintDirEnd(StatusReport* r);

@@ -86,11 +86,10 @@ TEST(DovrakeStatusHostile, LinksOutOfTheNodeAreNotFollowed) {
         << r.err;
   }
   const RunResult text = RunStatus(d, {});
-  EXPECT_NE(text.out.find("  3.MSG     (not read: no regular file)\n"), std::string::npos)
+  EXPECT_NE(text.out.find("  3.MSG     (not read: a link)\n"), std::string::npos)
       << text.out;
-  EXPECT_NE(
-      text.out.find("  00680038.FLO  104/56  NORMAL  (not read: no regular file)\n"),
-      std::string::npos)
+  EXPECT_NE(text.out.find("  00680038.FLO  104/56  NORMAL  (not read: a link)\n"),
+            std::string::npos)
       << text.out;
   const RunResult json = RunStatus(d, {"--json"});
   EXPECT_NE(json.out.find("{\"number\":3,\"complete\":false,\"readable\":false}"),
@@ -117,8 +116,7 @@ TEST(DovrakeStatusHostile, NothingItOpensCanMakeItWait) {
   EXPECT_FALSE(r.timed_out);
   EXPECT_EQ(r.exit_code, 0) << r.err;
   if (kmsg) {
-    EXPECT_NE(r.out.find("  2.MSG     (not read: no regular file)\n"), std::string::npos)
-        << r.out;
+    EXPECT_NE(r.out.find("  2.MSG     (not read: a link)\n"), std::string::npos) << r.out;
   }
 }
 
