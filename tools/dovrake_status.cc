@@ -31,7 +31,9 @@
 #include "platform/dos/dir_search.h"
 #include "platform/dos/dos_error.h"
 #include "platform/dos/host_path.h"
+#include "platform/run/current_dir.h"
 #include "platform/run/run_control.h"
+#include "platform/run/settings.h"
 #include "status_node.h"
 #include "status_print.h"
 
@@ -139,11 +141,7 @@ void ReportOutbounds(const Config& cfg, StatusReport* report) {
 
 int main(int argc, char** argv) {
   const Options o = ParseOptions(argc, argv);
-  // The platform takes no parameters of ours: the configuration file is
-  // found by name as dovrake finds its own.
-  char arg0[] = "dovrake-status";
-  char* no_args[] = {arg0, nullptr};
-  InitPlatform(1, no_args);
+  InitPlatform(ReadSettings());
 
   // 1. The report gets standard output to itself; the program's console is
   //    pointed at standard error.

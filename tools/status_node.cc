@@ -21,6 +21,7 @@
 #include "platform/dos/host_path.h"
 #include "platform/files/shared_file.h"
 #include "platform/files/text_file.h"
+#include "platform/run/current_dir.h"
 #include "text/text_utils.h"
 
 namespace {
