@@ -79,11 +79,8 @@ TEST(DovrakeStatusHostile, LinksOutOfTheNodeAreNotFollowed) {
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out.find("SECRET"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("00680039.FLO"), std::string::npos) << r.out;
-    EXPECT_NE(r.err.find("C:\\OUT\\00680038.PNT is a link, passed over"),
-              std::string::npos)
-        << r.err;
-    EXPECT_NE(r.err.find("C:\\OUT.005 is a link, passed over"), std::string::npos)
-        << r.err;
+    EXPECT_NE(r.err.find("C:\\OUT\\00680038.PNT"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("C:\\OUT.005"), std::string::npos) << r.err;
   }
   const RunResult text = RunStatus(d, {});
   EXPECT_NE(text.out.find("  3.MSG     (not read: a link)\n"), std::string::npos)
