@@ -34,6 +34,7 @@
 #include "platform/run/run_control.h"
 #include "platform/run/run_error.h"
 #include "platform/run/run_log.h"
+#include "platform/run/settings.h"
 #include "text/text_utils.h"
 
 namespace {
@@ -276,48 +277,91 @@ ConfigProblem OwnAddressProblem(const Config& cfg) {
   return p;
 }
 
+namespace {
+
+// Where a read of the file failed: the DOS error and the step's code site.
+struct LinesRead {
+  int err = kDosOk;
+  uint32_t site = 0;
+};
+
+// Applies every line of the open file f to *cfg, one after the other, up to
+// its end or the first failure to read. After each line, check(test, note,
+// number) is called before the next line is read: test for a line that names
+// a directory, note for what the line does not do, number the line's.
+template <typename DirCheck>
+LinesRead ApplyLines(TextFile* f, Config* cfg, MissingKeywords* missing, DirCheck check) {
+  for (int number = 1;; ++number) {
+    bool eof = false;
+    int err = TextEof(f, &eof);
+    if (err != kDosOk)
+      return LinesRead{err, kSiteConfigEof};
+    if (eof)
+      return LinesRead{};
+    Text line;
+    err = TextReadLine(f, &line);
+    if (err != kDosOk)
+      return LinesRead{err, kSiteConfigReadLine};
+    ConfigLineNote note;
+    const DirTest test = ApplyConfigLine(line, cfg, missing, &note);
+    check(test, note, number);
+  }
+}
+
+}  // namespace
+
+bool FindConfigFile(const Text& name, DirText* config_path) {
+  if (FileExists(name)) {
+    *config_path = name;
+    return true;
+  }
+  *config_path = PathSearch(name, GetEnvVar(Text("PATH")));
+  return !config_path->empty();
+}
+
+int ReadConfigLines(Config* cfg, MissingKeywords* missing) {
+  TextFile f;
+  const int err = TextOpenRead(cfg->ConfigPath, &f);
+  if (err != kDosOk)
+    return err;
+  const LinesRead read =
+      ApplyLines(&f, cfg, missing, [](DirTest, const ConfigLineNote&, int) {});
+  const int closed = TextClose(&f);
+  return read.err != kDosOk ? read.err : closed;
+}
+
 void ReadConfig(Config* cfg) {
   MissingKeywords missing;
-  int line_number = 0;
   TextFile f;
   int err = TextOpenRead(cfg->ConfigPath, &f);
   if (err != kDosOk)
     RunError(err, kSiteConfigOpen);
-  for (;;) {
-    bool eof = false;
-    err = TextEof(&f, &eof);
-    if (err != kDosOk)
-      RunError(err, kSiteConfigEof);
-    if (eof)
-      break;
-    Text line;
-    err = TextReadLine(&f, &line);
-    if (err != kDosOk)
-      RunError(err, kSiteConfigReadLine);
-    ++line_number;
-
-    ConfigLineNote note;
-    const DirTest test = ApplyConfigLine(line, cfg, &missing, &note);
-    if (note.kind != LineNote::kNone)
-      WriteDiagnostic(
-          ConfigNoteLine(note, UpperCase(cfg->ConfigPath).view(), line_number));
-    switch (test) {
-      case DirTest::kNetMail:
-        if (!FileExists(cfg->NetMailDir)) {
-          StopForMissingDir(*cfg, &f, "*** WARNING:  NetMail directory does not exist.",
-                            "NetMail directory", cfg->NetMailDir);
+  const LinesRead read = ApplyLines(
+      &f, cfg, &missing, [cfg, &f](DirTest test, const ConfigLineNote& note, int number) {
+        if (note.kind != LineNote::kNone)
+          WriteDiagnostic(
+              ConfigNoteLine(note, UpperCase(cfg->ConfigPath).view(), number));
+        switch (test) {
+          case DirTest::kNetMail:
+            if (!FileExists(cfg->NetMailDir)) {
+              StopForMissingDir(*cfg, &f,
+                                "*** WARNING:  NetMail directory does not exist.",
+                                "NetMail directory", cfg->NetMailDir);
+            }
+            break;
+          case DirTest::kOutbound:
+            if (!FileExists(cfg->OutboundDir)) {
+              StopForMissingDir(*cfg, &f,
+                                "*** WARNING:  OutBound directory does not exist.",
+                                "OutBound directory", cfg->OutboundDir);
+            }
+            break;
+          case DirTest::kNone:
+            break;
         }
-        break;
-      case DirTest::kOutbound:
-        if (!FileExists(cfg->OutboundDir)) {
-          StopForMissingDir(*cfg, &f, "*** WARNING:  OutBound directory does not exist.",
-                            "OutBound directory", cfg->OutboundDir);
-        }
-        break;
-      case DirTest::kNone:
-        break;
-    }
-  }
+      });
+  if (read.err != kDosOk)
+    RunError(read.err, read.site);
   CloseConfig(&f, kSiteConfigClose);
   // The whole file is read, so the log it names (if any) is known: the lines
   // held until now go there, and so do the stops below.

@@ -58,6 +58,7 @@ constexpr uint32_t kSiteFlowPhysicalEnd = CodeSite(0x4100, 0x0131);
 constexpr uint32_t kSiteFlowClose = CodeSite(0x4100, 0x01C8);
 constexpr uint32_t kSiteFlowSyncNetMail = CodeSite(0x4100, 0x01DA);
 constexpr uint32_t kSiteFlowCheck = CodeSite(0x4100, 0x01F4);
+constexpr uint32_t kSiteFlowKeepLate = CodeSite(0x4100, 0x0215);
 
 // 4110: the busy flags (one that cannot be made is no run-time error: its
 // node's flow files are passed over).
