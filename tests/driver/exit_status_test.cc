@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -232,6 +233,38 @@ TEST(ExitStatus, EachStopHasItsStatusWhenStrictAndTheConsoleStaysTheSame) {
       EXPECT_NE(plain.err.find(WithRoot(c.err, plain_drive.root())), std::string::npos)
           << plain.err;
     }
+  }
+}
+
+// A run of any command that completes without a warning leaves standard
+// error empty, so that cron mails nothing: WK.CFG found along PATH after no
+// DOVRAKE.CFG included.
+TEST(ExitStatus, ACompletedRunWritesNothingOnStandardError) {
+  const std::vector<std::vector<std::string>> commands = {
+      {},
+      {"SEND", "2:280/2", "X.ZIP", "WITH", "NOTE.TXT"},
+      {"GET", "2:280/2", "A.ZIP", "B.ZIP"},
+      {"POLL", "2:280/3"},
+      {"BOMB", "HUBS", "X.ZIP"},
+      {"CLEANUP"},
+  };
+  for (const std::vector<std::string>& args : commands) {
+    SCOPED_TRACE(args.empty() ? "conversion" : args[0]);
+    TempDrive d;
+    Node(d);
+    d.MakeDir("UTIL");
+    ASSERT_EQ(std::rename(d.Host("DOVRAKE.CFG").c_str(), d.Host("UTIL/WK.CFG").c_str()),
+              0);
+    d.Write("NOTE.TXT", Crlf({"Hello"}));
+    d.Write("BOMB.LST", Crlf({"BOMB_TAG HUBS", "2:280/4 Joe Hub CRASH"}));
+    d.Write("OUT/01180005.FLO", Crlf({"C:\\X.ZIP"}));
+    d.Write("OUT/01180005.SU0", "sent");
+    RunOptions opt = kStrict;
+    opt.path_dirs = {"UTIL"};
+    const RunResult r = RunDovrake(d, args, opt);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_NE(r.out.find("Elapsed Time... "), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "");
   }
 }
 
