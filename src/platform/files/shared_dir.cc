@@ -173,8 +173,9 @@ int EraseIn(NewFileDir* dir, const SharedName& name, const FileId& named) {
 
 // What EraseIn and the host would say to erasing the file id from dir now,
 // without erasing it: the layer's own refusal (errno 0), or the host's
-// (write permission on the directory, a read-only file system, another
-// user's file in a sticky directory).
+// (write permission on the directory, a read-only file system). One call on
+// the host; what it cannot tell (another user's file in a sticky directory,
+// an immutable file) the erase itself finds.
 int ErasableIn(const NewFileDir& dir, const FileId& id, int* saved_errno) {
   *saved_errno = 0;
   const mode_t mode = static_cast<mode_t>(id.mode);
@@ -183,14 +184,6 @@ int ErasableIn(const NewFileDir& dir, const FileId& id, int* saved_errno) {
   if (faccessat(dir.fd, ".", W_OK | X_OK, AT_EACCESS) != 0) {
     *saved_errno = errno;
     return DosErrorFromErrno(errno);
-  }
-  struct stat st;
-  if (fstat(dir.fd, &st) == 0 && (st.st_mode & S_ISVTX) != 0) {
-    const uid_t me = geteuid();
-    if (me != 0 && me != st.st_uid && me != static_cast<uid_t>(id.uid)) {
-      *saved_errno = EPERM;
-      return kAccessDenied;
-    }
   }
   return kDosOk;
 }

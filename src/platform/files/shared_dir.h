@@ -92,8 +92,9 @@ int EraseSharedFile(NewFileDir* dir, const SharedName& name, const FileId& named
 // Whether EraseSharedFile could erase the entry name, which is the file id
 // (as opened), now: kDosOk, or kAccessDenied, noted with its reason (a
 // read-only file; a directory the run may not change, or one on a read-only
-// file system; another user's file in a sticky directory). Erases nothing,
-// so a file that cannot be erased can be left before anything is made of it.
+// file system). Erases nothing, so a file that cannot be erased can be left
+// before anything is made of it; what only the erase can find (another
+// user's file in a sticky directory) it finds then.
 int SharedFileErasableIn(const NewFileDir& dir, const SharedName& name, const FileId& id);
 
 // NewFileCommitErasedOnExit for name in dir: kFileExists when an entry of
