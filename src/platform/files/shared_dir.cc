@@ -13,6 +13,7 @@
 #include "platform/dos/dos_error.h"
 #include "platform/dos/host_error.h"
 #include "platform/dos/host_failure.h"
+#include "platform/files/regular_file.h"
 #include "platform/files/temp_file.h"
 #include "platform/run/exit_cleanup.h"
 
@@ -52,18 +53,10 @@ void Reset(TextFile* f) {
 int OpenIn(const NewFileDir& dir, const SharedName& name, TextFile* f, FileId* opened) {
   Reset(f);
   *opened = FileId();
-  const int fd = openat(dir.fd, name.host.c_str(),
-                        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0)
-    return errno == ELOOP
-               ? kAccessDenied
-               : (IsGoneErrno(errno) ? kFileNotFound : DosErrorFromErrno(errno));
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return kAccessDenied;
-  }
-  f->fd = fd;
+  const int rc = OpenRegularAt(dir.fd, name.host.c_str(), &f->fd, &st);
+  if (rc != kDosOk)
+    return rc;
   f->short_read_ends = true;
   opened->dev = static_cast<uint64_t>(st.st_dev);
   opened->ino = static_cast<uint64_t>(st.st_ino);
