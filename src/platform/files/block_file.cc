@@ -303,7 +303,7 @@ int Erase(const Text& path) {
     return DosErrorFromErrno(errno);
   NoteNameRemoved(change, hp.name);
   // Whoever makes this name next must not lose it when this run ends.
-  ForgetEraseOnExit(host);
+  ForgetOnExit(AT_FDCWD, host);
   return kDosOk;
 }
 

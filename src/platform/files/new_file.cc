@@ -91,7 +91,7 @@ int Commit(NewFile* nf, const Text& path, bool erase_on_exit) {
       return DosErrorFromErrno(err);
     if (err == 0) {
       if (erase_on_exit)
-        RegisterEraseOnExit(final_host);
+        RemoveOnExit(AT_FDCWD, final_host);
       NoteNameAdded(change, hp.name);
       rc = BlockClose(&nf->file);
       return rc == kFileNotOpen ? kDosOk : rc;
@@ -117,7 +117,7 @@ int Commit(NewFile* nf, const Text& path, bool erase_on_exit) {
     renamed = true;
   }
   if (erase_on_exit)
-    RegisterEraseOnExit(final_host);
+    RemoveOnExit(AT_FDCWD, final_host);
   NoteNameAdded(change, hp.name);
   std::string temp_dir = temp.substr(0, temp.rfind('/'));
   if (temp_dir.empty())
@@ -126,7 +126,7 @@ int Commit(NewFile* nf, const Text& path, bool erase_on_exit) {
   if (!renamed)
     unlink(temp.c_str());
   NoteNameRemoved(temp_change, temp.substr(temp.rfind('/') + 1));
-  ForgetTempFile(temp);
+  ForgetOnExit(AT_FDCWD, temp);
   nf->host_temp[0] = '\0';
   rc = BlockClose(&nf->file);
   return rc == kFileNotOpen ? kDosOk : rc;
@@ -154,7 +154,7 @@ void NewFileAbandon(NewFile* nf) {
   DirChange change = BeginDirChange(temp_dir);
   if (unlink(temp.c_str()) == 0)
     NoteNameRemoved(change, temp.substr(temp.rfind('/') + 1));
-  ForgetTempFile(temp);
+  ForgetOnExit(AT_FDCWD, temp);
   nf->host_temp[0] = '\0';
 }
 
@@ -164,7 +164,7 @@ void KeepOnExit(const Text& path) {
   EndRunIfCwdOnNoDrive(hp);
   if (rc != kDosOk || hp.name.empty())
     return;
-  ForgetEraseOnExit(hp.Full());
+  ForgetOnExit(AT_FDCWD, hp.Full());
 }
 
 static int SyncDirectoryOnHost(const Text& dir) {

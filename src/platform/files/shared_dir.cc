@@ -140,7 +140,7 @@ int CommitOwned(NewFileDir* dir, NewFile* nf, const Text& name) {
     return DosErrorFromErrno(err);
   // 2. Ours until it is erased: every way out of the run removes it, in
   //    this directory wherever it has gone.
-  RegisterEraseOnExitAt(dir->fd, host_name);
+  RemoveOnExit(dir->fd, host_name);
   ForgetHeldListing(dir);
   NewFileDirNoteAdded(dir, host_name);
   const int rc = BlockClose(&nf->file);
@@ -153,9 +153,9 @@ int EraseOwned(NewFileDir* dir, const Text& name) {
   // Gone or erased, it is no longer ours to remove; one made by path on a
   // host without unnamed files was registered by its path.
   if (rc == kDosOk || rc == kFileNotFound) {
-    ForgetEraseOnExitAt(dir->fd, host_name);
+    ForgetOnExit(dir->fd, host_name);
     if (!UnnamedFilesUsable())
-      ForgetEraseOnExit(JoinHost(dir->host, host_name));
+      ForgetOnExit(AT_FDCWD, JoinHost(dir->host, host_name));
   }
   return rc;
 }

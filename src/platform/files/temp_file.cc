@@ -69,14 +69,14 @@ int OpenNamedTemp(const std::string& host_dir, const DirChange* known, TempFile*
     if (host.size() >= sizeof nf->host_temp)
       return kPathNotFound;
     // Registered before it exists, so no way out can leave it behind.
-    if (!RegisterTempFile(host))
+    if (!RemoveOnExit(AT_FDCWD, host))
       return kAccessDenied;
     DirChange change =
         known != nullptr && attempt == 0 ? *known : BeginDirChange(host_dir);
     int fd = open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
       int err = errno;
-      ForgetTempFile(host);
+      ForgetOnExit(AT_FDCWD, host);
       if (err == EEXIST)
         continue;
       return DosErrorFromErrno(err);
