@@ -106,22 +106,10 @@ int EraseIn(NewFileDir* dir, const SharedName& name, const FileId& named) {
   return Unlink(dir, name.host);
 }
 
-// The commit of a file that the host cannot link unnamed: by its path, as
-// NewFileCommitErasedOnExit makes it.
-int CommitByPath(NewFileDir* dir, NewFile* nf, const Text& name,
-                 const std::string& host_name) {
-  const int rc = NewFileCommitErasedOnExit(nf, PathIn(*dir, name));
-  if (rc == kDosOk)
-    NewFileDirNoteAdded(dir, host_name);
-  return rc;
-}
-
 int CommitOwned(NewFileDir* dir, NewFile* nf, const Text& name) {
   if (nf->file.fd < 0)
     return kFileNotOpen;
   const std::string host_name = OwnedHostName(*dir, name);
-  if (nf->host_temp[0] != '\0')
-    return CommitByPath(dir, nf, name, host_name);
   const std::string upper = UpperName(host_name);
   if (upper == "CON" || upper == "NUL")
     return kAccessDenied;
@@ -129,34 +117,24 @@ int CommitOwned(NewFileDir* dir, NewFile* nf, const Text& name) {
   //    very spelling, and gives the complete file its name in one step.
   if (NewFileDirTwinNow(dir, host_name))
     return kFileExists;
-  int err = LinkUnnamed(nf->file.fd, dir->fd, host_name.c_str());
-  if (err == EEXIST)
-    return kFileExists;
-  if (err != 0 && IsLinkFailureToRetryByRename(err)) {
-    const int rc = ToNamedTemp(nf, dir->host);
-    return rc != kDosOk ? rc : CommitByPath(dir, nf, name, host_name);
-  }
-  if (err != 0)
-    return DosErrorFromErrno(err);
+  int rc = CommitTempAt(nf, dir->fd, dir->host, host_name.c_str());
+  if (rc != kDosOk)
+    return rc;
   // 2. Ours until it is erased: every way out of the run removes it, in
   //    this directory wherever it has gone.
   RemoveOnExit(dir->fd, host_name);
   ForgetHeldListing(dir);
   NewFileDirNoteAdded(dir, host_name);
-  const int rc = BlockClose(&nf->file);
+  rc = BlockClose(&nf->file);
   return rc == kFileNotOpen ? kDosOk : rc;
 }
 
 int EraseOwned(NewFileDir* dir, const Text& name) {
   const std::string host_name = OwnedHostName(*dir, name);
   const int rc = Unlink(dir, host_name);
-  // Gone or erased, it is no longer ours to remove; one made by path on a
-  // host without unnamed files was registered by its path.
-  if (rc == kDosOk || rc == kFileNotFound) {
+  // Gone or erased, it is no longer ours to remove.
+  if (rc == kDosOk || rc == kFileNotFound)
     ForgetOnExit(dir->fd, host_name);
-    if (!UnnamedFilesUsable())
-      ForgetOnExit(AT_FDCWD, JoinHost(dir->host, host_name));
-  }
   return rc;
 }
 

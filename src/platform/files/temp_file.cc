@@ -134,6 +134,47 @@ int ToNamedTemp(TempFile* nf, const std::string& host_dir) {
   return rc;
 }
 
+int CommitTempAt(TempFile* nf, int dir_fd, const std::string& host_dir,
+                 const char* name) {
+  // 1. An unnamed file: linked, unless the file system cannot link it.
+  if (nf->host_temp[0] == '\0') {
+    const int err = LinkUnnamed(nf->file.fd, dir_fd, name);
+    if (err == EEXIST)
+      return kFileExists;
+    if (err == 0)
+      return kDosOk;
+    if (!IsLinkFailureToRetryByRename(err))
+      return DosErrorFromErrno(err);
+    const int rc = ToNamedTemp(nf, host_dir);
+    if (rc != kDosOk)
+      return rc;
+  }
+  // 2. A named one: linked, or renamed where the file system has no hard
+  //    links; neither replaces an entry.
+  const std::string temp = nf->host_temp;
+  bool renamed = false;
+  if (linkat(AT_FDCWD, temp.c_str(), dir_fd, name, 0) != 0) {
+    const int err = errno;
+    if (err == EEXIST)
+      return kFileExists;
+    if (!IsLinkFailureToRetryByRename(err))
+      return DosErrorFromErrno(err);
+    if (renameat2(AT_FDCWD, temp.c_str(), dir_fd, name, RENAME_NOREPLACE) != 0)
+      return errno == EEXIST ? kFileExists : DosErrorFromErrno(errno);
+    renamed = true;
+  }
+  // 3. The temporary name goes.
+  const std::size_t slash = temp.rfind('/');
+  const std::string temp_dir = slash == 0 ? std::string("/") : temp.substr(0, slash);
+  DirChange change = BeginDirChange(temp_dir);
+  if (!renamed)
+    unlink(temp.c_str());
+  NoteNameRemoved(change, temp.substr(slash + 1));
+  ForgetOnExit(AT_FDCWD, temp);
+  nf->host_temp[0] = '\0';
+  return kDosOk;
+}
+
 TempFileModes& RunTempFileModes() {
   return g_modes;
 }
