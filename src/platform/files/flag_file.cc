@@ -13,7 +13,7 @@
 
 #include "platform/dos/dos_error.h"
 #include "platform/dos/host_error.h"
-#include "platform/files/regular_file.h"
+#include "platform/files/node_open.h"
 
 namespace {
 
@@ -37,9 +37,9 @@ int FlagOpenIn(const NewFileDir& dir, const Text& name, FlagFile* flag) {
     return kFileNotFound;
   int fd = -1;
   struct stat st;
-  const int rc = OpenRegularAt(dir.fd, flag->name.host.c_str(), &fd, &st);
-  if (rc != kDosOk)
-    return rc;
+  const NodeOpen got = NodeOpenFile(dir.fd, flag->name.host.c_str(), O_RDONLY, &fd, &st);
+  if (got != NodeOpen::kOpened)
+    return NodeOpenDosError(got);
   flag->fd = fd;
   flag->dev = static_cast<uint64_t>(st.st_dev);
   flag->ino = static_cast<uint64_t>(st.st_ino);

@@ -12,7 +12,7 @@
 #include "platform/dos/host_error.h"
 #include "platform/dos/host_failure.h"
 #include "platform/dos/host_path.h"
-#include "platform/files/regular_file.h"
+#include "platform/files/node_open.h"
 #include "platform/run/current_dir.h"
 
 namespace {
@@ -25,7 +25,8 @@ int OpenRegular(const Text& path, TextFile* f) {
   if (rc != kDosOk)
     return rc;
   struct stat st;
-  return OpenRegularAt(AT_FDCWD, hp.Full().c_str(), &f->fd, &st);
+  const NodeOpen got = NodeOpenFile(AT_FDCWD, hp.Full().c_str(), O_RDONLY, &f->fd, &st);
+  return got == NodeOpen::kOpened ? kDosOk : NodeOpenDosError(got);
 }
 
 }  // namespace
