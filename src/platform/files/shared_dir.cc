@@ -182,16 +182,17 @@ int EraseOwned(NewFileDir* dir, const Text& name) {
 
 }  // namespace
 
-void ListSharedNames(const NewFileDir& dir, const Text& pattern,
-                     std::vector<std::string>* hosts) {
+int ListSharedNames(const NewFileDir& dir, const Text& pattern,
+                    std::vector<std::string>* hosts) {
   hosts->clear();
   if (dir.fd < 0)
-    return;
+    return kPathNotFound;
   DirSearch search;
   DirSearchStartNamesAt(dir.fd, dir.host, pattern.view(), 0, &search);
   DirEntry entry;
   while (DirSearchNext(&search, &entry))
     hosts->emplace_back(DirSearchHostName(search));
+  return search.failed;
 }
 
 void ListSharedDirNames(const NewFileDir& dir, const Text& pattern,
