@@ -228,7 +228,11 @@ void StrikeListedBundles(std::size_t dir, BundleList* list) {
   std::vector<std::string> hosts;
   // FIFOs and devices too, which an ordinary search leaves out: what one
   // under a flow file's name would list cannot be read, so it stops the run.
-  ListSharedNames(held, Text("*.?LO"), &hosts, kAttrSystem);
+  const int rc = ListSharedNames(held, Text("*.?LO"), &hosts, kAttrSystem);
+  // A directory that cannot be read is no empty one: what its flow files
+  // list would be cut.
+  if (rc != kDosOk)
+    RunError(rc, kSiteCleanupFlowList);
   for (const std::string& host : hosts)
     CheckFlowFile(held, SharedNameOfHost(host), list);
   NewFileDirClose(&held);

@@ -52,9 +52,10 @@ struct SharedName {
 // or a wildcard pattern, ordinary files only, and with mask kAttrSystem
 // FIFOs, sockets and devices too) finds, in the order of the search: one
 // look at the directory, and a read of it when it has changed since it was
-// last read.
-void ListSharedNames(const NewFileDir& dir, const Text& pattern,
-                     std::vector<std::string>* hosts, uint8_t mask = 0);
+// last read. kDosOk, or the error that kept the directory from being read
+// (the names found before it are given).
+int ListSharedNames(const NewFileDir& dir, const Text& pattern,
+                    std::vector<std::string>* hosts, uint8_t mask = 0);
 // The same for the directories of dir, links to directories among them
 // (which NewFileDirOpenBelow refuses).
 void ListSharedDirNames(const NewFileDir& dir, const Text& pattern,
