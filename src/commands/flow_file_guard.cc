@@ -141,6 +141,8 @@ bool WriteKept(const NewFileDir& dir, const SharedName& flow, FlowReader* reader
 FlowOutcome OpenRefused(const NewFileDir& dir, const SharedName& flow, int rc) {
   if (rc != kAccessDenied)
     return kFlowUnreadable;
+  // A copy: the look below notes its own failure over it.
+  // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
   const HostFailure refused = LastHostFailure();
   FileId named;
   const bool regular =
@@ -150,13 +152,12 @@ FlowOutcome OpenRefused(const NewFileDir& dir, const SharedName& flow, int rc) {
 }
 
 // The messages of the lines read before a read failed stay and outlast a
-// crash: converting the file again finds them as duplicates.
+// crash: converting the file again finds them as duplicates. The read's
+// failure stays the one noted (the flush notes only one that ends the run).
 FlowOutcome ReadFailed(FlowReader* reader, MsgWriter* writer) {
-  const HostFailure failed = LastHostFailure();
   const int rc = SyncWrittenMsgs(writer);
   if (rc != kDosOk)
     RunError(rc, kSiteFlowSyncNetMail);
-  NoteHostFailure(failed);
   Close(reader);
   return kFlowUnreadable;
 }
