@@ -36,15 +36,6 @@ std::string CleanupOutput(const std::vector<std::string>& truncated) {
   return s + FinishText();
 }
 
-// Makes the file at host_path last modified seconds ago.
-void SetAge(const std::string& host_path, int seconds) {
-  struct timespec times[2];
-  clock_gettime(CLOCK_REALTIME, &times[0]);
-  times[0].tv_sec -= seconds;
-  times[1] = times[0];
-  ASSERT_EQ(utimensat(AT_FDCWD, host_path.c_str(), times, 0), 0);
-}
-
 std::string HostSize(const TempDrive& d, const std::string& rel) {
   return std::to_string(std::filesystem::file_size(d.Host(rel)));
 }
