@@ -43,6 +43,9 @@ static int NewFileDirOpenOnHost(const Text& dir, NewFileDir* d) {
     const auto type = static_cast<uint32_t>(fs.f_type);
     d->writes_back = type != TMPFS_MAGIC && type != RAMFS_MAGIC;
   }
+  // What a killed run left goes before the names are read.
+  if (RemoveDeadTempFiles(fd))
+    ForgetListing(d->host);
   WatchedNamesOpen(fd, &d->names);
   return kDosOk;
 }

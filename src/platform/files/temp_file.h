@@ -48,4 +48,11 @@ bool IsLinkFailureToRetryByRename(int err);
 // temporary file in host_dir, flushed, and closes the unnamed one.
 int ToNamedTemp(TempFile* nf, const std::string& host_dir);
 
+// Removes the hidden temporary files that runs killed before they could
+// remove them have left in the directory dir_fd: the regular files named
+// .dovrake-PID-N.tmp or .dovrake-PID-rN.tmp whose process PID no longer
+// runs on this host. A link of such a name, or a failed removal, is left.
+// True when anything was removed.
+bool RemoveDeadTempFiles(int dir_fd);
+
 #endif  // DOVRAKE_PLATFORM_FILES_TEMP_FILE_H_
