@@ -4,10 +4,11 @@
 
 #include "platform/dos/dir_search.h"
 #include "platform/dos/dos_error.h"
+#include "platform/dos/failure_record.h"
 #include "platform/files/block_file.h"
 #include "platform/run/console.h"
+#include "platform/run/current_dir.h"
 #include "platform/run/diagnostic.h"
-#include "platform/run/host_failure.h"
 #include "platform/run/run_control.h"
 #include "platform/run/run_error.h"
 #include "text/text_utils.h"

@@ -2,11 +2,11 @@
 // as LOCK_WAIT allows.
 #include "driver/netmail_lock.h"
 
+#include "platform/dos/failure_record.h"
 #include "platform/files/dir_lock.h"
 #include "platform/run/console.h"
 #include "platform/run/diagnostic.h"
-#include "platform/run/exit_status.h"
-#include "platform/run/host_failure.h"
+#include "platform/run/end_stop.h"
 #include "text/text_utils.h"
 
 namespace {

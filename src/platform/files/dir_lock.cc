@@ -20,7 +20,8 @@
 #include "platform/dos/dos_error.h"
 #include "platform/dos/host_error.h"
 #include "platform/dos/host_path.h"
-#include "platform/run/host_failure.h"
+#include "platform/dos/host_failure.h"
+#include "platform/run/current_dir.h"
 
 namespace {
 
@@ -88,7 +89,8 @@ void NoteNoLock(const Text& dir, const HostPath& hp, int err) {
 DirLockResult DirLockTry(const Text& dir) {
   HostPath hp;
   errno = 0;
-  int rc = ResolveDosPath(dir, Resolve::kDirectory, &hp);
+  const int rc = ResolveDosPath(dir, Resolve::kDirectory, &hp);
+  EndRunIfCwdOnNoDrive(hp);
   if (rc != kDosOk) {
     NotePathFailure("lock", dir, rc, errno);
     return kDirLockUnavailable;
@@ -161,4 +163,10 @@ uint32_t DirLockHolder() {
       return static_cast<uint32_t>(pid);
   }
   return 0;
+}
+
+void DirLockRelease() {
+  if (g_lock_fd >= 0)
+    close(g_lock_fd);
+  g_lock_fd = -1;
 }

@@ -44,4 +44,8 @@ bool DirLockWait(int32_t seconds);
 // /proc/locks); 0 where it does not.
 uint32_t DirLockHolder();
 
+// Gives the lock up (for a test that starts the run over; a run keeps it to
+// the end).
+void DirLockRelease();
+
 #endif  // DOVRAKE_PLATFORM_FILES_DIR_LOCK_H_
