@@ -30,8 +30,8 @@ namespace {
 int g_lock_fd = -1;
 
 // Ends a blocked flock with EINTR when the wait's time is up. Installed
-// without SA_RESTART, and left installed, so that a tick still pending after
-// the wait is harmless.
+// without SA_RESTART for the wait only; afterwards the signal is ignored, so
+// that a tick still pending cannot break off a later call.
 void OnWaitTick(int) {}
 
 bool Passed(const struct timespec& deadline) {
@@ -139,6 +139,7 @@ bool DirLockWait(int32_t seconds) {
     return WaitPolled(g_lock_fd, deadline);
   const bool held = WaitQueued(g_lock_fd, deadline, seconds, timer);
   timer_delete(timer);
+  signal(SIGRTMIN, SIG_IGN);
   return held;
 }
 
