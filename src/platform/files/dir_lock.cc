@@ -19,8 +19,8 @@
 
 #include "platform/dos/dos_error.h"
 #include "platform/dos/host_error.h"
-#include "platform/dos/host_path.h"
 #include "platform/dos/host_failure.h"
+#include "platform/dos/host_path.h"
 #include "platform/run/current_dir.h"
 
 namespace {
@@ -47,7 +47,7 @@ bool Passed(const struct timespec& deadline) {
 bool WaitQueued(int fd, const struct timespec& deadline, int32_t seconds, timer_t timer) {
   struct itimerspec when = {};
   when.it_value.tv_sec = seconds;
-  when.it_interval.tv_nsec = 200 * 1000 * 1000;
+  when.it_interval.tv_nsec = 200000000L;  // a fifth of a second
   if (timer_settime(timer, 0, &when, nullptr) != 0)
     return false;
   for (;;) {
@@ -67,7 +67,7 @@ bool WaitPolled(int fd, const struct timespec& deadline) {
       return false;
     if (Passed(deadline))
       return false;
-    struct timespec tenth = {0, 100 * 1000 * 1000};
+    struct timespec tenth = {0, 100000000L};
     nanosleep(&tenth, nullptr);
   }
 }
