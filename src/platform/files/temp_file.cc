@@ -78,12 +78,13 @@ bool TempFilePid(std::string_view name, uint32_t* pid) {
 
 }  // namespace
 
-bool RemoveDeadTempFiles(int dir_fd) {
+void RemoveDeadTempFiles(int dir_fd, std::vector<std::string>* removed) {
   // 1. The names first, judged once the read is closed: removing entries
   //    while a read of the directory is open may skip others.
+  removed->clear();
   DIR* d = OpenDirEntries(dir_fd, std::string());
   if (d == nullptr)
-    return false;
+    return;
   std::vector<std::string> left;
   const uint32_t own = CurrentProcessId();
   while (const struct dirent* e = readdir(d)) {
@@ -94,7 +95,6 @@ bool RemoveDeadTempFiles(int dir_fd) {
   closedir(d);
   // 2. A file whose process runs (a second run at work) stays; so does one
   //    that is no regular file, which no run of ours made.
-  bool removed = false;
   for (const std::string& name : left) {
     uint32_t pid = 0;
     TempFilePid(name, &pid);
@@ -104,9 +104,8 @@ bool RemoveDeadTempFiles(int dir_fd) {
         !S_ISREG(st.st_mode))
       continue;
     if (unlinkat(dir_fd, name.c_str(), 0) == 0)
-      removed = true;
+      removed->push_back(name);
   }
-  return removed;
 }
 
 bool UnnamedFilesUsable() {

@@ -158,9 +158,9 @@ std::string DeadPid() {
 }
 
 // The hidden files that a killed run leaves (a message's named temporary
-// file, a flow file's replacement) go when the next run holds the directory;
-// those of a run still at work, and anything else, stay.
-TEST_F(NewFileTest, HoldingADirectoryRemovesTheTempFilesOfRunsThatAreGone) {
+// file, a flow file's replacement) go when the next run holds the directory
+// to write in it; those of a run still at work, and anything else, stay.
+TEST_F(NewFileTest, TheTempFilesOfRunsThatAreGoneAreRemoved) {
   const std::string dead = DeadPid();
   const std::string live = std::to_string(getppid());
   const std::vector<std::string> gone = {".dovrake-" + dead + "-0.tmp",
@@ -187,6 +187,11 @@ TEST_F(NewFileTest, HoldingADirectoryRemovesTheTempFilesOfRunsThatAreGone) {
   }
   NewFileDir dir;
   ASSERT_EQ(NewFileDirOpen(Text("C:\\NETMAIL"), &dir), 0);
+  // Held only (as dovrake-status holds it), the directory stays as it is.
+  EXPECT_EQ(d_.List("NETMAIL").size(), gone.size() + kept.size());
+  NewFileDirRemoveLeftTemps(&dir);
+  for (const std::string& name : gone)
+    EXPECT_FALSE(NewFileDirHas(dir, Text(name))) << name;
   std::vector<std::string> want = kept;
   std::sort(want.begin(), want.end());
   EXPECT_EQ(d_.List("NETMAIL"), want);
