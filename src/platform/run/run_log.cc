@@ -13,6 +13,7 @@
 
 #include "platform/dos/dos_error.h"
 #include "platform/dos/host_path.h"
+#include "platform/dos/write_all.h"
 
 namespace {
 
@@ -24,8 +25,7 @@ void WarnOnce(const std::string& host, std::string_view reason) {
   std::string line = "dovrake: log file " + host + ": ";
   line += reason;
   line += "; the run goes on without its log\n";
-  ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
-  (void)ignored;
+  WriteAll(STDERR_FILENO, line.data(), line.size());
 }
 
 void GiveUp(std::string_view reason) {
@@ -96,17 +96,9 @@ void AppendEscaped(std::string* out, std::string_view line) {
 void Append(char mark, std::time_t when, std::string_view line) {
   std::string entry = RunLogEntry(mark, when, static_cast<unsigned long>(getpid()), line);
   entry += '\n';
-  std::size_t done = 0;
-  while (done < entry.size()) {
-    ssize_t n = write(g_log.fd, entry.data() + done, entry.size() - done);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0) {
-      Give(n < 0 ? errno : ENOSPC);
-      return;
-    }
-    done += static_cast<std::size_t>(n);
-  }
+  const int err = WriteAll(g_log.fd, entry.data(), entry.size());
+  if (err != 0)
+    Give(err);
 }
 
 // The host file that the configuration's value names; false with *err, or
