@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dos/dir_listing.h"
 #include "platform/dos/dos_error.h"
@@ -316,6 +317,17 @@ void NewFileDirClose(NewFileDir* d) {
   if (d->fd >= 0)
     close(d->fd);
   *d = NewFileDir();
+}
+
+void NewFileDirRemoveLeftTemps(NewFileDir* d) {
+  if (d->fd < 0)
+    return;
+  std::vector<std::string> removed;
+  RemoveDeadTempFiles(d->fd, &removed);
+  for (const std::string& name : removed)
+    NewFileDirNoteRemoved(d, name);
+  if (!removed.empty())
+    ForgetHostListing(d);
 }
 
 bool NewFileDirTwinNow(NewFileDir* d, const std::string& host_name) {

@@ -25,8 +25,11 @@ int StrictStopStatus(StopKind kind) {
       return 72;  // EX_OSFILE
     case StopKind::kNoFreeNumber:
       return 73;  // EX_CANTCREAT
+    case StopKind::kLocked:
+      return 75;  // EX_TEMPFAIL: the next run may well get it
     case StopKind::kKeywordsMissing:
     case StopKind::kInvalidOwnAddress:
+    case StopKind::kInvalidLockWait:
       return 78;  // EX_CONFIG
   }
   return 1;
@@ -76,10 +79,14 @@ const char* StopKindText(StopKind kind) {
       return "a directory that does not exist";
     case StopKind::kNoFreeNumber:
       return "no free message number";
+    case StopKind::kLocked:
+      return "the NetMail directory held by another program";
     case StopKind::kKeywordsMissing:
       return "keywords missing from the configuration file";
     case StopKind::kInvalidOwnAddress:
       return "an invalid own address in the configuration file";
+    case StopKind::kInvalidLockWait:
+      return "an invalid LOCK_WAIT value in the configuration file";
   }
   return "a stop";
 }

@@ -21,8 +21,10 @@ enum class StopKind {
   kListUnreadable,     // BOMB.LST found but not readable           66
   kMissingDirectory,   // the NetMail or OutBound directory         72
   kNoFreeNumber,       // no message number left                    73
+  kLocked,             // the NetMail directory held too long       75
   kKeywordsMissing,    // required keywords missing                 78
   kInvalidOwnAddress,  // PRIMARY_ZONE or ADDRESS unusable          78
+  kInvalidLockWait,    // LOCK_WAIT no number of seconds            78
 };
 
 // The status of kind under the strict setting.
