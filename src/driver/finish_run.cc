@@ -106,6 +106,6 @@ void FinishRun(const Config& cfg, int32_t start_seconds, const RunSummary& summa
       passed += ", exit status " + std::to_string(status);
     WriteDiagnostic(passed);
   }
-  RunLogWrite('=', RunSummaryLine(summary, elapsed));
+  RunLogEndWith([line = RunSummaryLine(summary, elapsed)] { return line; });
   EndRun(status);
 }

@@ -24,10 +24,11 @@ struct RunSummary {
   int32_t BundlesCut = 0;
 };
 
-// start_seconds: the time of day the run started, from SecondsOfDay. After
-// the elapsed time, the summary line goes into the run log (RunSummaryLine,
-// marked "="). A run that passed flow files over says so on standard error
-// and, with the strict exit status, ends with kPassedOverStatus.
+// start_seconds: the time of day the run started, from SecondsOfDay. The
+// run log ends with the summary line (RunSummaryLine, marked "="), with the
+// elapsed time printed. A run that passed flow files over says so on
+// standard error and, with the strict exit status, ends with
+// kPassedOverStatus.
 [[noreturn]] void FinishRun(const Config& cfg, int32_t start_seconds,
                             const RunSummary& summary);
 

@@ -21,6 +21,7 @@
 #include "platform/run/diagnostic.h"
 #include "platform/run/end_stop.h"
 #include "platform/run/run_control.h"
+#include "platform/run/run_log.h"
 #include "platform/run/settings.h"
 #include "text/text_utils.h"
 
@@ -150,6 +151,17 @@ void RunCommand(const CommandLine& cmd, const Config& cfg, MsgWriter* writer,
   }
 }
 
+// What the run did, from the writer's counts and the command's.
+RunSummary SummaryOf(const MsgWriter& writer, const CommandTally& tally) {
+  RunSummary summary;
+  summary.MsgsMade = writer.MsgsMade;
+  summary.Duplicates = writer.Duplicates;
+  summary.FlowFilesConverted = tally.FlowFilesConverted;
+  summary.FlowFilesPassedOver = tally.FlowFilesPassedOver;
+  summary.BundlesCut = tally.BundlesCut;
+  return summary;
+}
+
 }  // namespace
 
 void RunProgram(const CommandLine& cmd) {
@@ -167,6 +179,21 @@ void RunProgram(const CommandLine& cmd) {
     EndRun(0);
   }
 
+  // The run's writer is never closed: the run ends by exit, and tearing down
+  // the index of tens of thousands of stored messages on the way out would
+  // only cost time.
+  MsgWriter writer;
+  CommandTally tally;
+  // However the run ends from here on, by a stop or a run-time error too, the
+  // log ends with what it did so far; a completed run says it with the
+  // elapsed time it printed (FinishRun).
+  RunLogEndWith([&writer, &tally, start_seconds] {
+    DosTime end;
+    GetTime(&end);
+    return RunSummaryLine(SummaryOf(writer, tally),
+                          ElapsedSeconds(start_seconds, SecondsOfDay(end)));
+  });
+
   Config cfg = StartConfig();
   LocateConfig(cmd, &cfg.ConfigPath);
   Text announce("Reading ");
@@ -178,22 +205,11 @@ void RunProgram(const CommandLine& cmd) {
 
   LockNetMail(cfg.NetMailDir, cfg.LockWaitSeconds);
 
-  // The run's writer is never closed: the run ends by exit, and tearing down
-  // the index of tens of thousands of stored messages on the way out would
-  // only cost time.
-  MsgWriter writer;
   MsgOptions options;
   options.IntlAlways = cfg.IntlAlways;
   options.MsgId = cfg.MsgId;
   options.KeepMsg1 = cfg.KeepMsg1;
   MsgWriterOpen(cfg.NetMailDir, cfg.OwnAddress, options, &writer);
-  CommandTally tally;
   RunCommand(cmd, cfg, &writer, &tally);
-  RunSummary summary;
-  summary.MsgsMade = writer.MsgsMade;
-  summary.Duplicates = writer.Duplicates;
-  summary.FlowFilesConverted = tally.FlowFilesConverted;
-  summary.FlowFilesPassedOver = tally.FlowFilesPassedOver;
-  summary.BundlesCut = tally.BundlesCut;
-  FinishRun(cfg, start_seconds, summary);
+  FinishRun(cfg, start_seconds, SummaryOf(writer, tally));
 }

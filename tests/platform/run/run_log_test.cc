@@ -122,6 +122,40 @@ TEST(RunLog, StopsAndStandardErrorDetailsAreLoggedAHostPathKeepsItsCase) {
             std::string::npos);
 }
 
+// A run that stops, or meets a run-time error, ends its log with its summary
+// line too, after the lines that tell why.
+TEST(RunLog, AStoppedRunEndsWithItsSummaryToo) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"a stop", "! the run stopped: a file not found"},
+      {"a run-time error", "+ Runtime error 100 at "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    TempDrive d;
+    MakeNode(d, Crlf({"LOG_FILE C:\\DOVRAKE.LOG"}));
+    d.Write("X.ZIP", "zip");
+    if (c.first == "a run-time error")
+      d.Write("NETMAIL/1.MSG", "short");
+    RunDovrake(d, {"SEND", "2:280/2", c.first == "a stop" ? "NONE.ZIP" : "X.ZIP"});
+    const std::vector<std::string> log = Lines(d.Read("DOVRAKE.LOG"));
+    ASSERT_GE(log.size(), 2u);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(log.back(), m, kEntry)) << log.back();
+    EXPECT_EQ(m[1], "=");
+    EXPECT_EQ(
+        std::regex_replace(std::string(m[3]), std::regex("elapsed 1 s$"), "elapsed 0 s"),
+        "Summary: messages made 0, duplicates 0, flow files converted 0, passed over 0, "
+        "bundles cut 0, elapsed 0 s");
+    bool told = false;
+    for (const std::string& line : log) {
+      ASSERT_TRUE(std::regex_match(line, m, kEntry)) << line;
+      told =
+          told || (std::string(m[1]) + " " + std::string(m[3])).rfind(c.second, 0) == 0;
+    }
+    EXPECT_TRUE(told) << d.Read("DOVRAKE.LOG");
+  }
+}
+
 // The run goes on without its log, with one warning on standard error.
 TEST(RunLog, ALogThatCannotBeWrittenGivesOneWarningAndTheRunCompletes) {
   const char* values[] = {"C:\\NODIR\\DOVRAKE.LOG", "C:\\OUT", "/dev/full"};
