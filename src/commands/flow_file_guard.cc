@@ -140,10 +140,11 @@ void WarnAccessLost(const Text& flow_path) {
 }
 
 // Lines that a tosser appended in the last moment, between the look of step
-// 4 and the rename, are in the file read, which no name holds any more:
-// they are converted, and those kept join the flow file that has its name
-// now (a new one of their own when there is none).
-void ConvertLate(NewFileDir* dir, const SharedName& flow, const Text& flow_path,
+// 4 and the rename or the erase, are in the file read, which no name holds
+// any more: they are converted, and those kept join the flow file that has
+// its name now (a new one of their own when there is none). True when lines
+// were kept so.
+bool ConvertLate(NewFileDir* dir, const SharedName& flow, const Text& flow_path,
                  FlowReader* reader, OutgoingMsg* msg, MsgWriter* writer,
                  const FileId& named) {
   TextReadOn(&reader->file);
@@ -151,12 +152,12 @@ void ConvertLate(NewFileDir* dir, const SharedName& flow, const Text& flow_path,
   std::vector<Extent> late;
   ConvertLines(flow_path, reader, msg, writer, &late);
   if (reader->offset == read_before)
-    return;  // nothing came
+    return false;  // nothing came
   int rc = SyncWrittenMsgs(writer);
   if (rc != kDosOk)
     RunError(rc, kSiteFlowSyncNetMail);
   if (late.empty())
-    return;
+    return false;
   BlockFile out;
   rc = BlockOpenAppendIn(*dir, flow, &out);
   if (rc == kDosOk) {
@@ -175,6 +176,7 @@ void ConvertLate(NewFileDir* dir, const SharedName& flow, const Text& flow_path,
   }
   if (rc != kDosOk)
     RunError(rc, kSiteFlowKeepLate);
+  return true;
 }
 
 }  // namespace
@@ -266,12 +268,17 @@ FlowOutcome ConvertFlowFile(NewFileDir* dir, const SharedName& flow, OutgoingMsg
   }
 
   // 5. Erased, or left as it is when it holds only the lines that cannot be
-  // converted; either in the directory it was read from.
-  Close(&reader);
-  if (!kept.empty())
+  // converted; either in the directory it was read from. Lines written into
+  // the file read after the look, before the erase, are converted from it.
+  if (!kept.empty()) {
+    Close(&reader);
     return kFlowKept;
+  }
   rc = EraseSharedFile(dir, flow, named);
   if (rc != kDosOk && !IsGone(rc))
     RunError(rc, kSiteFlowErase);
-  return kFlowErased;
+  const bool late_kept =
+      rc == kDosOk && ConvertLate(dir, flow, flow_path, &reader, msg, writer, named);
+  Close(&reader);
+  return late_kept ? kFlowKept : kFlowErased;
 }

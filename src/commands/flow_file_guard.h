@@ -33,9 +33,11 @@
 //     byte, with the flow file's owner (where the run may give it), group
 //     and permissions, and a line on standard error where those cannot be
 //     given (it is left as it is when they are all it holds). Step 4 is made
-//     again once that file is ready, immediately before it takes the name;
-//     lines that a tosser writes after that look, into the file read, are
-//     converted from it, and those to keep are appended to the flow file.
+//     again once that file is ready, immediately before it takes the name.
+//     Lines that a tosser writes into the file read after the last look
+//     (before the rename or the erase) are converted from it, and those to
+//     keep are appended to the flow file under the name (made anew when
+//     there is none).
 //
 // A flow file that cannot be read, erased or replaced ends the run with the
 // run-time error report; the messages made so far stay, and so does the
