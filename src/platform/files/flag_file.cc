@@ -13,6 +13,7 @@
 
 #include "platform/dos/dos_error.h"
 #include "platform/dos/host_error.h"
+#include "platform/files/node_open.h"
 
 namespace {
 
@@ -34,18 +35,11 @@ int FlagOpenIn(const NewFileDir& dir, const Text& name, FlagFile* flag) {
   FlagClose(flag);
   if (!SharedNameOf(dir, name, &flag->name))
     return kFileNotFound;
-  const int fd = openat(dir.fd, flag->name.host.c_str(),
-                        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT)
-      return kFileNotFound;
-    return errno == ELOOP ? kAccessDenied : DosErrorFromErrno(errno);
-  }
+  int fd = -1;
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return kAccessDenied;
-  }
+  const NodeOpen got = NodeOpenFile(dir.fd, flag->name.host.c_str(), O_RDONLY, &fd, &st);
+  if (got != NodeOpen::kOpened)
+    return NodeOpenDosError(got);
   flag->fd = fd;
   flag->dev = static_cast<uint64_t>(st.st_dev);
   flag->ino = static_cast<uint64_t>(st.st_ino);

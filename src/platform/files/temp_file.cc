@@ -69,14 +69,14 @@ int OpenNamedTemp(const std::string& host_dir, const DirChange* known, TempFile*
     if (host.size() >= sizeof nf->host_temp)
       return kPathNotFound;
     // Registered before it exists, so no way out can leave it behind.
-    if (!RegisterTempFile(host))
+    if (!RemoveOnExit(AT_FDCWD, host))
       return kAccessDenied;
     DirChange change =
         known != nullptr && attempt == 0 ? *known : BeginDirChange(host_dir);
     int fd = open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
       int err = errno;
-      ForgetTempFile(host);
+      ForgetOnExit(AT_FDCWD, host);
       if (err == EEXIST)
         continue;
       return DosErrorFromErrno(err);
@@ -132,6 +132,47 @@ int ToNamedTemp(TempFile* nf, const std::string& host_dir) {
   }
   close(unnamed);
   return rc;
+}
+
+int CommitTempAt(TempFile* nf, int dir_fd, const std::string& host_dir,
+                 const char* name) {
+  // 1. An unnamed file: linked, unless the file system cannot link it.
+  if (nf->host_temp[0] == '\0') {
+    const int err = LinkUnnamed(nf->file.fd, dir_fd, name);
+    if (err == EEXIST)
+      return kFileExists;
+    if (err == 0)
+      return kDosOk;
+    if (!IsLinkFailureToRetryByRename(err))
+      return DosErrorFromErrno(err);
+    const int rc = ToNamedTemp(nf, host_dir);
+    if (rc != kDosOk)
+      return rc;
+  }
+  // 2. A named one: linked, or renamed where the file system has no hard
+  //    links; neither replaces an entry.
+  const std::string temp = nf->host_temp;
+  bool renamed = false;
+  if (linkat(AT_FDCWD, temp.c_str(), dir_fd, name, 0) != 0) {
+    const int err = errno;
+    if (err == EEXIST)
+      return kFileExists;
+    if (!IsLinkFailureToRetryByRename(err))
+      return DosErrorFromErrno(err);
+    if (renameat2(AT_FDCWD, temp.c_str(), dir_fd, name, RENAME_NOREPLACE) != 0)
+      return errno == EEXIST ? kFileExists : DosErrorFromErrno(errno);
+    renamed = true;
+  }
+  // 3. The temporary name goes.
+  const std::size_t slash = temp.rfind('/');
+  const std::string temp_dir = slash == 0 ? std::string("/") : temp.substr(0, slash);
+  DirChange change = BeginDirChange(temp_dir);
+  if (!renamed)
+    unlink(temp.c_str());
+  NoteNameRemoved(change, temp.substr(slash + 1));
+  ForgetOnExit(AT_FDCWD, temp);
+  nf->host_temp[0] = '\0';
+  return kDosOk;
 }
 
 TempFileModes& RunTempFileModes() {

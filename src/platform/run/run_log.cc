@@ -12,6 +12,7 @@
 
 #include "platform/dos/dos_error.h"
 #include "platform/dos/host_path.h"
+#include "platform/dos/write_all.h"
 
 namespace {
 
@@ -22,8 +23,7 @@ RunLog g_log;
 void WarnOnce(const std::string& host, int err) {
   std::string line = "dovrake: log file " + host + ": " + std::strerror(err) +
                      "; the run goes on without its log\n";
-  ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
-  (void)ignored;
+  WriteAll(STDERR_FILENO, line.data(), line.size());
 }
 
 void Give(int err) {
@@ -38,17 +38,9 @@ void Give(int err) {
 void Append(char mark, std::time_t when, std::string_view line) {
   std::string entry = RunLogEntry(mark, when, static_cast<unsigned long>(getpid()), line);
   entry += '\n';
-  std::size_t done = 0;
-  while (done < entry.size()) {
-    ssize_t n = write(g_log.fd, entry.data() + done, entry.size() - done);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0) {
-      Give(n < 0 ? errno : ENOSPC);
-      return;
-    }
-    done += static_cast<std::size_t>(n);
-  }
+  const int err = WriteAll(g_log.fd, entry.data(), entry.size());
+  if (err != 0)
+    Give(err);
 }
 
 // The host file that the configuration's value names; false with *err, or
