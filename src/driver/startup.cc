@@ -171,7 +171,7 @@ void RunProgram(const CommandLine& cmd) {
   WriteEmptyLine();
   ReadConfig(&cfg);
 
-  LockNetMail(cfg.NetMailDir);
+  LockNetMail(cfg.NetMailDir, cfg.LockWaitSeconds);
 
   // The run's writer is never closed: the run ends by exit, and tearing down
   // the index of tens of thousands of stored messages on the way out would

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dos/dir_listing.h"
 #include "platform/dos/dos_error.h"
@@ -331,6 +332,17 @@ std::string NewFileDirTempHost(const NewFileDir& d) {
   if (d.by_path || d.fd < 0 || access("/proc/self/fd", X_OK) != 0)
     return d.host;
   return "/proc/self/fd/" + std::to_string(d.fd);
+}
+
+void NewFileDirRemoveLeftTemps(NewFileDir* d) {
+  if (d->fd < 0)
+    return;
+  std::vector<std::string> removed;
+  RemoveDeadTempFiles(d->fd, &removed);
+  for (const std::string& name : removed)
+    NewFileDirNoteRemoved(d, name);
+  if (!removed.empty())
+    ForgetHostListing(d);
 }
 
 bool NewFileDirTwinNow(NewFileDir* d, const std::string& host_name) {
