@@ -10,10 +10,15 @@
 #include "platform/run/run_control.h"
 #include "text/text_utils.h"
 
-bool MakeAbsolute(const Text& file, Text* path) {
-  // A host path, typed in a shell beside the DOS mailer: the mailer needs
-  // the DOS path of that file.
-  switch (DosPathOfHostFile(file, path)) {
+namespace {
+
+// A host path: for a DOS mailer, the DOS path of its file.
+bool HostFileSubject(const Text& host, bool host_reader, Text* path) {
+  if (host_reader) {
+    *path = host;
+    return true;
+  }
+  switch (DosPathOfHostFile(host, path)) {
     case HostFile::kDosPath:
       return true;
     case HostFile::kOnNoDrive:
@@ -21,19 +26,62 @@ bool MakeAbsolute(const Text& file, Text* path) {
     case HostFile::kNotHostFile:
       break;
   }
+  *path = host;  // no such file: the existence test says so
+  return true;
+}
 
-  // A drive letter and a colon: the user chose the place, keep it as typed.
-  if (file.size() >= 2 && file.At(2) == ':') {
-    *path = file;
-    return true;
+}  // namespace
+
+bool MakeAbsolute(const Text& file, bool host_reader, Text* path) {
+  const bool drive = file.size() >= 2 && file.At(2) == ':';
+  const bool slash = file.view().find('/') != std::string_view::npos;
+  // A relative host path, typed in a shell: from the working directory.
+  if (!drive && slash && file.At(1) != '/') {
+    const std::string absolute = HostAbsolute(file);
+    if (absolute.size() > Text::kCapacity) {
+      *path = Text(absolute);  // too long for any subject, and stopped so
+      return true;
+    }
+    return HostFileSubject(Text(absolute), host_reader, path);
   }
 
-  // Everything else counts from the current directory, a leading "\" too;
-  // the file text itself is not changed.
-  *path = CurrentDir();
-  if (path->size() != 3)
-    path->Append('\\');
-  path->Append(file);
+  // A host path, typed in a shell beside the DOS mailer: the mailer needs
+  // the DOS path of that file.
+  if (!file.empty() && file.At(1) == '/') {
+    if (host_reader) {
+      *path = file;
+      return true;
+    }
+    switch (DosPathOfHostFile(file, path)) {
+      case HostFile::kDosPath:
+        return true;
+      case HostFile::kOnNoDrive:
+        return false;
+      case HostFile::kNotHostFile:
+        break;
+    }
+  }
+
+  Text dos;
+  if (drive) {
+    // A drive letter and a colon: the user chose the place, keep it as typed.
+    dos = file;
+  } else {
+    // Everything else counts from the current directory, a leading "\" too;
+    // the file text itself is not changed.
+    dos = CurrentDir();
+    if (dos.size() != 3)
+      dos.Append('\\');
+    dos.Append(file);
+  }
+  if (!host_reader) {
+    *path = dos;
+    return true;
+  }
+  std::string host;
+  if (!HostPathOfDosPath(dos, &host))
+    return false;
+  *path = Text(host);
   return true;
 }
 
@@ -51,4 +99,11 @@ std::string PathTooLongLine(const Text& path) {
     return std::string();
   return "*** ERROR:  Path too long for a subject (71 characters at most): " +
          std::string(path.view());
+}
+
+std::string PathNotPlainLine(const Text& path) {
+  if (SubjectIsPlain(path))
+    return std::string();
+  return "*** ERROR:  Blank or control character in the path of the file to send: " +
+         std::string(ShownEscaped(path.view()).view());
 }

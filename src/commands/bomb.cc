@@ -23,6 +23,7 @@
 #include "platform/dos/dir_search.h"
 #include "platform/dos/dos_error.h"
 #include "platform/dos/environment.h"
+#include "platform/dos/subject_file.h"
 #include "platform/files/text_file.h"
 #include "platform/run/console.h"
 #include "platform/run/diagnostic.h"
@@ -76,13 +77,13 @@ bool SeekLabel(TextFile* list, const Text& wanted) {
 // they are settled once, when the first message is about to be written. A
 // section with no usable entry never looks for the file.
 void SettleAttachment(const Config& cfg, int p, TextFile* list, OutgoingMsg* msg) {
-  if (!MakeAbsolute(ParamStr(p + 2), &msg->Subject)) {
+  if (!MakeAbsolute(ParamStr(p + 2), cfg.HostReader, &msg->Subject)) {
     Text message("*** ERROR:  File lies on no drive: ");
     message.Append(ParamStr(p + 2));
     TextClose(list);
     Stop(message.view(), StopKind::kFileNotFound);
   }
-  if (!FileExists(msg->Subject)) {
+  if (!AttachedFileExists(msg->Subject)) {
     Text message("*** ERROR:  File not found...");
     message.Append(msg->Subject);
     TextClose(list);
@@ -93,6 +94,11 @@ void SettleAttachment(const Config& cfg, int p, TextFile* list, OutgoingMsg* msg
   if (!too_long.empty()) {
     TextClose(list);
     Stop(too_long, StopKind::kUsage);
+  }
+  const std::string not_plain = PathNotPlainLine(msg->Subject);
+  if (!not_plain.empty()) {
+    TextClose(list);
+    Stop(not_plain, StopKind::kUsage);
   }
   ApplyWithRule(p, msg);
   msg->FromName = cfg.SysopName;

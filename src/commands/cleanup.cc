@@ -41,6 +41,8 @@
 #include "msg/msg_header.h"
 #include "platform/dos/dir_search.h"
 #include "platform/dos/dos_error.h"
+#include "platform/dos/host_file.h"
+#include "platform/dos/subject_file.h"
 #include "platform/files/block_file.h"
 #include "platform/files/text_file.h"
 #include "platform/run/console.h"
@@ -121,6 +123,20 @@ void StrikeBundle(const Text& subject, BundleList* list) {
     list->names[entry] = BundleName();
 }
 
+// Strikes the bundle that subject names in either spelling: its DOS path,
+// or a host path (subject_file.h), read as written and as the kernel opens
+// it, so that a bundle named either way by a message for a reader on this
+// host is kept.
+void StrikeNamed(const Text& subject, BundleList* list) {
+  StrikeBundle(UpperCase(subject), list);
+  if (subject.empty() || subject.At(1) != '/')
+    return;
+  StrikeBundle(UpperCase(SubjectDosForm(subject.view())), list);
+  Text dos;
+  if (DosPathOfHostFile(subject, &dos) == HostFile::kDosPath)
+    StrikeBundle(dos, list);
+}
+
 // Reads one message's header and lets it strike its bundle. The file is
 // opened for reading and writing, as every message file is, and never
 // written.
@@ -140,9 +156,8 @@ void CheckMessage(const DirSearch& search, const Text& msg_path, BundleList* lis
   for (std::size_t i = 0; i < sizeof(header.Subject) && header.Subject[i] != '\0'; ++i) {
     subject.Append(header.Subject[i]);
   }
-  subject = UpperCase(subject);
   if ((header.Attribute & kMsgSent) == 0)
-    StrikeBundle(subject, list);
+    StrikeNamed(subject, list);
 
   rc = BlockClose(&f);
   if (rc != kDosOk)
@@ -180,8 +195,8 @@ void CheckFlowFile(const Text& flow_path, BundleList* list) {
   FlowLine line;
   while (FlowReaderNext(&reader, &line)) {
     Text flags, subject;
-    if (FlowLineSubject(line.line, &flags, &subject) == FlowSubject::kSend)
-      StrikeBundle(UpperCase(subject), list);
+    if (FlowLineSubject(line.line, false, &flags, &subject) == FlowSubject::kSend)
+      StrikeNamed(subject, list);
   }
   rc = TextClose(&reader.file);
   if (rc != kDosOk)

@@ -18,6 +18,7 @@
 #include "msg/msg_header.h"
 #include "msg/msg_writer.h"
 #include "platform/dos/dir_search.h"
+#include "platform/dos/subject_file.h"
 #include "platform/run/console.h"
 #include "platform/run/diagnostic.h"
 #include "platform/run/exit_status.h"
@@ -78,14 +79,14 @@ void RunSendGetPoll(const Config& cfg, MsgWriter* writer) {
   switch (command) {
     case CommandWord::kSend:
       // The mailer needs a full path to find the file when it calls out.
-      if (!MakeAbsolute(ParamStr(p + 2), &msg.Subject)) {
+      if (!MakeAbsolute(ParamStr(p + 2), cfg.HostReader, &msg.Subject)) {
         Text message("*** ERROR:  File lies on no drive: ");
         message.Append(ParamStr(p + 2));
         WriteEmptyLine();
         WriteLine(message.view());
         EndStop(StopKind::kFileNotFound);
       }
-      if (!FileExists(msg.Subject)) {
+      if (!AttachedFileExists(msg.Subject)) {
         WriteEmptyLine();
         WriteLine("*** ERROR:  File not found");
         ReportLookedFor("file to send", msg.Subject);
@@ -94,6 +95,13 @@ void RunSendGetPoll(const Config& cfg, MsgWriter* writer) {
       if (const std::string too_long = PathTooLongLine(msg.Subject); !too_long.empty()) {
         WriteEmptyLine();
         WriteLine(too_long);
+        WriteEmptyLine();
+        EndStop(StopKind::kUsage);
+      }
+      if (const std::string not_plain = PathNotPlainLine(msg.Subject);
+          !not_plain.empty()) {
+        WriteEmptyLine();
+        WriteLine(not_plain);
         WriteEmptyLine();
         EndStop(StopKind::kUsage);
       }
