@@ -81,6 +81,11 @@ struct BundleList {
   // From bundle path to its entries, so that each message finds its bundle
   // at once, however many bundles and messages there are.
   std::unordered_map<std::string, PathEntries> by_path;
+  // From the file each bundle is, every link resolved, to its entries: made
+  // at the first subject that is a host path, for one that names a bundle
+  // through another way in (a spool that the outbound reaches by a link).
+  bool real_known = false;
+  std::unordered_map<std::string, PathEntries> by_real;
 };
 
 Text BundleFilePath(const Text& dir, const BundleName& name) {
@@ -124,9 +129,10 @@ void StrikeBundle(const Text& subject, BundleList* list) {
 }
 
 // Strikes the bundle that subject names in either spelling: its DOS path,
-// or a host path (subject_file.h), read as written and as the kernel opens
-// it, so that a bundle named either way by a message for a reader on this
-// host is kept.
+// or a host path (subject_file.h), read as written, as the kernel opens it,
+// and as the very file it is (a host path that no drive holds may reach a
+// bundle that the outbound reaches through a link), so that a bundle named
+// either way by a message for a reader on this host is kept.
 void StrikeNamed(const Text& subject, BundleList* list) {
   StrikeBundle(UpperCase(subject), list);
   if (subject.empty() || subject.At(1) != '/')
@@ -135,6 +141,20 @@ void StrikeNamed(const Text& subject, BundleList* list) {
   Text dos;
   if (DosPathOfHostFile(subject, &dos) == HostFile::kDosPath)
     StrikeBundle(dos, list);
+  if (!list->real_known) {
+    list->real_known = true;
+    for (std::size_t i = 0; i < list->names.size(); ++i) {
+      const std::string real =
+          RealPathOfDos(BundleFilePath(list->dirs[list->dir_of[i]], list->names[i]));
+      if (!real.empty())
+        list->by_real[real].entries.push_back(i);
+    }
+  }
+  auto it = list->by_real.find(RealPathOfHost(subject));
+  if (it == list->by_real.end())
+    return;
+  for (std::size_t entry : it->second.entries)
+    list->names[entry] = BundleName();
 }
 
 // Reads one message's header and lets it strike its bundle. The file is

@@ -145,6 +145,26 @@ bool HostDirDosPath(const Text& dir, Text* dos) {
   return true;
 }
 
+namespace {
+
+std::string Real(const std::string& host) {
+  char real[PATH_MAX];
+  return realpath(host.c_str(), real) != nullptr ? std::string(real) : std::string();
+}
+
+}  // namespace
+
+std::string RealPathOfDos(const Text& dos) {
+  HostPath hp;
+  if (ResolveExistingName(dos, &hp) != kDosOk)
+    return std::string();
+  return Real(hp.Full());
+}
+
+std::string RealPathOfHost(const Text& host) {
+  return Real(std::string(host.view()));
+}
+
 bool HostRegularFileExists(const Text& path) {
   struct stat st;
   return stat(std::string(path.view()).c_str(), &st) == 0 && S_ISREG(st.st_mode);

@@ -54,6 +54,12 @@ std::string HostAbsolute(const Text& path);
 
 bool HostDirDosPath(const Text& dir, Text* dos);
 
+// The file a DOS path or a host path names, as the kernel resolves it to
+// the end (every link and ".." resolved): two paths name one file when they
+// give the same. "" when it does not exist.
+std::string RealPathOfDos(const Text& dos);
+std::string RealPathOfHost(const Text& host);
+
 // True when path names an existing regular file, as the host opens it.
 bool HostRegularFileExists(const Text& path);
 
