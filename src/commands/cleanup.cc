@@ -42,11 +42,11 @@
 #include "platform/dos/dir_search.h"
 #include "platform/dos/dos_error.h"
 #include "platform/dos/host_file.h"
-#include "platform/dos/subject_file.h"
 #include "platform/files/block_file.h"
 #include "platform/files/text_file.h"
 #include "platform/run/console.h"
 #include "platform/run/run_error.h"
+#include "platform/run/subject_file.h"
 #include "text/text.h"
 #include "text/text_utils.h"
 

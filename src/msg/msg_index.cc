@@ -18,10 +18,10 @@
 
 #include "platform/dos/dir_search.h"
 #include "platform/dos/dos_error.h"
-#include "platform/dos/subject_file.h"
+#include "platform/dos/host_failure.h"
 #include "platform/files/block_file.h"
-#include "platform/run/host_failure.h"
 #include "platform/run/run_error.h"
+#include "platform/run/subject_file.h"
 
 bool DupKey::operator==(const DupKey& o) const {
   return hash == o.hash && std::memcmp(bytes, o.bytes, sizeof bytes) == 0;

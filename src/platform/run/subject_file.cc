@@ -1,12 +1,12 @@
 // The two spellings of an attached file; see subject_file.h.
-#include "platform/dos/subject_file.h"
+#include "platform/run/subject_file.h"
 
 #include <string>
 
-#include "platform/dos/dir_search.h"
 #include "platform/dos/drive_table.h"
 #include "platform/dos/host_file.h"
 #include "platform/dos/name_listing.h"
+#include "platform/run/current_dir.h"
 
 Text SubjectDosForm(std::string_view subject) {
   if (subject.empty() || subject[0] != '/')

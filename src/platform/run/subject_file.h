@@ -15,8 +15,8 @@
 // AttachedFileExists(subject): the file a subject names exists, the host
 // form as the host opens it (a regular file), the DOS form through the
 // drives.
-#ifndef DOVRAKE_PLATFORM_DOS_SUBJECT_FILE_H_
-#define DOVRAKE_PLATFORM_DOS_SUBJECT_FILE_H_
+#ifndef DOVRAKE_PLATFORM_RUN_SUBJECT_FILE_H_
+#define DOVRAKE_PLATFORM_RUN_SUBJECT_FILE_H_
 
 #include <string_view>
 
@@ -28,4 +28,4 @@ bool SameAttachedFile(std::string_view a, std::string_view b);
 
 bool AttachedFileExists(const Text& subject);
 
-#endif  // DOVRAKE_PLATFORM_DOS_SUBJECT_FILE_H_
+#endif  // DOVRAKE_PLATFORM_RUN_SUBJECT_FILE_H_
