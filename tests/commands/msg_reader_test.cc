@@ -227,7 +227,14 @@ TEST(MsgReader, HostPathLinesGoAsTheyStand) {
   const std::string off = mkdtemp(tmpl);
   const std::string far = off + "/Far.zip";
   std::system(("echo far > '" + far + "'").c_str());
-  d.Write("OUT/00680038.flo", "^" + far + "\n" + "Q:\\NOWHERE\\X.ZIP\n");
+  // A DOS path that fits a subject, whose host path does not.
+  const std::string name = std::string(55, 'L');
+  d.Write("FILES/" + name, "long");
+  const std::string dos_long = "C:\\FILES\\" + name;
+  ASSERT_LE(dos_long.size(), 71u);
+  ASSERT_GT(d.Host("FILES/" + name).size(), 71u);
+  d.Write("OUT/00680038.flo",
+          "^" + far + "\n" + "Q:\\NOWHERE\\X.ZIP\n" + dos_long + "\n");
   RunResult r = RunDovrake(d, {});
   std::system(("rm -rf '" + off + "'").c_str());
   std::map<int, StoredMsg> msgs = StoredMsgsByNumber(d);
@@ -237,7 +244,19 @@ TEST(MsgReader, HostPathLinesGoAsTheyStand) {
                        "Q:\\NOWHERE\\X.ZIP..."),
             std::string::npos)
       << r.out;
-  EXPECT_EQ(d.Read("OUT/00680038.flo"), "Q:\\NOWHERE\\X.ZIP\n");
+  EXPECT_NE(r.out.find("*** WARNING:  Line too long for a subject, kept in "
+                       "C:\\OUT\\00680038.FLO: " +
+                       dos_long.substr(0, 32) + "..."),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(d.Read("OUT/00680038.flo"), "Q:\\NOWHERE\\X.ZIP\n" + dos_long + "\n");
+  // SEND stops for it as it does for a DOS path too long.
+  r = RunDovrake(d, {"SEND", "2:280/5", dos_long});
+  EXPECT_NE(
+      r.out.find("*** ERROR:  Path too long for a subject (71 characters at most): " +
+                 d.Host("FILES/" + name)),
+      std::string::npos)
+      << r.out;
 }
 
 // Any other value stops the run as an invalid ADDRESS does.
