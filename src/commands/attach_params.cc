@@ -13,22 +13,14 @@
 
 namespace {
 
-// A host path: for a DOS mailer, the DOS path of its file.
-bool HostFileSubject(const Text& host, bool host_reader, Text* path) {
-  if (host_reader) {
-    *path = host;
-    return true;
-  }
-  switch (DosPathOfHostFile(host, path)) {
-    case HostFile::kDosPath:
-      return true;
-    case HostFile::kOnNoDrive:
-      return false;
-    case HostFile::kNotHostFile:
-      break;
-  }
-  *path = host;  // no such file: the existence test says so
-  return true;
+// A host path as the subject: as it stands for a reader on this host, the
+// DOS path of the file the kernel opens for a DOS mailer (kNotHostFile: no
+// such host file, *path unchanged).
+HostFile HostFileSubject(const Text& host, bool host_reader, Text* path) {
+  if (!host_reader)
+    return DosPathOfHostFile(host, path);
+  *path = host;
+  return HostFile::kDosPath;
 }
 
 }  // namespace
@@ -36,31 +28,27 @@ bool HostFileSubject(const Text& host, bool host_reader, Text* path) {
 bool MakeAbsolute(const Text& file, bool host_reader, Text* path) {
   const bool drive = file.size() >= 2 && file.At(2) == ':';
   const bool slash = file.view().find('/') != std::string_view::npos;
-  // A relative host path, typed in a shell: from the working directory.
+  // A relative host path, typed in a shell: from the working directory. One
+  // that names no host file is kept, and the existence test says so.
   if (!drive && slash && file.At(1) != '/') {
-    const std::string absolute = HostAbsolute(file);
-    if (absolute.size() > Text::kCapacity) {
-      *path = Text(absolute);  // too long for any subject, and stopped so
+    const std::string host = HostAbsolute(file);
+    const Text absolute(host);
+    if (host.size() > Text::kCapacity) {
+      *path = absolute;  // cut, and not converted: the run stops for it
       return true;
     }
-    return HostFileSubject(Text(absolute), host_reader, path);
+    const HostFile found = HostFileSubject(absolute, host_reader, path);
+    if (found == HostFile::kNotHostFile)
+      *path = absolute;
+    return found != HostFile::kOnNoDrive;
   }
 
-  // A host path, typed in a shell beside the DOS mailer: the mailer needs
-  // the DOS path of that file.
+  // A host path, typed in a shell beside the mailer; one that names no host
+  // file may still be the DOS path it reads as, below.
   if (!file.empty() && file.At(1) == '/') {
-    if (host_reader) {
-      *path = file;
-      return true;
-    }
-    switch (DosPathOfHostFile(file, path)) {
-      case HostFile::kDosPath:
-        return true;
-      case HostFile::kOnNoDrive:
-        return false;
-      case HostFile::kNotHostFile:
-        break;
-    }
+    const HostFile found = HostFileSubject(file, host_reader, path);
+    if (found != HostFile::kNotHostFile)
+      return found == HostFile::kDosPath;
   }
 
   Text dos;
