@@ -5,7 +5,6 @@
 // paths where a sysop types one, and host paths judged by the file the
 // kernel opens.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <functional>
@@ -223,10 +222,8 @@ TEST(MsgReader, HostGivesHostPathsAndWhatAHostReaderNeeds) {
 TEST(MsgReader, HostPathLinesGoAsTheyStand) {
   TempDrive d;
   MakeNode(d, Crlf({"MSG_READER HOST"}));
-  char tmpl[] = "/tmp/dovrake-off-XXXXXX";
-  const std::string off = mkdtemp(tmpl);
-  const std::string far = off + "/Far.zip";
-  std::system(("echo far > '" + far + "'").c_str());
+  OffDrive off;
+  const std::string far = off.Put("Far.zip");
   // A DOS path that fits a subject, whose host path does not.
   const std::string name = std::string(55, 'L');
   d.Write("FILES/" + name, "long");
@@ -236,7 +233,6 @@ TEST(MsgReader, HostPathLinesGoAsTheyStand) {
   d.Write("OUT/00680038.flo",
           "^" + far + "\n" + "Q:\\NOWHERE\\X.ZIP\n" + dos_long + "\n");
   RunResult r = RunDovrake(d, {});
-  std::system(("rm -rf '" + off + "'").c_str());
   std::map<int, StoredMsg> msgs = StoredMsgsByNumber(d);
   ASSERT_EQ(msgs.size(), 1u);
   EXPECT_EQ(msgs[2].subject, far);
@@ -314,20 +310,6 @@ TEST(MsgReader, OneFileUnderTwoSpellings) {
   RunDovrake(d, {"CLEANUP"});
   EXPECT_EQ(d.Read("OUT/01180005.su0"), "");
 }
-
-// A directory outside the drive, removed with what it holds.
-class OffDrive {
- public:
-  OffDrive() {
-    char tmpl[] = "/tmp/dovrake-off-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-  }
-  ~OffDrive() { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-  const std::string& dir() const { return dir_; }
-
- private:
-  std::string dir_;
-};
 
 // The configuration file and the NETMAIL, OUTBOUND and DBRIDGE directories
 // by their host paths, whatever the drives; a directory on no drive stops

@@ -50,20 +50,6 @@ std::string DosOf(const TempDrive& d, const std::string& host) {
   return "C:" + rest;
 }
 
-// A directory outside the drive, removed with what it holds.
-class OffDrive {
- public:
-  OffDrive() {
-    char tmpl[] = "/tmp/dovrake-spool-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-  }
-  ~OffDrive() { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-  const std::string& dir() const { return dir_; }
-
- private:
-  std::string dir_;
-};
-
 void ConvertCrashmailFlowFiles(bool host_reader) {
   const std::string crashmail = FindTool("crashmail");
   const std::string crashwrite = FindTool("crashwrite");
