@@ -22,6 +22,7 @@
 #include "platform/files/shared_file.h"
 #include "platform/files/text_file.h"
 #include "platform/run/current_dir.h"
+#include "platform/run/subject_file.h"
 #include "text/text_utils.h"
 
 namespace {
@@ -212,13 +213,6 @@ bool Below(const Text& path, const Text& dir) {
 }
 
 }  // namespace
-
-bool AttachedFileExists(const Text& subject) {
-  Text dos;
-  return !subject.empty() &&
-         (DosPathOfHostFile(subject, &dos) != HostFile::kNotHostFile ||
-          FileExists(subject));
-}
 
 void ReadStoredMsgs(const DirText& netmail, long from, std::vector<StatusMsg>* msgs) {
   msgs->clear();

@@ -22,7 +22,9 @@ bool SameAttachedFile(std::string_view a, std::string_view b) {
 }
 
 bool AttachedFileExists(const Text& subject) {
-  if (!subject.empty() && subject.At(1) == '/' && HostRegularFileExists(subject))
+  if (subject.empty())
+    return false;
+  if (subject.At(1) == '/' && HostRegularFileExists(subject))
     return true;
   return FileExists(subject);
 }
