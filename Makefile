@@ -2,7 +2,7 @@
 # test in a normal and in a sanitizer build, `make demo` runs the example node.
 # `make install` installs (PREFIX, DESTDIR) and `make uninstall` removes what
 # it installed; `make package` builds the Debian package
-# build/dovrake_1.50_<arch>.deb, whose maintainer field DOVRAKE_MAINTAINER
+# build/dovrake_<version>_<arch>.deb, whose maintainer field DOVRAKE_MAINTAINER
 # must be given (it has no default).
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE ?= cmake

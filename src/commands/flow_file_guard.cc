@@ -39,6 +39,8 @@ constexpr std::string_view kTooLong = "Line too long for a subject";
 constexpr std::string_view kOnNoDrive = "File on no drive";
 constexpr std::string_view kNotPlain = "Blank or control character in the path";
 
+// A line kept for its control bytes shows them escaped ("\x1b"); the other
+// warnings show the start of the line as it stands, as they always have.
 void WarnKept(const Text& flow_path, const Text& line, std::string_view why) {
   Text shown = StripChar('R', '\n', line);
   shown = StripChar('R', '\r', shown);
@@ -47,7 +49,8 @@ void WarnKept(const Text& flow_path, const Text& line, std::string_view why) {
   warning.Append(", kept in ");
   warning.Append(flow_path);
   warning.Append(": ");
-  warning.Append(ShownEscaped(LeftStr(static_cast<uint8_t>(kShownChars), shown).view()));
+  const Text start = LeftStr(static_cast<uint8_t>(kShownChars), shown);
+  warning.Append(why == kNotPlain ? ShownEscaped(start.view()) : start);
   warning.Append("...");
   WriteLine(warning.view());
 }

@@ -22,9 +22,10 @@
 //     with the line's subject and flag kludge); a longer one (one cut on
 //     reading included), one with such a byte, and one that names a file
 //     on no drive, is kept whole, with a warning line that says why and
-//     names the flow file and the start of the line (control bytes shown
-//     as "\x1b"). When the file read so far lists nothing to
-//     send (zero bytes, or only skipped lines), poll is written, once.
+//     names the flow file and the start of the line (for the line kept for
+//     its control bytes, those shown as "\x1b"). When the file read so far
+//     lists nothing to send (zero bytes, or only skipped lines), poll is
+//     written, once.
 //  3. The messages made are flushed to disk.
 //  4. The name must still hold the very file that was read, with no byte
 //     more than was read. If lines were appended, they are read and

@@ -7,9 +7,10 @@
 //
 // Errors: every failure ends the run inside ReadConfig: an unreadable file
 // with the run-time error report; a missing NetMail or OutBound directory, a
-// missing required keyword, and a PRIMARY_ZONE or ADDRESS value that is no
-// zone or address, and a MSG_READER that is neither DOS nor HOST, with their
-// own lines and exit code 0. NETMAIL, OUTBOUND and DBRIDGE take a host path
+// missing required keyword, a PRIMARY_ZONE or ADDRESS value that is no
+// zone or address, a LOCK_WAIT value that is no number of seconds, and a
+// MSG_READER that is neither DOS nor HOST, with their own lines and exit
+// code 0. NETMAIL, OUTBOUND and DBRIDGE take a host path
 // ("/srv/fido/netmail") as the DOS path of the drive that holds it; one on
 // no drive stops the run with a line that names the drive setting to make.
 #ifndef DOVRAKE_CONFIG_CONFIG_H_
@@ -19,6 +20,9 @@
 
 #include "address/node_address.h"
 #include "text/text.h"
+
+constexpr int32_t kDefaultLockWaitSeconds = 600;
+constexpr int32_t kMaxLockWaitSeconds = 86400;
 
 struct Config {
   DirText ConfigPath;
@@ -36,6 +40,10 @@ struct Config {
   DirText DBridgeDir;
   bool DBridgeEnabled = false;
   Text LogFile;  // LOG_FILE: the run log, a DOS or a host path; empty for none
+  // LOCK_WAIT: how long a run waits for another to release the NetMail
+  // directory before it stops; -1 once a value that is no such number is read.
+  int32_t LockWaitSeconds = kDefaultLockWaitSeconds;
+  Text LockWaitValue;
 
   // The last PRIMARY_ZONE and ADDRESS values as read, judged once the whole
   // file is read, since either keyword may come first. AddressZone is the
