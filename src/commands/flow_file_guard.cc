@@ -37,7 +37,10 @@ bool IsGone(int rc) {
 // Why a line is kept rather than sent.
 constexpr std::string_view kTooLong = "Line too long for a subject";
 constexpr std::string_view kOnNoDrive = "File on no drive";
+constexpr std::string_view kNotPlain = "Blank or control character in the path";
 
+// A line kept for its control bytes shows them escaped ("\x1b"); the other
+// warnings show the start of the line as it stands, as they always have.
 void WarnKept(const Text& flow_path, const Text& line, std::string_view why) {
   Text shown = StripChar('R', '\n', line);
   shown = StripChar('R', '\r', shown);
@@ -46,7 +49,8 @@ void WarnKept(const Text& flow_path, const Text& line, std::string_view why) {
   warning.Append(", kept in ");
   warning.Append(flow_path);
   warning.Append(": ");
-  warning.Append(LeftStr(static_cast<uint8_t>(kShownChars), shown));
+  const Text start = LeftStr(static_cast<uint8_t>(kShownChars), shown);
+  warning.Append(why == kNotPlain ? ShownEscaped(start.view()) : start);
   warning.Append("...");
   WriteLine(warning.view());
 }
@@ -59,13 +63,22 @@ int ConvertLines(const Text& flow_path, FlowReader* reader, OutgoingMsg* msg,
   int to_send = 0;
   FlowLine line;
   while (FlowReaderNext(reader, &line)) {
-    const FlowSubject what = FlowLineSubject(line.line, &msg->FlagsKludge, &msg->Subject);
+    const FlowSubject what = FlowLineSubject(line.line, writer->Options.HostReader,
+                                             &msg->FlagsKludge, &msg->Subject);
     if (what == FlowSubject::kSkipped)
       continue;
     ++to_send;
-    if (what == FlowSubject::kNoDrive || !SubjectFits(msg->Subject)) {
-      WarnKept(flow_path, line.line,
-               what == FlowSubject::kNoDrive ? kOnNoDrive : kTooLong);
+    // A line cut on reading names another file than it says, and one with a
+    // blank or a control byte would be read as two names or as control text.
+    std::string_view why;
+    if (what == FlowSubject::kNoDrive)
+      why = kOnNoDrive;
+    else if (line.cut || !SubjectFits(msg->Subject))
+      why = kTooLong;
+    else if (!SubjectIsPlain(msg->Subject))
+      why = kNotPlain;
+    if (!why.empty()) {
+      WarnKept(flow_path, line.line, why);
       kept->push_back({line.start, line.end});
       continue;
     }

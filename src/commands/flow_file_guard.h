@@ -15,13 +15,17 @@
 //     link; one that is gone or no regular file is passed over.
 //  2. Every line is read to the physical end of the file (flow_reader.h)
 //     and taken apart by its mark (flow_subject.h): a line already sent or a
-//     comment is skipped; a host path becomes the DOS path of its file. A
-//     line whose subject fits the message's subject field becomes one
-//     message through WriteAttachMsg (msg with the line's subject and flag
-//     kludge); a longer one, and one that names a host file on no drive, is
-//     kept, with a warning line that says why and names the flow file and
-//     the start of the line. When the file read so far lists nothing to
-//     send (zero bytes, or only skipped lines), poll is written, once.
+//     comment is skipped; its path takes the form the messages' reader
+//     opens (writer->Options.HostReader). A line whose subject fits the
+//     message's subject field, with no blank or control byte in it
+//     (subject_limit.h), becomes one message through WriteAttachMsg (msg
+//     with the line's subject and flag kludge); a longer one (one cut on
+//     reading included), one with such a byte, and one that names a file
+//     on no drive, is kept whole, with a warning line that says why and
+//     names the flow file and the start of the line (for the line kept for
+//     its control bytes, those shown as "\x1b"). When the file read so far
+//     lists nothing to send (zero bytes, or only skipped lines), poll is
+//     written, once.
 //  3. The messages made are flushed to disk.
 //  4. The name must still hold the very file that was read, with no byte
 //     more than was read. If lines were appended, they are read and
