@@ -23,6 +23,7 @@
 #include "platform/run/current_dir.h"
 #include "platform/run/diagnostic.h"
 #include "platform/run/end_stop.h"
+#include "platform/run/subject_file.h"
 #include "text/text_utils.h"
 
 namespace {
@@ -98,7 +99,7 @@ void RunSendGetPoll(const CommandLine& cmd, const Config& cfg, MsgWriter* writer
   switch (command) {
     case CommandWord::kSend:
       // The mailer needs a full path to find the file when it calls out.
-      if (!MakeAbsolute(ParamStr(cmd, p + 2), &msg.Subject)) {
+      if (!MakeAbsolute(ParamStr(cmd, p + 2), cfg.HostReader, &msg.Subject)) {
         Text message("*** ERROR:  File lies on no drive: ");
         message.Append(ParamStr(cmd, p + 2));
         WriteEmptyLine();
@@ -115,11 +116,18 @@ void RunSendGetPoll(const CommandLine& cmd, const Config& cfg, MsgWriter* writer
         WriteEmptyLine();
         EndStop(StopKind::kPathTooLong);
       }
-      if (!FileExists(msg.Subject)) {
+      if (!AttachedFileExists(msg.Subject)) {
         WriteEmptyLine();
         WriteLine("*** ERROR:  File not found");
         ReportLookedFor("file to send", msg.Subject);
         EndStop(StopKind::kFileNotFound);
+      }
+      if (const std::string not_plain = PathNotPlainLine(msg.Subject);
+          !not_plain.empty()) {
+        WriteEmptyLine();
+        WriteLine(not_plain);
+        WriteEmptyLine();
+        EndStop(StopKind::kPathNotPlain);
       }
       ApplyWithRule(cmd, p, &msg);
       SetSysopSender(cfg, &msg);

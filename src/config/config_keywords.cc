@@ -9,8 +9,9 @@ namespace {
 
 // Every keyword ApplyConfigLine applies (config.cc).
 constexpr std::string_view kKeywords[] = {
-    "SYSOP",    "PRIMARY_ZONE", "ADDRESS",     "NETMAIL", "OUTBOUND",   "DBRIDGE",
-    "LOG_FILE", "LOCK_WAIT",    "INTL_ALWAYS", "MSGID",   "KEEP_MSG_1", "OUTBOUND_ONLY",
+    "SYSOP",      "PRIMARY_ZONE",  "ADDRESS",    "NETMAIL",     "OUTBOUND",
+    "DBRIDGE",    "LOG_FILE",      "LOCK_WAIT",  "INTL_ALWAYS", "MSGID",
+    "KEEP_MSG_1", "OUTBOUND_ONLY", "MSG_READER",
 };
 
 // The edits (a character put in, taken out or changed) that turn a into b.

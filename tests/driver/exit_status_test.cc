@@ -105,7 +105,18 @@ TEST(ExitStatus, EachStopHasItsStatusWhenStrictAndTheConsoleStaysTheSame) {
        78,
        0,
        "",
-       "an invalid own address in the configuration file"},
+       "an invalid PRIMARY_ZONE, ADDRESS or MSG_READER value"},
+      {"a NetMail directory on no drive",
+       [](const TempDrive& d) {
+         d.MakeDir("OUT");
+         d.Write("DOVRAKE.CFG", Crlf({"PRIMARY_ZONE 2", "ADDRESS 280/1", "NETMAIL /tmp",
+                                      "OUTBOUND C:\\OUT"}));
+       },
+       {},
+       78,
+       0,
+       "",
+       "a directory of the configuration file on no drive"},
       {"a LOCK_WAIT that is no number of seconds",
        [](const TempDrive& d) { MakeNode(d, Crlf({"LOCK_WAIT soon"})); },
        {},

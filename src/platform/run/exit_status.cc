@@ -14,6 +14,7 @@ int StrictStopStatus(StopKind kind) {
   switch (kind) {
     case StopKind::kUsage:
     case StopKind::kPathTooLong:
+    case StopKind::kPathNotPlain:
       return 64;  // EX_USAGE
     case StopKind::kInvalidAddress:
       return 65;  // EX_DATAERR
@@ -29,6 +30,7 @@ int StrictStopStatus(StopKind kind) {
       return 75;  // EX_TEMPFAIL: the next run may well get it
     case StopKind::kKeywordsMissing:
     case StopKind::kInvalidOwnAddress:
+    case StopKind::kDirOnNoDrive:
     case StopKind::kInvalidLockWait:
       return 78;  // EX_CONFIG
   }
@@ -67,6 +69,8 @@ const char* StopKindText(StopKind kind) {
       return "parameters missing";
     case StopKind::kPathTooLong:
       return "a path too long for a subject";
+    case StopKind::kPathNotPlain:
+      return "a blank or control character in a path";
     case StopKind::kInvalidAddress:
       return "an invalid address";
     case StopKind::kFileNotFound:
@@ -84,7 +88,9 @@ const char* StopKindText(StopKind kind) {
     case StopKind::kKeywordsMissing:
       return "keywords missing from the configuration file";
     case StopKind::kInvalidOwnAddress:
-      return "an invalid own address in the configuration file";
+      return "an invalid PRIMARY_ZONE, ADDRESS or MSG_READER value";
+    case StopKind::kDirOnNoDrive:
+      return "a directory of the configuration file on no drive";
     case StopKind::kInvalidLockWait:
       return "an invalid LOCK_WAIT value in the configuration file";
   }

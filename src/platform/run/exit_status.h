@@ -15,6 +15,7 @@
 enum class StopKind {
   kUsage,              // parameters missing or too few             64
   kPathTooLong,        // a path that no subject holds whole        64
+  kPathNotPlain,       // a blank or control byte in a path         64
   kInvalidAddress,     // an address that cannot be used            65
   kFileNotFound,       // configuration file, file to send, list    66
   kOnNoDrive,          // a host file that no drive holds           66
@@ -23,7 +24,8 @@ enum class StopKind {
   kNoFreeNumber,       // no message number left                    73
   kLocked,             // the NetMail directory held too long       75
   kKeywordsMissing,    // required keywords missing                 78
-  kInvalidOwnAddress,  // PRIMARY_ZONE or ADDRESS unusable          78
+  kInvalidOwnAddress,  // PRIMARY_ZONE, ADDRESS or MSG_READER unusable 78
+  kDirOnNoDrive,       // NETMAIL or OUTBOUND on no drive           78
   kInvalidLockWait,    // LOCK_WAIT no number of seconds            78
 };
 
