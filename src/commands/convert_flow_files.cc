@@ -268,7 +268,9 @@ void ConvertDir(const Text& outbound, const OutboundDir& dir, MsgWriter* writer,
   std::vector<std::string> found;
   for (bool taken = true; taken;) {
     taken = false;
-    ListSharedNames(held, kPattern, &found);
+    // FIFOs and devices too, so that one under a flow file's name is told of
+    // and counted, never read.
+    ListSharedNames(held, kPattern, &found, kAttrSystem);
     for (const std::string& host : found) {
       const SharedName flow = SharedNameOfHost(host);
       if (!skip_through.empty() && flow.dos.view() <= skip_through.view())

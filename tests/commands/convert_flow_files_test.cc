@@ -380,6 +380,26 @@ TEST_F(ConvertFlowFilesTest, ReadOnlyFlowFileIsPassedOver) {
   EXPECT_TRUE(d_.List("OUT").empty());
 }
 
+// A FIFO or a device under a flow file's name is never read (a FIFO would
+// wait for a writer): it is told of and passed over, and the other flow
+// files are converted.
+TEST_F(ConvertFlowFilesTest, AFifoOrDeviceUnderAFlowFileNameIsPassedOver) {
+  ASSERT_EQ(mkfifo(d_.Host("OUT/00680038.FLO").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("/dev/null", d_.Host("OUT/00680038.HLO").c_str()), 0);
+  d_.Write("OUT/00680039.FLO", Crlf({"C:\\FILES\\C.ZIP"}));
+  RunOptions strict;
+  strict.env = {{"DOVRAKE_EXIT_STATUS", "strict"}};
+  RunResult r = Run(strict);
+  EXPECT_EQ(r.exit_code, 75);
+  EXPECT_EQ(AfterReading(r),
+            kSearching +
+                Crlf({"Node 104/56: no regular file, skipping 00680038.FLO",
+                      "Node 104/56: no regular file, skipping 00680038.HLO",
+                      CreatingLine("NORMAL", 1, "104/57")}) +
+                FinishText());
+  EXPECT_EQ(d_.List("OUT"), (std::vector<std::string>{"00680038.FLO", "00680038.HLO"}));
+}
+
 // A process id that surely runs no more: a child that has been reaped.
 pid_t DeadPid() {
   pid_t pid = fork();
