@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/dead_pid.h"
 #include "support/e2e.h"
 #include "support/traced.h"
 
@@ -143,16 +144,6 @@ TEST(BusyFlagSafety, OddFlagsNeverHangTheRun) {
                   FinishText());
     EXPECT_EQ(d.List("OUT"), (std::vector<std::string>{"00680038.BSY", "00680038.FLO"}));
   }
-}
-
-// A process id that surely runs no more: a child that has been reaped.
-pid_t DeadPid() {
-  pid_t pid = fork();
-  if (pid == 0)
-    _exit(0);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return pid;
 }
 
 // Two runs judge one stale flag at the same moment. They use NetMail

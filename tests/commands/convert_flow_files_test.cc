@@ -16,16 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "support/dead_pid.h"
 #include "support/e2e.h"
+#include "support/stored_msg.h"
 
 namespace {
 
 const std::string kSearching = Crlf({"", "Searching C:\\OUT for *.?LO files...", ""});
-
-void Put16(std::string* bytes, std::size_t at, int value) {
-  (*bytes)[at] = static_cast<char>(value & 0xFF);
-  (*bytes)[at + 1] = static_cast<char>((value >> 8) & 0xFF);
-}
 
 // The number of a host name N.MSG, or -1.
 int MsgNumberOf(const std::string& name) {
@@ -372,16 +369,6 @@ TEST_F(ConvertFlowFilesTest, ReadOnlyFlowFile) {
   EXPECT_EQ(AfterReading(r),
             dups + Crlf({CreatingLine("NORMAL", 3, "104/57")}) + FinishText());
   EXPECT_TRUE(d_.List("OUT").empty());
-}
-
-// A process id that surely runs no more: a child that has been reaped.
-pid_t DeadPid() {
-  pid_t pid = fork();
-  if (pid == 0)
-    _exit(0);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return pid;
 }
 
 // From /proc/uptime; 0 where it cannot be read.

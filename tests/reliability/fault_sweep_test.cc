@@ -31,18 +31,11 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "reliability/drive_state.h"
+#include "support/drive_state.h"
 #include "support/e2e.h"
+#include "support/traced.h"
 
 namespace {
-
-std::string FindStrace() {
-  for (const char* p : {"/usr/bin/strace", "/bin/strace", "/usr/local/bin/strace"}) {
-    if (access(p, X_OK) == 0)
-      return p;
-  }
-  return "";
-}
 
 struct Expected {
   std::string subject;

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "reliability/drive_state.h"
+#include "support/drive_state.h"
 #include "support/e2e.h"
 
 namespace {
