@@ -71,7 +71,8 @@ TEST_F(ConvertFlowFilesTest, EmptyOutboundGoesStraightToTheEnd) {
 
 // Each line of one flow file is one message, numbered on from the highest
 // stored one; the mark decides the flag, and only the marks and the line end
-// leave the subject.
+// leave the subject: blanks stay (a host's file name with a blank or a
+// control byte is another matter: see LinesThatAMailerWouldMisreadAreKept).
 TEST_F(ConvertFlowFilesTest, MarksLineByLine) {
   struct Case {
     std::string line, subject, body;
