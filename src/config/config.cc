@@ -21,6 +21,7 @@
 
 #include "platform/dos/dir_search.h"
 #include "platform/dos/dos_error.h"
+#include "platform/dos/host_file.h"
 #include "platform/files/text_file.h"
 #include "platform/run/console.h"
 #include "platform/run/current_dir.h"
@@ -70,6 +71,30 @@ void StartLog(const Config& cfg) {
   EndStop(StopKind::kMissingDirectory);
 }
 
+// A directory that no DOS path can name: the drive to set up for it.
+[[noreturn]] void StopForDirOnNoDrive(const Config& cfg, TextFile* f) {
+  RunLogStart(cfg.LogFile);
+  Text line("*** ERROR in ConfigFile:  ");
+  line.Append(cfg.OnNoDriveKeyword);
+  line.Append(' ');
+  line.Append(cfg.OnNoDriveDir);
+  line.Append(" lies on no drive; set ");
+  const char letter = FreeDriveLetter();
+  if (letter != '\0') {
+    line.Append("DOVRAKE_DRIVE_");
+    line.Append(letter);
+    line.Append('=');
+    line.Append(cfg.OnNoDriveDir);
+  } else {
+    line.Append("a DOVRAKE_DRIVE_<letter> whose root holds it");
+  }
+  WriteEmptyLine();
+  WriteLine(line.view());
+  WriteEmptyLine();
+  CloseConfig(f, kSiteConfigCloseOnStop);
+  EndStop(StopKind::kConfig);
+}
+
 // Lists every required keyword still missing, always in the same order.
 void CheckComplete(const MissingKeywords& m) {
   if (!m.Address && !m.PrimaryZone && !m.Outbound && !m.NetMail)
@@ -100,6 +125,36 @@ void CheckOwnAddress(const Config& cfg) {
   EndStop(StopKind::kConfig);
 }
 
+// LOCK_WAIT's seconds: decimal digits only, up to a day; -1 for anything else.
+int32_t LockWaitOf(const Text& value) {
+  if (value.empty())
+    return -1;
+  int32_t seconds = 0;
+  for (std::size_t i = 1; i <= value.size(); ++i) {
+    const char c = value.At(i);
+    if (c < '0' || c > '9')
+      return -1;
+    seconds = seconds * 10 + (c - '0');
+    if (seconds > kMaxLockWaitSeconds)
+      return -1;
+  }
+  return seconds;
+}
+
+void CheckLockWait(const Config& cfg) {
+  if (cfg.LockWaitSeconds >= 0)
+    return;
+  Text first("*** ERROR in ConfigFile:  Invalid LOCK_WAIT value ");
+  first.Append(cfg.LockWaitValue);
+  Text second("                          Expected a number of seconds from 0 to ");
+  second.Append(IntToStr(kMaxLockWaitSeconds));
+  WriteEmptyLine();
+  WriteLine(first.view());
+  WriteLine(second.view());
+  WriteEmptyLine();
+  EndStop(StopKind::kConfig);
+}
+
 }  // namespace
 
 DirTest ApplyConfigLine(const Text& raw, Config* cfg, MissingKeywords* missing) {
@@ -121,6 +176,18 @@ DirTest ApplyConfigLine(const Text& raw, Config* cfg, MissingKeywords* missing) 
   }
   const Text raw_value = value;
   value = FirstWord(UpperCase(StripChar('B', ' ', value)));
+
+  // A directory given as a host path, in its own case, is used as the DOS
+  // path of the drive that holds it.
+  if (keyword == std::string_view("NETMAIL") || keyword == std::string_view("OUTBOUND") ||
+      keyword == std::string_view("DBRIDGE")) {
+    const Text host = FirstWord(StripChar('B', ' ', raw_value));
+    if (!host.empty() && host.At(1) == '/' && !HostDirDosPath(host, &value)) {
+      cfg->OnNoDriveKeyword = keyword;
+      cfg->OnNoDriveDir = host;
+      return DirTest::kOnNoDrive;
+    }
+  }
 
   if (keyword == std::string_view("PRIMARY_ZONE")) {
     missing->PrimaryZone = false;
@@ -147,6 +214,9 @@ DirTest ApplyConfigLine(const Text& raw, Config* cfg, MissingKeywords* missing) 
     // Tested only at the end of the run, where the semaphore is made.
     cfg->DBridgeDir = value;
     cfg->DBridgeEnabled = true;
+  } else if (keyword == std::string_view("LOCK_WAIT")) {
+    cfg->LockWaitValue = value;
+    cfg->LockWaitSeconds = LockWaitOf(value);
   } else if (keyword == std::string_view("INTL_ALWAYS")) {
     cfg->IntlAlways = true;
   } else if (keyword == std::string_view("MSGID")) {
@@ -155,6 +225,11 @@ DirTest ApplyConfigLine(const Text& raw, Config* cfg, MissingKeywords* missing) 
     cfg->KeepMsg1 = true;
   } else if (keyword == std::string_view("OUTBOUND_ONLY")) {
     cfg->OutboundOnly = true;
+  } else if (keyword == std::string_view("MSG_READER")) {
+    cfg->MsgReaderValue = value;
+    cfg->MsgReaderValid =
+        value == std::string_view("DOS") || value == std::string_view("HOST");
+    cfg->HostReader = value == std::string_view("HOST");
   }
   return DirTest::kNone;
 }
@@ -184,6 +259,8 @@ ConfigProblem OwnAddressProblem(const Config& cfg) {
     add(first.view(), IntToStr(cfg.PrimaryZone),
         "The zone in ADDRESS, when given, must be PRIMARY_ZONE");
   }
+  if (!cfg.MsgReaderValid)
+    add("Invalid MSG_READER value ", cfg.MsgReaderValue, "Expected DOS or HOST");
   return p;
 }
 
@@ -239,7 +316,8 @@ int ReadConfigLines(Config* cfg, MissingKeywords* missing) {
 void ReadConfig(Config* cfg) {
   MissingKeywords missing;
   TextFile f;
-  int err = TextOpenRead(cfg->ConfigPath, &f);
+  int err = cfg->ConfigHostPath.empty() ? TextOpenRead(cfg->ConfigPath, &f)
+                                        : TextOpenHostPath(cfg->ConfigHostPath, &f);
   if (err != kDosOk)
     RunError(err, kSiteConfigOpen);
   const LinesRead read = ApplyLines(&f, cfg, &missing, [cfg, &f](DirTest test) {
@@ -256,6 +334,8 @@ void ReadConfig(Config* cfg) {
                             "OutBound directory", cfg->OutboundDir);
         }
         break;
+      case DirTest::kOnNoDrive:
+        StopForDirOnNoDrive(*cfg, &f);
       case DirTest::kNone:
         break;
     }
@@ -268,4 +348,5 @@ void ReadConfig(Config* cfg) {
   StartLog(*cfg);
   CheckComplete(missing);
   CheckOwnAddress(*cfg);
+  CheckLockWait(*cfg);
 }

@@ -280,6 +280,9 @@ void CheckFinished(const Scenario& sc, const TempDrive& d, const DriveSnapshot& 
                              before.count(rel) != 0 && before.at(rel).bytes == e.bytes);
     if (DirName(rel) == "OUT" && (flow_left || (flag && before.count(rel) == 0)))
       problems->push_back("second run: " + rel + " still there");
+    // What the killed run left in a directory the second one held is gone.
+    if (BaseName(rel).rfind(".dovrake-", 0) == 0 && sc.args.empty())
+      problems->push_back("second run: " + rel + " still there");
   }
   for (const Expected& m : sc.messages) {
     NodeAddress a;

@@ -330,6 +330,15 @@ int BlockCreateUnshared(const Text& path, BlockFile* f, bool* kept) {
   return NotePathFailure("create", path, rc, errno);
 }
 
+bool BlockNameIsLink(const Text& path) {
+  HostPath hp;
+  if (ResolveDosPath(path, Resolve::kCreate, &hp) != kDosOk || hp.name.empty() ||
+      hp.device != Device::kNone)
+    return false;
+  struct stat st;
+  return lstat(hp.Full().c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 int BlockRead(BlockFile* f, void* buf, std::size_t count, std::size_t* got) {
   errno = 0;
   int rc = Read(f, buf, count, got);

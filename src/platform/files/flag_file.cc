@@ -43,10 +43,10 @@ int FlagOpenIn(const NewFileDir& dir, const Text& name, FlagFile* flag) {
   flag->fd = fd;
   flag->dev = static_cast<uint64_t>(st.st_dev);
   flag->ino = static_cast<uint64_t>(st.st_ino);
-  time_t age = time(nullptr) - st.st_mtim.tv_sec;
-  if (age < 0)
-    age = 0;
-  flag->age_seconds = age > INT32_MAX ? INT32_MAX : static_cast<int32_t>(age);
+  const time_t age = time(nullptr) - st.st_mtim.tv_sec;
+  flag->age_seconds = age > INT32_MAX   ? INT32_MAX
+                      : age < INT32_MIN ? INT32_MIN
+                                        : static_cast<int32_t>(age);
   flag->before_boot = WrittenBeforeBoot(st.st_mtim.tv_sec);
   flag->head_size = 0;
   while (flag->head_size < sizeof flag->head) {
@@ -82,7 +82,9 @@ int FlagEraseIn(NewFileDir* dir, const FlagFile& flag) {
   FileId named;
   named.dev = flag.dev;
   named.ino = flag.ino;
-  named.mode = flag.mode;
+  // Claimed, so judged stale: the owner's write bit, which keeps a file of
+  // the node from being erased, does not keep a dead program's flag.
+  named.mode = flag.mode | S_IWUSR;
   return EraseSharedFile(dir, flag.name, named);
 }
 

@@ -159,7 +159,7 @@ int CommitOwned(NewFileDir* dir, NewFile* nf, const Text& name) {
   //    very spelling, and gives the complete file its name in one step.
   if (NewFileDirTwinNow(dir, host_name))
     return kFileExists;
-  int rc = CommitTempAt(nf, dir->fd, dir->host, host_name.c_str());
+  int rc = CommitTempAt(nf, dir->fd, NewFileDirTempHost(*dir), host_name.c_str());
   if (rc != kDosOk)
     return rc;
   // 2. Ours until it is erased: every way out of the run removes it, in
@@ -182,16 +182,17 @@ int EraseOwned(NewFileDir* dir, const Text& name) {
 
 }  // namespace
 
-void ListSharedNames(const NewFileDir& dir, const Text& pattern,
-                     std::vector<std::string>* hosts) {
+int ListSharedNames(const NewFileDir& dir, const Text& pattern,
+                    std::vector<std::string>* hosts) {
   hosts->clear();
   if (dir.fd < 0)
-    return;
+    return kPathNotFound;
   DirSearch search;
   DirSearchStartNamesAt(dir.fd, dir.host, pattern.view(), 0, &search);
   DirEntry entry;
   while (DirSearchNext(&search, &entry))
     hosts->emplace_back(DirSearchHostName(search));
+  return search.failed;
 }
 
 void ListSharedDirNames(const NewFileDir& dir, const Text& pattern,

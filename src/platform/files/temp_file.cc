@@ -7,15 +7,20 @@
 // "." and is no 8.3 name, so no wildcard search ever finds it.
 #include "platform/files/temp_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "platform/dos/dos_error.h"
 #include "platform/dos/host_error.h"
+#include "platform/files/process.h"
 #include "platform/run/exit_cleanup.h"
 
 namespace {
@@ -35,7 +40,73 @@ bool IsNoUnnamedFiles(int err) {
   return IsNotSupported(err) || err == EISDIR || err == EINVAL;
 }
 
+// The process id in a name that OpenNamedTemp or a replacement gives:
+// ".dovrake-", decimal digits, "-", an optional "r", digits, ".tmp".
+bool TempFilePid(std::string_view name, uint32_t* pid) {
+  static constexpr std::string_view kStart = ".dovrake-";
+  static constexpr std::string_view kEnd = ".tmp";
+  if (name.size() <= kStart.size() + kEnd.size() ||
+      name.substr(0, kStart.size()) != kStart ||
+      name.substr(name.size() - kEnd.size()) != kEnd)
+    return false;
+  name = name.substr(kStart.size(), name.size() - kStart.size() - kEnd.size());
+  auto digits = [](std::string_view s, uint64_t* value) {
+    *value = 0;
+    if (s.empty() || s.size() > 10)
+      return false;
+    for (const char c : s) {
+      if (c < '0' || c > '9')
+        return false;
+      *value = *value * 10 + static_cast<uint64_t>(c - '0');
+    }
+    return true;
+  };
+  const std::size_t dash = name.find('-');
+  if (dash == std::string_view::npos)
+    return false;
+  std::string_view counter = name.substr(dash + 1);
+  if (!counter.empty() && counter[0] == 'r')
+    counter.remove_prefix(1);
+  uint64_t value = 0;
+  uint64_t ignored = 0;
+  if (!digits(name.substr(0, dash), &value) || !digits(counter, &ignored) || value == 0 ||
+      value > 0x7FFFFFFF)
+    return false;
+  *pid = static_cast<uint32_t>(value);
+  return true;
+}
+
 }  // namespace
+
+void RemoveDeadTempFiles(int dir_fd, std::vector<std::string>* removed) {
+  // 1. The names first, judged once the read is closed: removing entries
+  //    while a read of the directory is open may skip others.
+  removed->clear();
+  DIR* d = OpenDirEntries(dir_fd, std::string());
+  if (d == nullptr)
+    return;
+  std::vector<std::string> left;
+  const uint32_t own = CurrentProcessId();
+  while (const struct dirent* e = readdir(d)) {
+    uint32_t pid = 0;
+    if (e->d_name[0] == '.' && TempFilePid(e->d_name, &pid) && pid != own)
+      left.emplace_back(e->d_name);
+  }
+  closedir(d);
+  // 2. A file whose process runs (a second run at work) stays; so does one
+  //    that is no regular file, which no run of ours made.
+  for (const std::string& name : left) {
+    uint32_t pid = 0;
+    TempFilePid(name, &pid);
+    struct stat st;
+    if (ProcessIsRunning(pid) ||
+        fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(st.st_mode))
+      continue;
+    if (unlinkat(dir_fd, name.c_str(), 0) == 0)
+      removed->push_back(name);
+  }
+}
 
 bool UnnamedFilesUsable() {
   return g_modes.unnamed_usable;

@@ -6,6 +6,7 @@
 #define DOVRAKE_PLATFORM_FILES_TEMP_FILE_H_
 
 #include <string>
+#include <vector>
 
 #include "platform/dos/dir_listing.h"
 #include "platform/files/block_file.h"
@@ -69,5 +70,12 @@ struct TempFileModes {
   bool link_by_descriptor = true;
 };
 TempFileModes& RunTempFileModes();
+
+// Removes the hidden temporary files that runs killed before they could
+// remove them have left in the directory dir_fd: the regular files named
+// .dovrake-PID-N.tmp or .dovrake-PID-rN.tmp whose process PID no longer
+// runs on this host. A link of such a name, or a failed removal, is left.
+// The host names removed go to *removed.
+void RemoveDeadTempFiles(int dir_fd, std::vector<std::string>* removed);
 
 #endif  // DOVRAKE_PLATFORM_FILES_TEMP_FILE_H_
