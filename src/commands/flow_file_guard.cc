@@ -68,14 +68,15 @@ int ConvertLines(const Text& flow_path, FlowReader* reader, OutgoingMsg* msg,
     if (what == FlowSubject::kSkipped)
       continue;
     ++to_send;
-    // A line cut on reading names another file than it says, and one with a
-    // blank or a control byte would be read as two names or as control text.
+    // A line cut on reading names another file than it says. A host's file
+    // name may hold a blank or a control byte, which a mailer would read as
+    // two names or as control text; a DOS line is sent as the sysop wrote it.
     std::string_view why;
     if (what == FlowSubject::kNoDrive)
       why = kOnNoDrive;
     else if (line.cut || !SubjectFits(msg->Subject))
       why = kTooLong;
-    else if (!SubjectIsPlain(msg->Subject))
+    else if (what == FlowSubject::kSendHost && !SubjectIsPlain(msg->Subject))
       why = kNotPlain;
     if (!why.empty()) {
       WarnKept(flow_path, line.line, why);

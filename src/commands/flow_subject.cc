@@ -11,13 +11,15 @@ namespace {
 // For a reader on this host.
 FlowSubject HostSubject(Text* subject) {
   // Empty, or a host path already: as written.
-  if (subject->empty() || subject->At(1) == '/')
+  if (subject->empty())
     return FlowSubject::kSend;
+  if (subject->At(1) == '/')
+    return FlowSubject::kSendHost;
   std::string host;
   if (!HostPathOfDosPath(*subject, &host))
     return FlowSubject::kNoDrive;
   *subject = Text(host);  // a path longer than a text is kept as too long
-  return FlowSubject::kSend;
+  return FlowSubject::kSendHost;
 }
 
 }  // namespace
@@ -32,7 +34,7 @@ FlowSubject FlowLineSubject(const Text& line, bool host_reader, Text* flags,
   switch (DosPathOfHostFile(*subject, &dos)) {
     case HostFile::kDosPath:
       *subject = dos;
-      return FlowSubject::kSend;
+      return FlowSubject::kSendHost;
     case HostFile::kOnNoDrive:
       return FlowSubject::kNoDrive;
     case HostFile::kNotHostFile:

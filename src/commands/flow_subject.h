@@ -11,6 +11,9 @@
 //
 //   kSkipped  a "~" or "!" line: nothing to send
 //   kSend     *flags and *subject are what the message carries
+//   kSendHost the same, and the subject was made from a host path (a line
+//             that names its file by host path, or any line for a reader on
+//             this host): it holds the host's own spelling of the name
 //   kNoDrive  the line names a file on no drive (or, for a reader on this
 //             host, a DOS path on a drive that does not exist): no path
 //             the reader opens names it, and the line stays in its flow file
@@ -19,7 +22,7 @@
 
 #include "text/text.h"
 
-enum class FlowSubject { kSkipped, kSend, kNoDrive };
+enum class FlowSubject { kSkipped, kSend, kSendHost, kNoDrive };
 
 FlowSubject FlowLineSubject(const Text& line, bool host_reader, Text* flags,
                             Text* subject);
