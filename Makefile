@@ -2,7 +2,7 @@
 # test in a normal and in a sanitizer build, `make demo` runs the example node.
 # `make install` installs (PREFIX, DESTDIR) and `make uninstall` removes what
 # it installed; `make package` builds the Debian package
-# build/dovrake_1.50_<arch>.deb, whose maintainer field DOVRAKE_MAINTAINER
+# build/dovrake_<version>_<arch>.deb, whose maintainer field DOVRAKE_MAINTAINER
 # must be given (it has no default).
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE ?= cmake
@@ -10,7 +10,7 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 DOVRAKE_MAINTAINER ?=
 
-.PHONY: all build test test-normal test-asan demo bench install uninstall package fuzz fuzz-build fuzz-program sweep reliability-huge clean tidy
+.PHONY: all build check format test test-normal test-asan demo bench install uninstall package fuzz fuzz-build fuzz-program sweep reliability-huge clean tidy
 
 all: build
 
@@ -31,6 +31,15 @@ test-asan: build-asan/dovrake
 	  ctest --output-on-failure -j $(JOBS)
 
 test: test-normal test-asan
+
+# The edit loop: the normal build and every test but the slow ones (the
+# sweeps, the whole-program fuzzing, the long lists, the killed runs).
+check: build
+	cd build && ctest --output-on-failure -j $(JOBS) -LE slow
+
+# Every C++ source as .clang-format has it.
+format:
+	find src tests tools bench \( -name '*.h' -o -name '*.cc' \) -print0 | xargs -0 clang-format -i
 
 # The benchmark tables (bench/README.md): Dovrake against the fair and the
 # exclusive-create system-call floors on every workload on tmpfs, then the

@@ -2,7 +2,9 @@
 // program's flag, and giving ours back.
 #include "commands/busy_flag.h"
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dos/dos_error.h"
 #include "platform/files/block_file.h"
@@ -20,7 +22,7 @@ namespace {
 // look at its contents is tried again before the node counts as busy.
 constexpr int kCreateAttempts = 3;
 
-enum FlagState { kFlagGone, kFlagLive, kFlagStale };
+enum FlagState { kFlagGone, kFlagLive, kFlagStale, kFlagStuck };
 
 bool IsGone(int rc) {
   return rc == kFileNotFound || rc == kPathNotFound;
@@ -56,12 +58,18 @@ bool FlagPid(const FlagFile& flag, uint32_t* pid) {
 }
 
 // A flag is stale when it was written before the host last started, is
-// older than the limit, or names a process that no longer runs.
+// older than the limit, or names a process that no longer runs. A flag dated
+// ahead of the clock by more than the margin has no age to go by (a clock
+// set wrong, or a date planted to keep the node busy for years): only its
+// process id tells, and one without a process id is stale.
 FlagState JudgeFlag(const FlagFile& flag) {
+  uint32_t pid = 0;
+  const bool has_pid = FlagPid(flag, &pid);
+  if (flag.age_seconds < -kFutureBusyFlagSeconds)
+    return has_pid && ProcessIsRunning(pid) ? kFlagLive : kFlagStale;
   if (flag.before_boot || flag.age_seconds > kStaleBusyFlagSeconds)
     return kFlagStale;
-  uint32_t pid = 0;
-  if (!FlagPid(flag, &pid))
+  if (!has_pid)
     return kFlagLive;
   return ProcessIsRunning(pid) ? kFlagLive : kFlagStale;
 }
@@ -89,7 +97,7 @@ FlagState ClearStaleFlag(NewFileDir* dir, const Text& flag_name) {
     } else {
       rc = FlagEraseIn(dir, flag);
       if (rc != kDosOk && !IsGone(rc))
-        state = kFlagLive;  // a flag we cannot remove stays its owner's
+        state = kFlagStuck;  // stale, but the host keeps it there
     }
   }
   FlagClose(&flag);
@@ -115,17 +123,40 @@ std::size_t PidLine(char line[14]) {
 
 }  // namespace
 
+bool FindHeldBusyFlag(const NewFileDir& dir, Text* flag_name) {
+  static const Text kFlags("*.BSY");
+  std::vector<std::string> hosts;
+  ListSharedNames(dir, kFlags, &hosts);
+  for (const std::string& host : hosts) {
+    const SharedName name = SharedNameOfHost(host);
+    FlagFile flag;
+    const int rc = FlagOpenIn(dir, name.dos, &flag);
+    if (IsGone(rc))
+      continue;  // released since the listing
+    // One that cannot be read, or is no regular file, is never stale.
+    const bool live = rc != kDosOk || JudgeFlag(flag) == kFlagLive;
+    FlagClose(&flag);
+    if (live) {
+      *flag_name = name.dos;
+      return true;
+    }
+  }
+  return false;
+}
+
 BusyFlagResult AcquireBusyFlag(NewFileDir* dir, const Text& flag_name) {
   // 1. The complete flag, with no name yet; the commit in step 2 is the
   //    exclusive create (see busy_flag.h).
   NewFile nf;
   int rc = NewFileBeginIn(dir, &nf);
   if (rc != kDosOk)
-    RunError(rc, kSiteBusyCreate);
+    return kBusyFlagFailed;
   char line[14];
   rc = BlockWrite(&nf.file, line, PidLine(line));
-  if (rc != kDosOk)
-    RunError(rc, kSiteBusyWrite);
+  if (rc != kDosOk) {
+    NewFileAbandon(&nf);
+    return kBusyFlagFailed;
+  }
 
   // 2. Named, or judged when the name is taken: a stale flag is erased and
   //    the commit tried again.
@@ -140,8 +171,10 @@ BusyFlagResult AcquireBusyFlag(NewFileDir* dir, const Text& flag_name) {
       return took_over ? kBusyFlagTakenOver : kBusyFlagAcquired;
     }
     ReleaseBreak();
-    if (rc != kFileExists)
-      RunError(rc, kSiteBusyCommit);
+    if (rc != kFileExists) {
+      NewFileAbandon(&nf);
+      return kBusyFlagFailed;
+    }
 
     switch (ClearStaleFlag(dir, flag_name)) {
       case kFlagGone:
@@ -149,6 +182,9 @@ BusyFlagResult AcquireBusyFlag(NewFileDir* dir, const Text& flag_name) {
       case kFlagLive:
         NewFileAbandon(&nf);
         return kBusyFlagHeld;
+      case kFlagStuck:
+        NewFileAbandon(&nf);
+        return kBusyFlagStuck;
       case kFlagStale:
         took_over = true;
         break;

@@ -10,6 +10,13 @@
 //       // another program works on the node: leave its flow files alone;
 //       // there is nothing to release.
 //       break;
+//     case kBusyFlagStuck:
+//       // a dead program's flag that cannot be removed: the same, and the
+//       // sysop is told (once a run) that the flag must be removed by hand.
+//     case kBusyFlagFailed:
+//       // the flag cannot be made (LastHostFailure says why): the node's
+//       // flow files cannot be touched safely; nothing to release.
+//       break;
 //     case kBusyFlagTakenOver:  // a dead program's flag, now ours
 //     case kBusyFlagAcquired:
 //       ... read, convert and erase the node's flow file ...
@@ -31,7 +38,10 @@
 // A flag that exists is another program's, unless it is stale: it was
 // last modified before the host last started, the process id it names no
 // longer runs on this host, or the flag is older than kStaleBusyFlagSeconds
-// (a flag without a readable process id is judged by its times alone).
+// (a flag without a readable process id is judged by its times alone). A
+// flag dated more than kFutureBusyFlagSeconds ahead of the clock is judged
+// by its process id alone, and is stale when it holds none. Its mode bits
+// do not count: a stale flag of mode 0444 is taken over all the same.
 // Our flag is therefore not flushed to disk: one that a power loss leaves
 // empty, or without its name, blocks no node after the host starts again. Only its first
 // few hundred bytes are read, without following a link and without waiting; a flag that
@@ -43,8 +53,9 @@
 // (NameInCaseOf), so that programs that look for 01180005.bsy beside
 // 01180005.flo see it.
 //
-// Errors: a failure other than "the flag exists" (the outbound cannot be
-// written, the flag cannot be written or removed) ends the run with the
+// Errors: a flag that cannot be made (the outbound cannot be written, the
+// flag cannot be written or named) is kBusyFlagFailed, noted for the line on
+// standard error; one of ours that cannot be removed ends the run with the
 // run-time error report. Nothing here prints a line.
 #ifndef DOVRAKE_COMMANDS_BUSY_FLAG_H_
 #define DOVRAKE_COMMANDS_BUSY_FLAG_H_
@@ -55,16 +66,26 @@
 #include "text/text.h"
 
 constexpr int32_t kStaleBusyFlagSeconds = 12 * 3600;
+constexpr int32_t kFutureBusyFlagSeconds = 3600;
 
 enum BusyFlagResult {
   kBusyFlagAcquired,   // the flag did not exist; it is ours now
   kBusyFlagTakenOver,  // a stale flag was erased; the new one is ours
   kBusyFlagHeld,       // a live program holds the flag; nothing was changed
+  kBusyFlagStuck,      // the flag is stale but cannot be removed; nothing changed
+  kBusyFlagFailed,     // the flag cannot be made; nothing was changed
 };
 
 BusyFlagResult AcquireBusyFlag(NewFileDir* dir, const Text& flag_name);
 
 // Removes a flag that AcquireBusyFlag gave us and drops its registration.
 void ReleaseBusyFlag(NewFileDir* dir, const Text& flag_name);
+
+// Whether a live program holds a busy flag of any node in dir: a "*.BSY"
+// that is not stale by the rules above (a tosser packing a bundle, or a
+// mailer sending one, holds its flag while the bundle is named nowhere
+// else). *flag_name: the first such flag. Only reads; a stale flag is left
+// for the conversion to take over.
+bool FindHeldBusyFlag(const NewFileDir& dir, Text* flag_name);
 
 #endif  // DOVRAKE_COMMANDS_BUSY_FLAG_H_

@@ -7,18 +7,30 @@
 //
 // Errors: every failure ends the run inside ReadConfig: an unreadable file
 // with the run-time error report; a missing NetMail or OutBound directory, a
-// missing required keyword, and a PRIMARY_ZONE or ADDRESS value that is no
-// zone or address with their own lines and exit code 0.
+// missing required keyword, a PRIMARY_ZONE or ADDRESS value that is no
+// zone or address, a LOCK_WAIT value that is no number of seconds, and a
+// MSG_READER that is neither DOS nor HOST, with their own lines and exit
+// code 0. NETMAIL, OUTBOUND and DBRIDGE take a host path
+// ("/srv/fido/netmail") as the DOS path of the drive that holds it; one on
+// no drive stops the run with a line that names the drive setting to make.
 #ifndef DOVRAKE_CONFIG_CONFIG_H_
 #define DOVRAKE_CONFIG_CONFIG_H_
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "address/node_address.h"
 #include "text/text.h"
 
+constexpr int32_t kDefaultLockWaitSeconds = 600;
+constexpr int32_t kMaxLockWaitSeconds = 86400;
+
 struct Config {
   DirText ConfigPath;
+  // The configuration file named by a host path ("/etc/fido/dovrake.cfg"),
+  // opened as it stands; empty when ConfigPath is the DOS path to open.
+  Text ConfigHostPath;
   Text SysopName;
   uint16_t PrimaryZone = 0;  // 0 while no valid PRIMARY_ZONE has been read
   NodeAddress OwnAddress;    // Zone is PrimaryZone; Point 0 unless a point
@@ -30,6 +42,10 @@ struct Config {
   DirText DBridgeDir;
   bool DBridgeEnabled = false;
   Text LogFile;  // LOG_FILE: the run log, a DOS or a host path; empty for none
+  // LOCK_WAIT: how long a run waits for another to release the NetMail
+  // directory before it stops; -1 once a value that is no such number is read.
+  int32_t LockWaitSeconds = kDefaultLockWaitSeconds;
+  Text LockWaitValue;
 
   // The last PRIMARY_ZONE and ADDRESS values as read, judged once the whole
   // file is read, since either keyword may come first. AddressZone is the
@@ -45,6 +61,19 @@ struct Config {
   bool IntlAlways = false;
   bool MsgId = false;
   bool KeepMsg1 = false;
+
+  // MSG_READER: who reads the messages. DOS (the default): a DOS mailer,
+  // which wants DOS paths; HOST: a tosser or mailer on this host, which
+  // wants host paths (msg/outgoing_msg.h tells what else changes). Judged
+  // at the end of the file, as the own address is: the last value as read.
+  bool HostReader = false;
+  bool MsgReaderValid = true;
+  Text MsgReaderValue;
+
+  // A NETMAIL, OUTBOUND or DBRIDGE value given as a host path that lies on
+  // no drive: the keyword and the path, for the stop that names them.
+  Text OnNoDriveKeyword;
+  Text OnNoDriveDir;
 };
 
 // One flag for each required keyword, set while that keyword has not been read.
@@ -55,23 +84,60 @@ struct MissingKeywords {
   bool Outbound = true;
 };
 
+// Looks for the configuration file name as it stands (relative to the
+// current directory), then along PATH. Stores what was found, cut to the
+// field's 40 characters, in *config_path and tells whether anything was.
+bool FindConfigFile(const Text& name, DirText* config_path);
+
 // Reads the file cfg->ConfigPath into *cfg and starts the run log that its
 // LOG_FILE names (RunLogStart), before any stop of its own is printed.
 void ReadConfig(Config* cfg);
 
+// For a program beside the run that must neither print nor stop: every line
+// of cfg->ConfigPath applied to *cfg and *missing as ReadConfig applies them,
+// with nothing tested beyond the lines themselves. The DOS error of the
+// open, a read or the close; 0 for success.
+int ReadConfigLines(Config* cfg, MissingKeywords* missing);
+
 // What a line asks of the caller once it has been applied: a NetMail or
-// OutBound directory was just stored and must exist before the next line.
-enum class DirTest { kNone, kNetMail, kOutbound };
+// OutBound directory was just stored and must exist before the next line;
+// or a directory was given as a host path on no drive (OnNoDriveDir), which
+// stops the run.
+enum class DirTest { kNone, kNetMail, kOutbound, kOnNoDrive };
+
+// What a line does that the sysop most likely did not mean: it is applied
+// all the same, as the reading rules say, and ReadConfig tells of it on
+// standard error with the file's name and the line's number.
+enum class LineNote {
+  kNone,
+  kUnknownKeyword,   // ignored; hint: the keyword it is nearest to, if any
+  kTabAfterKeyword,  // a known keyword, a tab, a value: one word, ignored
+  kValueCut,         // a directory over 40 characters, stored cut
+  kLfLineEnds,       // LF without CR: the lines after it read as this one
+};
+struct ConfigLineNote {
+  LineNote kind = LineNote::kNone;
+  Text keyword;  // as written, up to the blank (or the tab)
+  Text value;    // kValueCut: the whole value
+  std::string_view hint;
+};
 
 // Applies one line of the file to cfg and clears the flag of its keyword.
-// Touches nothing outside its arguments, so it can be tried line by line.
-DirTest ApplyConfigLine(const Text& raw, Config* cfg, MissingKeywords* missing);
+// Touches nothing outside its arguments, so it can be tried line by line;
+// *note, when given, says what in the line the sysop should hear of.
+DirTest ApplyConfigLine(const Text& raw, Config* cfg, MissingKeywords* missing,
+                        ConfigLineNote* note = nullptr);
+
+// The line on standard error for a note of line number line of file, or
+// empty for none.
+std::string ConfigNoteLine(const ConfigLineNote& note, std::string_view file, int line);
 
 // The lines that tell what is wrong with the own address of a complete cfg
 // (each line without its line end), or none: PRIMARY_ZONE no zone from 1 to
-// 32767, ADDRESS no address, or a zone in ADDRESS other than PRIMARY_ZONE.
+// 32767, ADDRESS no address, or a zone in ADDRESS other than PRIMARY_ZONE;
+// and after them a MSG_READER value other than DOS or HOST.
 struct ConfigProblem {
-  Text lines[6];
+  Text lines[8];
   int count = 0;
 };
 ConfigProblem OwnAddressProblem(const Config& cfg);

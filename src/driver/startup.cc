@@ -3,6 +3,7 @@
 // of the run through FinishRun once the command has returned.
 #include "driver/startup.h"
 
+#include <string>
 #include <string_view>
 
 #include "commands/command_word.h"
@@ -11,14 +12,17 @@
 #include "driver/finish_run.h"
 #include "driver/netmail_lock.h"
 #include "msg/msg_writer.h"
+#include "msg/version.h"
 #include "platform/dos/clock.h"
 #include "platform/dos/command_line.h"
 #include "platform/dos/dir_search.h"
+#include "platform/dos/host_file.h"
 #include "platform/run/console.h"
 #include "platform/run/current_dir.h"
 #include "platform/run/diagnostic.h"
 #include "platform/run/end_stop.h"
 #include "platform/run/run_control.h"
+#include "platform/run/run_log.h"
 #include "platform/run/settings.h"
 #include "text/text_utils.h"
 
@@ -33,10 +37,13 @@ Config StartConfig() {
 }
 
 void PrintBanner() {
-  WriteLine("DOVRAKE v1.50. Converts Opus/Binkley style attaches to *.MSG attaches.");
-  WriteLine(
+  std::string first("DOVRAKE v");
+  first += kVersion;
+  first += ". Converts Opus/Binkley style attaches to *.MSG attaches.";
+  WriteProgressLine(first);
+  WriteProgressLine(
       "Copyright (C) 2026 the Dovrake developers. Free software under the MIT licence.");
-  WriteLine("DOVRAKE ? - for on screen help.");
+  WriteProgressLine("DOVRAKE ? - for on screen help.");
   WriteEmptyLine();
 }
 
@@ -63,19 +70,7 @@ void PrintHelp() {
       "DBRIDGE      C:\\DB               [Needed if you run D'Bridge]",
   };
   for (std::string_view line : kHelp)
-    WriteLine(line);
-}
-
-// Looks for name as it stands (relative to the current directory), then
-// along PATH. Stores what was found, cut to the field's 40 characters, in
-// *config_path and reports whether anything was.
-bool FindConfig(const Text& name, DirText* config_path) {
-  if (FileExists(name)) {
-    *config_path = name;
-    return true;
-  }
-  *config_path = PathSearch(name, GetEnvVar(Text("PATH")));
-  return !config_path->empty();
+    WriteProgressLine(line);
 }
 
 [[noreturn]] void StopNoConfig() {
@@ -88,9 +83,6 @@ bool FindConfig(const Text& name, DirText* config_path) {
 void ReportConfigNotFound(const Text& name) {
   ReportLookedForAlongPath("configuration file", name, GetEnvVar(Text("PATH")));
 }
-
-// The name and version, printed alone by --version.
-constexpr std::string_view kVersionLine = "dovrake 1.50";
 
 // Parameter 1 asks for the help text: "?" whatever follows, or "--help",
 // "-h" or "/?" as the only parameter.
@@ -111,27 +103,39 @@ bool IsVersionRequest(const CommandLine& cmd) {
 }
 
 // Chooses the configuration file's name and finds it; on return
-// *config_path names an existing file. A name from parameter 1 is the user's
-// explicit choice, so it has no WK.CFG fallback. Each name not found is
-// reported on standard error with the host paths looked at.
-void LocateConfig(const CommandLine& cmd, DirText* config_path) {
+// *config_path names an existing file, or *host_path does for a host path
+// given as parameter 1. A name from parameter 1 is the user's explicit
+// choice, so it has no WK.CFG fallback. When no file is found, each name
+// looked for is reported on standard error with the host paths looked at; a
+// run that finds WK.CFG says nothing of DOVRAKE.CFG, so that a run that
+// completes leaves standard error empty.
+void LocateConfig(const CommandLine& cmd, DirText* config_path, Text* host_path) {
   Text name("DOVRAKE.CFG");
   bool given = false;
   if (ParamCount(cmd) > 0 && CommandWordOf(ParamStr(cmd, 1)) == CommandWord::kNone) {
     name = ParamStr(cmd, 1);
     given = true;
   }
+  // A host path, as a Linux shell gives it, names the file as it stands,
+  // whatever the drives are.
+  if (given && !name.empty() && name.At(1) == '/' && HostRegularFileExists(name)) {
+    *host_path = name;
+    *config_path = name;
+    return;
+  }
   // The stored name is what is searched for, so a name over 40 characters is
   // cut first and the cut name is the one looked up and opened.
   *config_path = name;
   const Text wanted(*config_path);
-  if (FindConfig(wanted, config_path))
+  if (FindConfigFile(wanted, config_path))
+    return;
+  if (given) {
+    ReportConfigNotFound(wanted);
+    StopNoConfig();
+  }
+  if (FindConfigFile(Text("WK.CFG"), config_path))
     return;
   ReportConfigNotFound(wanted);
-  if (given)
-    StopNoConfig();
-  if (FindConfig(Text("WK.CFG"), config_path))
-    return;
   ReportConfigNotFound(Text("WK.CFG"));
   StopNoConfig();
 }
@@ -156,10 +160,10 @@ Command CommandOf(const CommandLine& cmd) {
 }
 
 void RunCommand(const CommandLine& cmd, Command command, const Config& cfg,
-                MsgWriter* writer) {
+                MsgWriter* writer, CommandTally* tally) {
   switch (command) {
     case Command::kCleanup:
-      CleanupSentBundles(cfg);
+      CleanupSentBundles(cfg, tally);
       break;
     case Command::kBomb:
       RunBomb(cmd, cfg, writer);
@@ -168,9 +172,20 @@ void RunCommand(const CommandLine& cmd, Command command, const Config& cfg,
       RunSendGetPoll(cmd, cfg, writer);
       break;
     case Command::kConvert:
-      ConvertFlowFiles(cfg, writer);
+      ConvertFlowFiles(cfg, writer, tally);
       break;
   }
+}
+
+// What the run did, from the writer's counts and the command's.
+RunSummary SummaryOf(const MsgWriter& writer, const CommandTally& tally) {
+  RunSummary summary;
+  summary.MsgsMade = writer.MsgsMade;
+  summary.Duplicates = writer.Duplicates;
+  summary.FlowFilesConverted = tally.FlowFilesConverted;
+  summary.FlowFilesPassedOver = tally.FlowFilesPassedOver;
+  summary.BundlesCut = tally.BundlesCut;
+  return summary;
 }
 
 }  // namespace
@@ -180,7 +195,8 @@ void RunProgram(const CommandLine& cmd) {
   GetTime(&now);
   const int32_t start_seconds = SecondsOfDay(now);
   if (IsVersionRequest(cmd)) {
-    WriteUnixLine(kVersionLine);
+    // The name and version alone.
+    WriteUnixLine(std::string("dovrake ") + std::string(kVersion));
     EndRun(0);
   }
   PrintBanner();
@@ -189,25 +205,38 @@ void RunProgram(const CommandLine& cmd) {
     EndRun(0);
   }
 
-  Config cfg = StartConfig();
-  LocateConfig(cmd, &cfg.ConfigPath);
-  Text announce("Reading ");
-  announce.Append(UpperCase(cfg.ConfigPath));
-  announce.Append("...");
-  WriteLine(announce.view());
-  WriteEmptyLine();
-  ReadConfig(&cfg);
-
-  LockNetMail(cfg.NetMailDir);
-
   // The run's writer is never closed: the run ends by exit, and tearing down
   // the index of tens of thousands of stored messages on the way out would
   // only cost time.
   MsgWriter writer;
+  CommandTally tally;
+  // However the run ends from here on, by a stop or a run-time error too, the
+  // log ends with what it did so far; a completed run says it with the
+  // elapsed time it printed (FinishRun).
+  RunLogEndWith([&writer, &tally, start_seconds] {
+    DosTime end;
+    GetTime(&end);
+    return RunSummaryLine(SummaryOf(writer, tally),
+                          ElapsedSeconds(start_seconds, SecondsOfDay(end)));
+  });
+
+  Config cfg = StartConfig();
+  LocateConfig(cmd, &cfg.ConfigPath, &cfg.ConfigHostPath);
+  Text announce("Reading ");
+  announce.Append(
+      UpperCase(cfg.ConfigHostPath.empty() ? Text(cfg.ConfigPath) : cfg.ConfigHostPath));
+  announce.Append("...");
+  WriteProgressLine(announce.view());
+  WriteEmptyLine();
+  ReadConfig(&cfg);
+
+  LockNetMail(cfg.NetMailDir, cfg.LockWaitSeconds);
+
   MsgOptions options;
   options.IntlAlways = cfg.IntlAlways;
   options.MsgId = cfg.MsgId;
   options.KeepMsg1 = cfg.KeepMsg1;
+  options.HostReader = cfg.HostReader;
   // The conversion syncs every flow file's messages before it erases the
   // file, so they are named in batches; every other command's messages are
   // named one by one.
@@ -217,6 +246,6 @@ void RunProgram(const CommandLine& cmd) {
   // CLEANUP makes no message, and reads the NetMail directory itself.
   if (command != Command::kCleanup)
     MsgWriterOpen(cfg.NetMailDir, cfg.OwnAddress, options, mode, &writer);
-  RunCommand(cmd, command, cfg, &writer);
-  FinishRun(cfg, start_seconds);
+  RunCommand(cmd, command, cfg, &writer, &tally);
+  FinishRun(cfg, start_seconds, SummaryOf(writer, tally));
 }

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "msg/version.h"
 #include "platform/dos/clock.h"
 #include "platform/dos/dos_error.h"
 #include "platform/files/text_file.h"
@@ -43,6 +44,14 @@ void MsgKludgeLines(const OutgoingMsg& msg, const NodeAddress& own,
   k.orig = own;
   k.intl_always = options.IntlAlways;
   k.flags = msg.FlagsKludge;
+  if (options.HostReader && !msg.ReaderFlags.empty()) {
+    // One FLAGS line: the flavour first, then what the mark asks.
+    k.flags = msg.ReaderFlags;
+    if (!msg.FlagsKludge.empty()) {
+      k.flags.Append(' ');
+      k.flags.Append(msg.FlagsKludge);
+    }
+  }
   k.msgid = options.MsgId;
   if (k.msgid) {
     DosTime time;
@@ -61,7 +70,9 @@ void MsgPieces::Add(const void* p, std::size_t count) {
 
 void AddTearLine(MsgPieces* pieces) {
   LineBuffer tear;
-  LineToBuffer(Text("\n\r--- via Dovrake v1.50"), &tear);
+  Text line("\n\r--- via Dovrake v");
+  line.Append(kVersion);
+  LineToBuffer(line, &tear);
   pieces->Add(tear.bytes, tear.count);
 }
 

@@ -12,8 +12,7 @@ namespace {
 
 constexpr std::string_view kEnd = "\r\n";
 
-// A line put together in place, its pieces copied by their own length, and
-// added to the batch's text in one step.
+// A line put together in place, its pieces copied by their own length.
 struct LineBuilder {
   char buf[96];
   std::size_t n = 0;
@@ -42,7 +41,20 @@ struct LineBuilder {
     AddNumber(h.DestNode);
     Add(")\r\n");
   }
+  std::string_view view() const { return std::string_view(buf, n); }
 };
+
+// A line the run log keeps, and one it leaves out; an empty line is never
+// logged.
+void Logged(std::string_view line, HeldLines* out) {
+  out->console += line;
+  out->logged += line;
+}
+void Shown(std::string_view line, HeldLines* out) {
+  out->console += line;
+}
+
+}  // namespace
 
 std::string_view FlavourWord(char letter) {
   switch (letter) {
@@ -59,12 +71,10 @@ std::string_view FlavourWord(char letter) {
   }
 }
 
-}  // namespace
-
 // The longest line: "Creating IMMEDIATE MSG attach file -32768.MSG for
 // (-32768/-32768)" and CR LF, well within the builder.
 void AddCreatingLine(char flavour_letter, int16_t number, const MsgHeader& h,
-                     std::string* out) {
+                     HeldLines* out) {
   LineBuilder line;
   line.Add("Creating ");
   line.Add(FlavourWord(flavour_letter));
@@ -72,42 +82,45 @@ void AddCreatingLine(char flavour_letter, int16_t number, const MsgHeader& h,
   line.AddNumber(number);
   line.Add(".MSG for ");
   line.AddDestination(h);
-  out->append(line.buf, line.n);
+  Logged(line.view(), out);
 }
 
-void AddDuplicateLines(const Text& subject, const MsgHeader& h, std::string* out) {
+void AddDuplicateLines(const Text& subject, const MsgHeader& h, HeldLines* out) {
+  Shown(kEnd, out);
   LineBuilder line;
-  line.Add(kEnd);
   line.Add("NetMail message already exists for ");
   line.AddDestination(h);
-  out->append(line.buf, line.n);
-  out->append("with ");
-  out->append(subject.view());
-  out->append(" in the subject line.");
-  out->append(kEnd);
-  out->append(kEnd);
+  Logged(line.view(), out);
+  std::string with = "with ";
+  with += subject.view();
+  with += " in the subject line.";
+  with += kEnd;
+  Logged(with, out);
+  Shown(kEnd, out);
 }
 
-void AddAppendingLines(const Text& shown, std::string* out) {
-  out->append("Appending ");
-  out->append(shown.view());
-  out->append(" to NetMail Message.");
-  out->append(kEnd);
-  out->append(kEnd);
+void AddAppendingLines(const Text& shown, HeldLines* out) {
+  std::string line = "Appending ";
+  line += shown.view();
+  line += " to NetMail Message.";
+  line += kEnd;
+  Shown(line, out);
+  Shown(kEnd, out);
   if (shown == "CON") {
-    out->append(kEnd);
-    out->append("Now enter your NetMail message.  End each line with a carriage return.");
-    out->append(kEnd);
-    out->append("On a line by itself, press CTRL-Z followed by <ENTER> to save message.");
-    out->append(kEnd);
-    out->append(kEnd);
+    Shown(kEnd, out);
+    Shown("Now enter your NetMail message.  End each line with a carriage return.\r\n",
+          out);
+    Shown("On a line by itself, press CTRL-Z followed by <ENTER> to save message.\r\n",
+          out);
+    Shown(kEnd, out);
   }
 }
 
-void AddTextMissingLines(const Text& shown, std::string* out) {
-  out->append(kEnd);
-  out->append("Message text ");
-  out->append(shown.view());
-  out->append(" does not exist.");
-  out->append(kEnd);
+void AddTextMissingLines(const Text& shown, HeldLines* out) {
+  Shown(kEnd, out);
+  std::string line = "Message text ";
+  line += shown.view();
+  line += " does not exist.";
+  line += kEnd;
+  Logged(line, out);
 }

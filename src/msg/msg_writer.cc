@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "msg/date_text.h"
 #include "msg/kludges.h"
@@ -52,9 +53,15 @@ Text MsgName(int16_t number) {
 // opened and held open, with its names kept current (new_file_dir.h); found
 // again should it not have been there then. One that cannot be found now
 // has no names, and the writing of the message reports it.
+void OpenNetMail(MsgWriter* w) {
+  NewFileDirOpen(Text(w->NetMailDir), &w->NetMail);
+  // What a killed run left goes before this run writes beside it.
+  NewFileDirRemoveLeftTemps(&w->NetMail);
+}
+
 NewFileDir* NetMail(MsgWriter* w) {
   if (w->NetMail.fd < 0)
-    NewFileDirOpen(Text(w->NetMailDir), &w->NetMail);
+    OpenNetMail(w);
   return &w->NetMail;
 }
 
@@ -93,13 +100,21 @@ const Text& DateTextOf(MsgWriter* w, const DosTime& time, const DosDate& date) {
   return w->LastDateText;
 }
 
-// The header of msg, complete but for nothing.
+// The header of msg, complete but for nothing. A reader on this host takes
+// bit 10 for "direct", so it is left clear for one.
 void FillHeader(const OutgoingMsg& msg, MsgWriter* w, MsgHeader* h) {
   DosTime time;
   DosDate date;
   GetTime(&time);
   GetDate(&date);
   FillMsgHeader(msg, w->OwnAddress, DateTextOf(w, time, date), h);
+  if (w->Options.HostReader)
+    h->Attribute = static_cast<uint16_t>(h->Attribute & ~kMsgBit10);
+}
+
+// The name a message gets on disk: name itself, or in lower case.
+Text DiskName(const MsgWriter& w, const Text& name) {
+  return w.LowerNames ? LowerCase(name) : name;
 }
 
 MsgPlace DestPlace(const OutgoingMsg& msg) {
@@ -115,7 +130,7 @@ MsgPlace DestPlace(const OutgoingMsg& msg) {
 // used, and *name is its name.
 int16_t CommitMsg(MsgWriter* w, NewFile* nf, int16_t number, Text* name) {
   for (;;) {
-    int err = NewFileCommitIn(NetMail(w), nf, *name);
+    int err = NewFileCommitIn(NetMail(w), nf, DiskName(*w, *name));
     if (err == kDosOk)
       return number;
     if (err != kFileExists)
@@ -153,34 +168,36 @@ void NamePending(MsgWriter* w) {
   }
   for (PendingMsg& p : w->Pending) {
     AsNewFile(p, &nf);
-    int err = NewFileFlushIn(dir, &nf, p.Name);
+    int err = NewFileFlushIn(dir, &nf, DiskName(*w, p.Name));
     if (err != kDosOk)
       AbandonMsg(&nf, err, kSiteWriterCommit);
   }
-  std::string lines;
-  lines.reserve(w->Pending.size() * 64);
+  HeldLines lines;
+  lines.console.reserve(w->Pending.size() * 64);
+  lines.logged.reserve(w->Pending.size() * 64);
   for (PendingMsg& p : w->Pending) {
     AsNewFile(p, &nf);
     nf.flushed = true;
     const int16_t number = CommitMsg(w, &nf, p.Number, &p.Name);
-    lines += p.LinesBefore;
+    lines.Append(p.LinesBefore);
     if (!p.Announced || number != p.Number)
       AddCreatingLine(p.FlavourLetter, number, p.Header, &lines);
-    lines += p.LinesAfter;
+    ++w->MsgsMade;
+    lines.Append(p.LinesAfter);
   }
-  lines += w->LinesAfterPending;
+  lines.Append(w->LinesAfterPending);
   w->Pending.clear();
   w->LinesAfterPending.clear();
-  WriteLines(lines);
+  WriteLines(lines.console, lines.logged);
 }
 
 // The lines due now: after the last message waiting, or at once when none
 // waits.
-void AddDueLines(MsgWriter* w, const std::string& lines) {
+void AddDueLines(MsgWriter* w, const HeldLines& lines) {
   if (w->Pending.empty())
-    WriteLines(lines);
+    WriteLines(lines.console, lines.logged);
   else
-    w->LinesAfterPending += lines;
+    w->LinesAfterPending.Append(lines);
 }
 
 // Step 2, with a batch named early when the host has no descriptor left to
@@ -217,13 +234,17 @@ void MsgWriterOpen(const DirText& netmail_dir, const NodeAddress& own,
   // The one read of the directory's names serves the numbering now, and the
   // duplicate index and every new name later. A directory that cannot be
   // found now has no names, and the writing of the first message reports it.
-  NewFileDirOpen(Text(netmail_dir), &w->NetMail);
+  OpenNetMail(w);
   StoredMsgWalk walk;
   StoredMsgWalkStart(&w->NetMail, false, &walk);
   w->NextNumber = NextStoredNumber(walk);
-  // 1.MSG may be left to a tosser that keeps its high-water mark there.
-  if (options.KeepMsg1 && w->NextNumber == 1)
+  // 1.MSG may be left to a tosser that keeps its high-water mark there, as
+  // the tossers on this host do.
+  if ((options.KeepMsg1 || options.HostReader) && w->NextNumber == 1)
     w->NextNumber = 2;
+  w->LowerNames =
+      options.HostReader &&
+      !(UpperCase(GetEnvVar(Text("DOVRAKE_NAME_CASE"))) == std::string_view("UPPER"));
 }
 
 void MsgWriterClose(MsgWriter* w) {
@@ -241,9 +262,10 @@ void WriteAttachMsg(const OutgoingMsg& msg, MsgWriter* w) {
   // 2. The duplicate check.
   const DupKey key = DupKeyOf(h);
   if (IsDuplicate(w, key, DestPlace(msg))) {
-    std::string lines;
+    HeldLines lines;
     AddDuplicateLines(msg.Subject, h, &lines);
     AddDueLines(w, lines);
+    ++w->Duplicates;
     return;
   }
 
@@ -276,7 +298,7 @@ void WriteAttachMsg(const OutgoingMsg& msg, MsgWriter* w) {
   p.Name = name;
   p.FlavourLetter = msg.FlavourLetter;
   p.Header = h;
-  p.LinesBefore.swap(w->LinesAfterPending);
+  std::swap(p.LinesBefore, w->LinesAfterPending);
 
   // 4. The bytes.
   MsgPieces pieces;
@@ -298,19 +320,23 @@ void WriteAttachMsg(const OutgoingMsg& msg, MsgWriter* w) {
       if (shown == "CON") {
         // The user is to type the text: the prompt, and the lines before
         // it, are on screen first.
-        std::string lines;
-        lines.swap(p.LinesBefore);
+        HeldLines lines;
+        std::swap(lines, p.LinesBefore);
         AddCreatingLine(p.FlavourLetter, number, h, &lines);
-        lines += p.LinesAfter;
+        lines.Append(p.LinesAfter);
         p.LinesAfter.clear();
         p.Announced = true;
-        WriteLines(lines);
+        WriteLines(lines.console, lines.logged);
       }
       AppendWithText(msg.WithTextPath, &nf);
     }
   }
   if (msg.TearLine)
     AddTearLine(&pieces);
+  // A reader on this host expects the text to end with a NUL, an empty one
+  // too.
+  if (w->Options.HostReader)
+    pieces.Add("", 1);
   if (pieces.n > 0)
     PutMsgBytes(&nf, pieces.bytes, pieces.n);
 

@@ -17,6 +17,7 @@
 #include "address/node_address.h"
 #include "msg/msg_header.h"
 #include "msg/msg_index.h"
+#include "msg/msg_lines.h"
 #include "msg/outgoing_msg.h"
 #include "platform/dos/clock.h"
 #include "platform/files/block_file.h"
@@ -40,7 +41,7 @@ struct PendingMsg {
   char FlavourLetter = '\0';
   bool Announced = false;  // its "Creating" line is out already (WITH CON)
   MsgHeader Header;
-  std::string LinesBefore, LinesAfter;
+  HeldLines LinesBefore, LinesAfter;
   PendingMsg() {}  // NOLINT: made in place, then filled; nothing is cleared first
 };
 
@@ -51,6 +52,9 @@ struct MsgWriter {
   NodeAddress OwnAddress;  // the origin of every message, its zone the own zone
   MsgOptions Options;
   CommitMode Mode = CommitMode::kImmediate;
+  // Names on disk in lower case (12.msg), as a reader on this host lists
+  // them: Options.HostReader, unless DOVRAKE_NAME_CASE=upper.
+  bool LowerNames = false;
   int16_t NextNumber = 1;  // -32768: no number is left
   NewFileDir NetMail;      // held open from MsgWriterOpen on
   MsgIndex StoredMsgs;     // read at the first duplicate check
@@ -61,13 +65,16 @@ struct MsgWriter {
   // descriptor left for more.
   std::size_t BatchLimit = 1;
   std::vector<PendingMsg> Pending;
-  std::string LinesAfterPending;  // duplicate lines after the last one waiting
+  HeldLines LinesAfterPending;  // duplicate lines after the last one waiting
+  // For the run's summary: the messages announced, and the duplicates found.
+  int32_t MsgsMade = 0;
+  int32_t Duplicates = 0;
 };
 
 // Makes *w a fresh writer into netmail_dir, held open from now on, numbered
 // from one more than the highest number among its ordinary *.MSG files
-// (stored_msgs.h; 2 rather than 1 when options.KeepMsg1), committing in
-// mode.
+// (stored_msgs.h; 2 rather than 1 when options.KeepMsg1 or
+// options.HostReader), committing in mode.
 void MsgWriterOpen(const DirText& netmail_dir, const NodeAddress& own,
                    const MsgOptions& options, CommitMode mode, MsgWriter* w);
 void MsgWriterClose(MsgWriter* w);

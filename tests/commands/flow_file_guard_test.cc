@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -244,6 +246,151 @@ TEST_F(FlowFileGuardTest, OutboundMovedAwayIsConvertedWhereItWent) {
   EXPECT_EQ(d.Read("OUT/00680038.FLO"), Crlf({"C:\\FILES\\NEW.ZIP"}));
 }
 
+// The processes started by this test's threads and by those processes (the
+// tracer and the run it traces).
+std::vector<std::string> Descendants() {
+  std::vector<std::string> pids, out;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+    std::ifstream f(task.path() / "children");
+    for (std::string pid; f >> pid;)
+      pids.push_back(pid);
+  }
+  for (std::size_t i = 0; i < pids.size(); ++i) {
+    out.push_back(pids[i]);
+    std::ifstream f("/proc/" + pids[i] + "/task/" + pids[i] + "/children");
+    for (std::string pid; f >> pid;)
+      pids.push_back(pid);
+  }
+  return out;
+}
+
+// A line appended to the flow file read, by a tosser that opened it before
+// the run took it away (the kept lines put in its place, or the file erased)
+// and writes after: through the descriptor of the run, which still holds it
+// open where no name reaches it any more.
+void AppendToReplaced(const TempDrive& d, const std::string& rel,
+                      const std::string& bytes) {
+  const std::string gone = d.Host(rel) + " (deleted)";
+  for (const std::string& pid : Descendants()) {
+    std::error_code ec;
+    const std::filesystem::path fds = "/proc/" + pid + "/fd";
+    for (const auto& fd : std::filesystem::directory_iterator(fds, ec)) {
+      if (std::filesystem::read_symlink(fd.path(), ec).string() != gone)
+        continue;
+      const int out = open(fd.path().c_str(), O_WRONLY | O_APPEND);
+      ASSERT_GE(out, 0);
+      ASSERT_EQ(write(out, bytes.data(), bytes.size()),
+                static_cast<ssize_t>(bytes.size()));
+      close(out);
+      return;
+    }
+  }
+  FAIL() << "no process holds " << gone;
+}
+
+// A flow file left with a line too long for a subject is rewritten to hold
+// only that line; a tosser appends a line at every step of the rewrite.
+// Whenever it comes, the line is converted by this run or kept for the
+// next, and once both runs are done every line that fits is one message and
+// the long ones are all that the flow file holds.
+TEST_F(FlowFileGuardTest, LinesAppendedWhileKeptLinesAreRewrittenAreNotLost) {
+  const std::string kLong = "C:\\FILES\\" + std::string(80, 'L') + ".ZIP\r\n";
+  const std::string kLong2 = "C:\\FILES\\" + std::string(80, 'M') + ".ZIP\r\n";
+  const std::string kFlow = "C:\\FILES\\A.ZIP\r\n" + kLong;
+  struct Case {
+    const char* what;
+    Injection at;  // the path "OUT" stands for the outbound's host path
+    bool held;     // appended through the descriptor of the file read
+    std::string appended, left;
+  };
+  const std::string b = "C:\\FILES\\B.ZIP\r\n";
+  const Case cases[] = {
+      {"messages flushed", {"NETMAIL", "fsync", "signal=STOP", "1"}, false, b, kLong},
+      {"kept lines copied",
+       {"OUT/00680038.FLO", "pread64", "signal=STOP", "1"},
+       false,
+       b,
+       kLong},
+      {"owner given", {"", "fchown", "signal=STOP", "1"}, false, b, kLong},
+      {"permissions given", {"", "fchmod", "signal=STOP", "1"}, false, b, kLong},
+      {"new file flushed", {"", "fsync", "signal=STOP", "3"}, false, b, kLong},
+      {"renamed", {"OUT", "renameat", "signal=STOP", "1"}, false, b, kLong},
+      {"renamed, by a tosser that had it open",
+       {"OUT", "renameat", "signal=STOP", "1"},
+       true,
+       b,
+       kLong},
+      {"renamed, a long line by a tosser that had it open",
+       {"OUT", "renameat", "signal=STOP", "1"},
+       true,
+       b + kLong2,
+       kLong + kLong2},
+      {"directory flushed", {"OUT", "fsync", "signal=STOP", "1"}, false, b, kLong},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDrive d;
+    MakeNode(d);
+    d.Write("OUT/00680038.FLO", kFlow);
+    Injection at = c.at;
+    if (!at.path.empty())
+      at.path = d.Host(at.path);
+    bool stopped = false;
+    RunResult r = RunStoppedAt(
+        d, {}, at,
+        [&] {
+          if (c.held)
+            AppendToReplaced(d, "OUT/00680038.FLO", c.appended);
+          else
+            Append(d, "OUT/00680038.FLO", c.appended);
+        },
+        &stopped);
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(r.exit_code, 0);
+    r = RunDovrake(d, {});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(Subjects(d),
+              (std::vector<std::string>{"C:\\FILES\\A.ZIP", "C:\\FILES\\B.ZIP"}));
+    EXPECT_EQ(d.List("OUT"), std::vector<std::string>{"00680038.FLO"});
+    EXPECT_EQ(d.Read("OUT/00680038.FLO"), c.left);
+  }
+}
+
+// A tosser that opened the flow file before the run erased it writes a line
+// after the erase, into the file read: the line is converted, or, when it
+// cannot be, makes the flow file anew with it alone.
+TEST_F(FlowFileGuardTest, LinesWrittenIntoTheFileErasedAreNotLost) {
+  const std::string kLong = "C:\\FILES\\" + std::string(80, 'L') + ".ZIP\r\n";
+  struct Case {
+    const char* what;
+    std::string appended;
+    std::vector<std::string> subjects;
+    std::vector<std::string> left;
+  };
+  const Case cases[] = {
+      {"a line", "C:\\FILES\\B.ZIP\r\n", {"C:\\FILES\\A.ZIP", "C:\\FILES\\B.ZIP"}, {}},
+      {"a line too long for a subject", kLong, {"C:\\FILES\\A.ZIP"}, {"00680038.FLO"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDrive d;
+    MakeNode(d);
+    d.Write("OUT/00680038.FLO", "C:\\FILES\\A.ZIP\r\n");
+    bool stopped = false;
+    const RunResult r = RunStoppedAt(
+        d, {}, {d.Host("OUT"), "unlinkat", "signal=STOP", "1"},
+        [&] { AppendToReplaced(d, "OUT/00680038.FLO", c.appended); }, &stopped);
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(Subjects(d), c.subjects);
+    EXPECT_EQ(d.List("OUT"), c.left);
+    if (!c.left.empty()) {
+      EXPECT_EQ(d.Read("OUT/00680038.FLO"), c.appended);
+    }
+  }
+}
+
 // A run ended by a signal while it holds a flag in an outbound moved away
 // removes its own flag where it went; a flag of the same name in the
 // directory made in its place is another program's, and stays.
@@ -260,6 +407,106 @@ TEST_F(FlowFileGuardTest, AnEndedRunRemovesItsFlagWhereItWent) {
   EXPECT_EQ(r.exit_code, 255);
   EXPECT_EQ(d.List("OUT.OLD"), std::vector<std::string>{"00680038.FLO"});
   EXPECT_EQ(d.Read("OUT/00680038.BSY"), "binkd\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A flow file that cannot be read or erased, or whose busy flag cannot be
+// made, where the host refuses it (the refusal injected): it is passed over
+// with a warning that names it and the host's reason, the other flow file is
+// converted, and nothing is left behind but the flow file. The next run,
+// the host willing, converts it and makes no message twice.
+TEST_F(FlowFileGuardTest, WhatTheHostRefusesIsPassedOver) {
+  struct Case {
+    const char* what;
+    std::string path;  // under the drive, the calls on which alone count
+    std::string call, action;
+    std::string console;  // of the first run, between the two Searching lines' end and
+                          // the 104/57 message
+    int made;             // of 00680038.FLO, in the first run
+  };
+  const std::string flow = "C:\\OUT\\00680038.FLO";
+  const Case cases[] = {
+      {"cannot be opened", "OUT/00680038.FLO", "newfstatat", "error=EACCES",
+       "*** WARNING:  " + flow + " cannot be read, passed over: Permission denied", 0},
+      {"a read fails", "OUT/00680038.FLO", "read", "error=EIO",
+       "*** WARNING:  " + flow + " cannot be read, passed over: Input/output error", 0},
+      {"the outbound is read-only", "OUT", "faccessat2", "error=EROFS",
+       "*** WARNING:  " + flow + " cannot be erased, passed over: Read-only file system",
+       0},
+      {"the busy flag cannot be made", "OUT", "linkat", "error=EACCES",
+       "*** WARNING:  Busy flag C:\\OUT\\00680038.BSY cannot be made, 00680038.FLO "
+       "passed over: Permission denied",
+       0},
+      {"the erase fails after all", "OUT", "unlinkat", "error=EPERM",
+       "Creating NORMAL MSG attach file 1.MSG for (104/56)\r\n"
+       "Creating NORMAL MSG attach file 2.MSG for (104/56)\r\n"
+       "*** WARNING:  " +
+           flow +
+           " cannot be erased, left with its messages made: Operation not permitted",
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDrive d;
+    MakeNode(d);
+    d.Write("OUT/00680038.FLO", Crlf({"C:\\FILES\\A.ZIP", "C:\\FILES\\B.ZIP"}));
+    d.Write("OUT/00680039.FLO", Crlf({"C:\\FILES\\C.ZIP"}));
+    RunOptions strict;
+    strict.env = {{"DOVRAKE_EXIT_STATUS", "strict"}};
+    RunResult r = RunInjected(d, {}, {d.Host(c.path), c.call, c.action, "1"}, strict);
+    EXPECT_EQ(r.exit_code, 75);
+    const int next = c.made + 1;
+    EXPECT_EQ(AfterReading(r),
+              kSearching + c.console + "\r\n" + "Creating NORMAL MSG attach file " +
+                  std::to_string(next) + ".MSG for (104/57)\r\n" + FinishText());
+    EXPECT_NE(r.err.find("dovrake: the run passed over 1 flow file, exit status 75\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(d.List("OUT"), std::vector<std::string>{"00680038.FLO"});
+    EXPECT_EQ(d.List("NETMAIL").size(), static_cast<std::size_t>(next));
+
+    r = RunDovrake(d, {}, strict);
+    EXPECT_EQ(r.exit_code, 0);
+    std::string again;
+    for (const char* file : {"C:\\FILES\\A.ZIP", "C:\\FILES\\B.ZIP"}) {
+      again += c.made > 0 ? DuplicateLines("104/56", file)
+                          : Crlf({"Creating NORMAL MSG attach file " +
+                                  std::to_string(next + (file[9] == 'B' ? 2 : 1)) +
+                                  ".MSG for (104/56)"});
+    }
+    EXPECT_EQ(AfterReading(r), kSearching + again + FinishText());
+    EXPECT_TRUE(d.List("OUT").empty());
+    EXPECT_EQ(d.List("NETMAIL").size(), 3u);
+  }
+}
+
+// A read that fails half way through a long flow file: the messages of the
+// lines read so far are on disk, the rest waits; the next run makes only the
+// rest.
+TEST_F(FlowFileGuardTest, AReadThatFailsHalfWayLeavesTheRestForTheNextRun) {
+  constexpr std::size_t kLines = 400;  // 8 KiB: more than one read
+  std::string lines;
+  for (std::size_t i = 0; i < kLines; ++i)
+    lines += "C:\\FILES\\F" + std::to_string(1000 + i) + ".ZIP\r\n";
+  d_.Write("OUT/00680038.FLO", lines);
+  RunResult r =
+      RunInjected(d_, {}, {d_.Host("OUT/00680038.FLO"), "read", "error=EIO", "2"});
+  EXPECT_EQ(r.exit_code, 0);
+  const std::size_t made = d_.List("NETMAIL").size();
+  EXPECT_GT(made, 0u);
+  EXPECT_LT(made, kLines);
+  EXPECT_NE(r.out.find("*** WARNING:  C:\\OUT\\00680038.FLO cannot be read, passed over: "
+                       "Input/output error\r\n"),
+            std::string::npos);
+  EXPECT_EQ(d_.List("OUT"), std::vector<std::string>{"00680038.FLO"});
+
+  r = RunDovrake(d_, {});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(d_.List("NETMAIL").size(), kLines);
+  EXPECT_TRUE(d_.List("OUT").empty());
 }
 
 }  // namespace

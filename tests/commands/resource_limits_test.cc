@@ -77,7 +77,7 @@ int SmallRunKiB() {
   return 0;
 }
 
-TEST(ResourceLimits, OutOfMemoryIsARunTimeErrorThatLeavesNoFlag) {
+TEST(ResourceLimits, OutOfMemoryIsARunTimeErrorThatLeavesNoFlagSlow) {
   if (kAddressSanitizer)
     GTEST_SKIP() << "the address sanitizer runs under no address-space limit";
   const int small = SmallRunKiB();

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dos/dir_listing.h"
 #include "platform/dos/dos_error.h"
@@ -25,10 +26,28 @@
 #include "platform/dos/host_path.h"
 #include "platform/dos/name_listing.h"
 #include "platform/dos/wildcard.h"
+#include "platform/files/case_twin.h"
+#include "platform/files/node_open.h"
 #include "platform/files/temp_file.h"
 #include "platform/run/current_dir.h"
 
-static int NewFileDirOpenOnHost(const Text& dir, NewFileDir* d) {
+// d holds the directory open as fd, found as host.
+static void Adopt(int fd, const std::string& host, DirNames names, NewFileDir* d) {
+  d->host = host;
+  d->fd = fd;
+  d->lower_case = NewHostName("A") == "a";
+  struct statfs fs;
+  if (fstatfs(fd, &fs) == 0) {
+    const auto type = static_cast<uint32_t>(fs.f_type);
+    d->writes_back = type != TMPFS_MAGIC && type != RAMFS_MAGIC;
+  }
+  if (names == DirNames::kWatched)
+    WatchedNamesOpen(fd, &d->names);
+  else
+    d->names.dir_fd = fd;
+}
+
+static int NewFileDirOpenOnHost(const Text& dir, DirNames names, NewFileDir* d) {
   NewFileDirClose(d);
   d->dos = dir;
   HostPath hp;
@@ -39,15 +58,49 @@ static int NewFileDirOpenOnHost(const Text& dir, NewFileDir* d) {
   int fd = open(hp.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0)
     return DosErrorFromErrno(errno);
-  d->host = hp.dir;
-  d->fd = fd;
-  d->lower_case = NewHostName("A") == "a";
-  struct statfs fs;
-  if (fstatfs(fd, &fs) == 0) {
-    const auto type = static_cast<uint32_t>(fs.f_type);
-    d->writes_back = type != TMPFS_MAGIC && type != RAMFS_MAGIC;
+  Adopt(fd, hp.dir, names, d);
+  return kDosOk;
+}
+
+static int NewFileDirOpenParentOnHost(const Text& dos, NewFileDir* d) {
+  NewFileDirClose(d);
+  const std::size_t cut = dos.view().rfind('\\');
+  d->dos = Text(dos.view().substr(0, cut == std::string_view::npos ? 0 : cut));
+  HostPath hp;
+  int rc = ResolveDosPath(dos, Resolve::kExisting, &hp);
+  EndRunIfCwdOnNoDrive(hp);
+  if (rc != kDosOk)
+    return kPathNotFound;
+  int fd = open(hp.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
+    return DosErrorFromErrno(errno);
+  Adopt(fd, hp.dir, DirNames::kNone, d);
+  return kDosOk;
+}
+
+static int NewFileDirOpenBelowOnHost(const NewFileDir& parent,
+                                     const std::string& host_name, const Text& dos,
+                                     DirNames names, NewFileDir* d, bool* link) {
+  NewFileDirClose(d);
+  *link = false;
+  d->dos = dos;
+  d->by_path = false;
+  if (parent.fd < 0)
+    return kPathNotFound;
+  int fd = -1;
+  switch (NodeOpenDir(parent.fd, host_name.c_str(), &fd)) {
+    case NodeOpen::kOpened:
+      break;
+    case NodeOpen::kLink:
+      *link = true;
+      return kAccessDenied;
+    case NodeOpen::kGone:
+    case NodeOpen::kOtherKind:
+      return kPathNotFound;
+    case NodeOpen::kFailed:
+      return DosErrorFromErrno(errno);
   }
-  WatchedNamesOpen(fd, &d->names);
+  Adopt(fd, JoinHost(parent.host, host_name), names, d);
   return kDosOk;
 }
 
@@ -101,8 +154,8 @@ bool PlainName(const NewFileDir& d, const Text& name) {
   return true;
 }
 
-// The commit of a named temporary file, or of a name that needs the walk:
-// by path, with the name counted as taken when it is there afterwards.
+// The commit of a name that needs the walk: by path, with the name counted
+// as taken when it is there afterwards.
 int CommitByPath(NewFileDir* d, NewFile* nf, const Text& name) {
   int rc = NewFileCommit(nf, PathIn(*d, name));
   // A name found there in another spelling is reported by the watch; only
@@ -114,18 +167,29 @@ int CommitByPath(NewFileDir* d, NewFile* nf, const Text& name) {
 
 }  // namespace
 
+// A named temporary file in d, for a host without unnamed files.
+static int BeginNamedIn(NewFileDir* d, NewFile* nf) {
+  if (d->by_path)
+    return NewFileBegin(d->dos, nf);
+  const std::string host = NewFileDirTempHost(*d);
+  DirChange change = BeginDirChange(host);
+  return OpenNamedTemp(host, &change, nf);
+}
+
 static int NewFileBeginInOnHost(NewFileDir* d, NewFile* nf) {
   nf->file.fd = -1;
   nf->flushed = false;
   nf->host_temp[0] = '\0';
   if (d->fd < 0) {
+    if (!d->by_path)
+      return kPathNotFound;
     Text dos = d->dos;
     int rc = NewFileDirOpen(dos, d);
     if (rc != kDosOk)
       return rc;
   }
   if (!UnnamedFilesUsable())
-    return NewFileBegin(d->dos, nf);
+    return BeginNamedIn(d, nf);
   for (int attempt = 0; attempt < 2; ++attempt) {
     int err = kDosOk;
     Unnamed u = OpenUnnamed(d->fd, ".", &nf->file.fd, &err);
@@ -135,21 +199,22 @@ static int NewFileBeginInOnHost(NewFileDir* d, NewFile* nf) {
       return err;
     if (u == Unnamed::kNoneOnHost)
       break;
-    // The directory held open is gone: find it again by its path.
-    if (attempt > 0)
+    // The directory held open is gone: find it again by its path, unless
+    // it was found through its parent, where its path may lead elsewhere.
+    if (attempt > 0 || !d->by_path)
       return err;
     Text dos = d->dos;
     int rc = NewFileDirOpen(dos, d);
     if (rc != kDosOk)
       return rc;
   }
-  return NewFileBegin(d->dos, nf);
+  return BeginNamedIn(d, nf);
 }
 
 static int NewFileCommitInOnHost(NewFileDir* d, NewFile* nf, const Text& name) {
   if (d->fd < 0)
     return kPathNotFound;
-  if (nf->host_temp[0] != '\0' || !PlainName(*d, name))
+  if (!PlainName(*d, name))
     return CommitByPath(d, nf, name);
   if (nf->file.fd < 0)
     return kFileNotOpen;
@@ -163,28 +228,20 @@ static int NewFileCommitInOnHost(NewFileDir* d, NewFile* nf, const Text& name) {
   if (IsDevice(host_name))
     return kFileExists;
   // The names as other programs have left them up to now, in any case; the
-  // link itself refuses the very spelling made in the moment since.
-  int err = WatchedNamesTakenNow(&d->names, host_name)
-                ? EEXIST
-                : LinkUnnamed(nf->file.fd, d->fd, host_name.c_str());
-  if (err == EEXIST) {
-    // Made by another program since the names were read.
-    WatchedNamesAdd(&d->names, host_name, EntryKind::kUnknown);
-    ForgetHostListing(d);
-    return kFileExists;
-  }
-  if (err != 0 && IsLinkFailureToRetryByRename(err)) {
-    // The file system cannot link an unnamed file: by a named one, by path.
-    int rc = ToNamedTemp(nf, d->host);
-    if (rc != kDosOk)
-      return rc;
-    return CommitByPath(d, nf, name);
-  }
-  if (err != 0)
-    return DosErrorFromErrno(err);
-  WatchedNamesAdd(&d->names, host_name);
+  // commit itself refuses the very spelling made in the moment since.
+  int rc = WatchedNamesTakenNow(&d->names, host_name)
+               ? kFileExists
+               : CommitTempAt(nf, d->fd, NewFileDirTempHost(*d), host_name.c_str());
+  if (rc != kDosOk && rc != kFileExists)
+    return rc;
+  // Ours, or made by another program since the names were read (of a kind
+  // not known then).
+  WatchedNamesAdd(&d->names, host_name,
+                  rc == kFileExists ? EntryKind::kUnknown : EntryKind::kFile);
   ForgetHostListing(d);
-  int rc = BlockClose(&nf->file);
+  if (rc == kFileExists)
+    return kFileExists;
+  rc = BlockClose(&nf->file);
   return rc == kFileNotOpen ? kDosOk : rc;
 }
 
@@ -224,10 +281,23 @@ static int NewFileDirSyncOnHost(NewFileDir* d) {
 
 // Every failure is noted for the run-time error report at once, while errno
 // still holds the host's reason.
-int NewFileDirOpen(const Text& dir, NewFileDir* d) {
+int NewFileDirOpen(const Text& dir, NewFileDir* d, DirNames names) {
   errno = 0;
-  int rc = NewFileDirOpenOnHost(dir, d);
+  int rc = NewFileDirOpenOnHost(dir, names, d);
   return NotePathFailure("open directory", dir, rc, errno);
+}
+
+int NewFileDirOpenParent(const Text& dos, NewFileDir* parent) {
+  errno = 0;
+  int rc = NewFileDirOpenParentOnHost(dos, parent);
+  return NotePathFailure("open directory", parent->dos, rc, errno);
+}
+
+int NewFileDirOpenBelow(const NewFileDir& parent, const std::string& host_name,
+                        const Text& dos, NewFileDir* d, bool* link, DirNames names) {
+  errno = 0;
+  int rc = NewFileDirOpenBelowOnHost(parent, host_name, dos, names, d, link);
+  return NotePathFailure("open directory", dos, rc, errno);
 }
 
 int NewFileBeginIn(NewFileDir* d, NewFile* nf) {
@@ -335,6 +405,23 @@ int NewFileDirOpenMatch(const NewFileDir& d, const HeldMatch& m, bool checked,
       NameSetSpellings(d.names.names, m.host) != 1)
     return BlockOpen(path, f);
   return BlockOpenIn(d.fd, m.host.c_str(), checked, path, f);
+}
+
+std::string NewFileDirTempHost(const NewFileDir& d) {
+  if (d.by_path || d.fd < 0 || access("/proc/self/fd", X_OK) != 0)
+    return d.host;
+  return "/proc/self/fd/" + std::to_string(d.fd);
+}
+
+void NewFileDirRemoveLeftTemps(NewFileDir* d) {
+  if (d->fd < 0)
+    return;
+  std::vector<std::string> removed;
+  RemoveDeadTempFiles(d->fd, &removed);
+  for (const std::string& name : removed)
+    NewFileDirNoteRemoved(d, name);
+  if (!removed.empty())
+    ForgetHostListing(d);
 }
 
 bool NewFileDirTwinNow(NewFileDir* d, const std::string& host_name) {

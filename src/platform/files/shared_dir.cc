@@ -13,6 +13,7 @@
 #include "platform/dos/dos_error.h"
 #include "platform/dos/host_error.h"
 #include "platform/dos/host_failure.h"
+#include "platform/files/node_open.h"
 #include "platform/files/temp_file.h"
 #include "platform/run/exit_cleanup.h"
 
@@ -52,23 +53,55 @@ void Reset(TextFile* f) {
 int OpenIn(const NewFileDir& dir, const SharedName& name, TextFile* f, FileId* opened) {
   Reset(f);
   *opened = FileId();
-  const int fd = openat(dir.fd, name.host.c_str(),
-                        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0)
-    return errno == ELOOP
-               ? kAccessDenied
-               : (IsGoneErrno(errno) ? kFileNotFound : DosErrorFromErrno(errno));
+  int fd = -1;
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return kAccessDenied;
-  }
+  const NodeOpen got = NodeOpenFile(dir.fd, name.host.c_str(), O_RDONLY, &fd, &st);
+  if (got != NodeOpen::kOpened)
+    return NodeOpenDosError(got);
   f->fd = fd;
   f->short_read_ends = true;
   opened->dev = static_cast<uint64_t>(st.st_dev);
   opened->ino = static_cast<uint64_t>(st.st_ino);
   opened->size = static_cast<int64_t>(st.st_size);
   opened->mode = static_cast<uint32_t>(st.st_mode);
+  opened->uid = static_cast<uint32_t>(st.st_uid);
+  opened->gid = static_cast<uint32_t>(st.st_gid);
+  return kDosOk;
+}
+
+// The regular file under name, for reading and writing: not read-only, and
+// with no second name (a hard link), since a change through this name
+// would change that other file, perhaps outside the node.
+int OpenRegularIn(const NewFileDir& dir, const SharedName& name, BlockFile* f) {
+  f->fd = -1;
+  int fd = -1;
+  struct stat st;
+  const NodeOpen got = NodeOpenFile(dir.fd, name.host.c_str(), O_RDWR, &fd, &st);
+  if (got != NodeOpen::kOpened)
+    return NodeOpenDosError(got);
+  if ((st.st_mode & S_IWUSR) == 0 || st.st_nlink > 1) {
+    close(fd);
+    return kAccessDenied;
+  }
+  f->fd = fd;
+  return kDosOk;
+}
+
+// The regular file under name, to append to; a read-only one is refused as
+// the layer refuses it everywhere.
+int OpenAppendIn(const NewFileDir& dir, const SharedName& name, BlockFile* f) {
+  f->fd = -1;
+  int fd = -1;
+  struct stat st;
+  const NodeOpen got =
+      NodeOpenFile(dir.fd, name.host.c_str(), O_WRONLY | O_APPEND, &fd, &st);
+  if (got != NodeOpen::kOpened)
+    return NodeOpenDosError(got);
+  if ((st.st_mode & S_IWUSR) == 0) {
+    close(fd);
+    return kAccessDenied;
+  }
+  f->fd = fd;
   return kDosOk;
 }
 
@@ -81,6 +114,8 @@ int IdIn(const NewFileDir& dir, const SharedName& name, FileId* id) {
   id->ino = static_cast<uint64_t>(st.st_ino);
   id->size = static_cast<int64_t>(st.st_size);
   id->mode = static_cast<uint32_t>(st.st_mode);
+  id->uid = static_cast<uint32_t>(st.st_uid);
+  id->gid = static_cast<uint32_t>(st.st_gid);
   return kDosOk;
 }
 
@@ -113,22 +148,27 @@ int EraseIn(NewFileDir* dir, const SharedName& name, const FileId& named) {
   return Unlink(dir, name.host);
 }
 
-// The commit of a file that the host cannot link unnamed: by its path, as
-// NewFileCommitErasedOnExit makes it.
-int CommitByPath(NewFileDir* dir, NewFile* nf, const Text& name,
-                 const std::string& host_name) {
-  const int rc = NewFileCommitErasedOnExit(nf, PathIn(*dir, name));
-  if (rc == kDosOk)
-    NewFileDirNoteAdded(dir, host_name);
-  return rc;
+// What EraseIn and the host would say to erasing the file id from dir now,
+// without erasing it: the layer's own refusal (errno 0), or the host's
+// (write permission on the directory, a read-only file system). One call on
+// the host; what it cannot tell (another user's file in a sticky directory,
+// an immutable file) the erase itself finds.
+int ErasableIn(const NewFileDir& dir, const FileId& id, int* saved_errno) {
+  *saved_errno = 0;
+  const mode_t mode = static_cast<mode_t>(id.mode);
+  if (!S_ISLNK(mode) && (S_ISDIR(mode) || (mode & S_IWUSR) == 0))
+    return kAccessDenied;
+  if (faccessat(dir.fd, ".", W_OK | X_OK, AT_EACCESS) != 0) {
+    *saved_errno = errno;
+    return DosErrorFromErrno(errno);
+  }
+  return kDosOk;
 }
 
 int CommitOwned(NewFileDir* dir, NewFile* nf, const Text& name) {
   if (nf->file.fd < 0)
     return kFileNotOpen;
   const std::string host_name = OwnedHostName(*dir, name);
-  if (nf->host_temp[0] != '\0')
-    return CommitByPath(dir, nf, name, host_name);
   const std::string upper = UpperName(host_name);
   if (upper == "CON" || upper == "NUL")
     return kAccessDenied;
@@ -136,49 +176,54 @@ int CommitOwned(NewFileDir* dir, NewFile* nf, const Text& name) {
   //    very spelling, and gives the complete file its name in one step.
   if (NewFileDirTwinNow(dir, host_name))
     return kFileExists;
-  int err = LinkUnnamed(nf->file.fd, dir->fd, host_name.c_str());
-  if (err == EEXIST)
-    return kFileExists;
-  if (err != 0 && IsLinkFailureToRetryByRename(err)) {
-    const int rc = ToNamedTemp(nf, dir->host);
-    return rc != kDosOk ? rc : CommitByPath(dir, nf, name, host_name);
-  }
-  if (err != 0)
-    return DosErrorFromErrno(err);
+  int rc = CommitTempAt(nf, dir->fd, NewFileDirTempHost(*dir), host_name.c_str());
+  if (rc != kDosOk)
+    return rc;
   // 2. Ours until it is erased: every way out of the run removes it, in
   //    this directory wherever it has gone.
-  RegisterEraseOnExitAt(dir->fd, host_name);
+  RemoveOnExit(dir->fd, host_name);
   ForgetHeldListing(dir);
   NewFileDirNoteAdded(dir, host_name);
-  const int rc = BlockClose(&nf->file);
+  rc = BlockClose(&nf->file);
   return rc == kFileNotOpen ? kDosOk : rc;
 }
 
 int EraseOwned(NewFileDir* dir, const Text& name) {
   const std::string host_name = OwnedHostName(*dir, name);
   const int rc = Unlink(dir, host_name);
-  // Gone or erased, it is no longer ours to remove; one made by path on a
-  // host without unnamed files was registered by its path.
-  if (rc == kDosOk || rc == kFileNotFound) {
-    ForgetEraseOnExitAt(dir->fd, host_name);
-    if (!UnnamedFilesUsable())
-      ForgetEraseOnExit(JoinHost(dir->host, host_name));
-  }
+  // Gone or erased, it is no longer ours to remove.
+  if (rc == kDosOk || rc == kFileNotFound)
+    ForgetOnExit(dir->fd, host_name);
   return rc;
 }
 
 }  // namespace
 
-void ListSharedNames(const NewFileDir& dir, const Text& pattern,
-                     std::vector<std::string>* hosts) {
+int ListSharedNames(const NewFileDir& dir, const Text& pattern,
+                    std::vector<std::string>* hosts, uint8_t mask) {
+  hosts->clear();
+  if (dir.fd < 0)
+    return kPathNotFound;
+  DirSearch search;
+  DirSearchStartNamesAt(dir.fd, dir.host, pattern.view(), mask, &search);
+  DirEntry entry;
+  while (DirSearchNext(&search, &entry))
+    hosts->emplace_back(DirSearchHostName(search));
+  return search.failed;
+}
+
+void ListSharedDirNames(const NewFileDir& dir, const Text& pattern,
+                        std::vector<std::string>* hosts) {
   hosts->clear();
   if (dir.fd < 0)
     return;
   DirSearch search;
-  DirSearchStartNamesAt(dir.fd, dir.host, pattern.view(), 0, &search);
+  DirSearchStartNamesAt(dir.fd, dir.host, pattern.view(), kAttrDirectory, &search);
   DirEntry entry;
-  while (DirSearchNext(&search, &entry))
-    hosts->emplace_back(DirSearchHostName(search));
+  while (DirSearchNext(&search, &entry)) {
+    if ((entry.Attr & kAttrDirectory) != 0)
+      hosts->emplace_back(DirSearchHostName(search));
+  }
 }
 
 SharedName SharedNameOfHost(std::string_view host) {
@@ -213,6 +258,30 @@ int TextOpenRegularIn(const NewFileDir& dir, const SharedName& name, TextFile* f
   return Noted("open", dir, name.dos, rc, errno);
 }
 
+int BlockOpenRegularIn(const NewFileDir& dir, const SharedName& name, BlockFile* f) {
+  errno = 0;
+  const int rc = OpenRegularIn(dir, name, f);
+  return Noted("open", dir, name.dos, rc, errno);
+}
+
+int BlockOpenAppendIn(const NewFileDir& dir, const SharedName& name, BlockFile* f) {
+  errno = 0;
+  const int rc = OpenAppendIn(dir, name, f);
+  return Noted("open", dir, name.dos, rc, errno);
+}
+
+int BlockAppendDone(BlockFile* f) {
+  if (f->fd < 0)
+    return kFileNotOpen;
+  errno = 0;
+  if (fsync(f->fd) != 0) {
+    const int rc = NoteFileFailure("flush", f->fd, kDiskWriteError, errno);
+    BlockClose(f);
+    return rc;
+  }
+  return BlockClose(f);
+}
+
 int NamedFileIdIn(const NewFileDir& dir, const SharedName& name, FileId* id) {
   errno = 0;
   const int rc = IdIn(dir, name, id);
@@ -223,6 +292,13 @@ int EraseSharedFile(NewFileDir* dir, const SharedName& name, const FileId& named
   errno = 0;
   const int rc = EraseIn(dir, name, named);
   return Noted("erase", *dir, name.dos, rc, errno);
+}
+
+int SharedFileErasableIn(const NewFileDir& dir, const SharedName& name,
+                         const FileId& id) {
+  int saved_errno = 0;
+  const int rc = ErasableIn(dir, id, &saved_errno);
+  return Noted("erase", dir, name.dos, rc, saved_errno);
 }
 
 int CommitOwnedFile(NewFileDir* dir, NewFile* nf, const Text& name) {

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "platform/dos/dir_search.h"
+#include "platform/files/block_file.h"
 #include "platform/files/new_file_dir.h"
 #include "platform/files/shared_file.h"
 #include "platform/files/text_file.h"
@@ -48,11 +49,17 @@ struct SharedName {
 };
 
 // The host names of the entries of dir that a search for pattern (a name
-// or a wildcard pattern, ordinary files only) finds, in the order of the
-// search: one look at the directory, and a read of it when it has changed
-// since it was last read.
-void ListSharedNames(const NewFileDir& dir, const Text& pattern,
-                     std::vector<std::string>* hosts);
+// or a wildcard pattern, ordinary files only, and with mask kAttrSystem
+// FIFOs, sockets and devices too) finds, in the order of the search: one
+// look at the directory, and a read of it when it has changed since it was
+// last read. kDosOk, or the error that kept the directory from being read
+// (the names found before it are given).
+int ListSharedNames(const NewFileDir& dir, const Text& pattern,
+                    std::vector<std::string>* hosts, uint8_t mask = 0);
+// The same for the directories of dir, links to directories among them
+// (which NewFileDirOpenBelow refuses).
+void ListSharedDirNames(const NewFileDir& dir, const Text& pattern,
+                        std::vector<std::string>* hosts);
 // The entry listed as host, with its name as a search shows it.
 SharedName SharedNameOfHost(std::string_view host);
 // The entry of dir whose name equals dos ignoring case, as above; false when
@@ -67,12 +74,29 @@ std::string OwnedHostName(const NewFileDir& dir, const Text& dos);
 // short_read_ends, since the reader looks at its size afterwards.
 int TextOpenRegularIn(const NewFileDir& dir, const SharedName& name, TextFile* f,
                       FileId* opened);
+// BlockOpenRegular for the entry name of dir: a regular file that is no
+// link, not read-only and has no second name, for reading and writing.
+int BlockOpenRegularIn(const NewFileDir& dir, const SharedName& name, BlockFile* f);
+// The regular file name of dir, opened to append to it, never through a
+// link: kFileNotFound when there is none, kAccessDenied when it is no
+// regular file or is read-only. BlockWrite appends; BlockAppendDone flushes
+// it to disk and closes it.
+int BlockOpenAppendIn(const NewFileDir& dir, const SharedName& name, BlockFile* f);
+int BlockAppendDone(BlockFile* f);
 // Which file the entry name of dir is now, not following a link at it:
 // kFileNotFound when there is none.
 int NamedFileIdIn(const NewFileDir& dir, const SharedName& name, FileId* id);
 // Erases the entry name, which named showed just before (NamedFileIdIn): a
 // directory or a read-only file stays (kAccessDenied), a link goes.
 int EraseSharedFile(NewFileDir* dir, const SharedName& name, const FileId& named);
+
+// Whether EraseSharedFile could erase the entry name, which is the file id
+// (as opened), now: kDosOk, or kAccessDenied, noted with its reason (a
+// read-only file; a directory the run may not change, or one on a read-only
+// file system). Erases nothing, so a file that cannot be erased can be left
+// before anything is made of it; what only the erase can find (another
+// user's file in a sticky directory) it finds then.
+int SharedFileErasableIn(const NewFileDir& dir, const SharedName& name, const FileId& id);
 
 // NewFileCommitErasedOnExit for name in dir: kFileExists when an entry of
 // that name in any case is there. Hold Ctrl-Break back around it.

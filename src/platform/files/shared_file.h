@@ -37,8 +37,12 @@ struct FileId {
   uint64_t ino = 0;
   int64_t size = 0;
   uint32_t mode = 0;  // the host's kind of entry and permission bits
+  uint32_t uid = 0;   // its owner and group
+  uint32_t gid = 0;
 };
 bool SameFile(const FileId& a, const FileId& b);
+// Whether the entry is a regular file (no link, directory, FIFO or device).
+bool FileIdIsRegular(const FileId& id);
 
 // After the physical end was met, lets the reader ask the host again, so
 // that bytes added since are read.

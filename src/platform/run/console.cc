@@ -9,11 +9,13 @@
 #include <string>
 
 #include "platform/dos/dos_error.h"
+#include "platform/dos/write_all.h"
 #include "platform/run/run_control.h"
 #include "platform/run/run_log.h"
 
-void WriteLine(std::string_view line) {
-  RunLogWrite('+', line);
+namespace {
+
+void WriteConsole(std::string_view line) {
   static const char kEnd[2] = {'\r', '\n'};
   struct iovec iov[2];
   iov[0].iov_base = const_cast<char*>(line.data());
@@ -40,35 +42,32 @@ void WriteLine(std::string_view line) {
   }
 }
 
-void WriteLines(std::string_view lines) {
-  for (std::size_t at = 0; at < lines.size();) {
-    std::size_t end = lines.find("\r\n", at);
+}  // namespace
+
+void WriteLine(std::string_view line) {
+  RunLogWrite('+', line);
+  WriteConsole(line);
+}
+
+void WriteProgressLine(std::string_view line) {
+  WriteConsole(line);
+}
+
+void WriteLines(std::string_view lines, std::string_view logged) {
+  for (std::size_t at = 0; at < logged.size();) {
+    std::size_t end = logged.find("\r\n", at);
     if (end == std::string_view::npos)
-      end = lines.size();
-    RunLogWrite('+', lines.substr(at, end - at));
+      end = logged.size();
+    RunLogWrite('+', logged.substr(at, end - at));
     at = end + 2;
   }
-  std::size_t done = 0;
-  while (done < lines.size()) {
-    ssize_t n = write(STDOUT_FILENO, lines.data() + done, lines.size() - done);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      EndRun(kDiskWriteError);
-    done += static_cast<std::size_t>(n);
-  }
+  if (!lines.empty() && WriteAll(STDOUT_FILENO, lines.data(), lines.size()) != 0)
+    EndRun(kDiskWriteError);
 }
 
 void WriteUnixLine(std::string_view line) {
   std::string out(line);
   out += '\n';
-  std::size_t done = 0;
-  while (done < out.size()) {
-    ssize_t n = write(STDOUT_FILENO, out.data() + done, out.size() - done);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      EndRun(kDiskWriteError);
-    done += static_cast<std::size_t>(n);
-  }
+  if (WriteAll(STDOUT_FILENO, out.data(), out.size()) != 0)
+    EndRun(kDiskWriteError);
 }

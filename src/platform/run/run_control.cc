@@ -11,6 +11,7 @@
 #include "platform/run/exit_cleanup.h"
 #include "platform/run/exit_status.h"
 #include "platform/run/out_of_memory.h"
+#include "platform/run/run_log.h"
 
 namespace {
 
@@ -64,6 +65,7 @@ void InitPlatform(const Settings& settings) {
 }
 
 void EndRun(int exit_code) {
+  RunLogEnd();
   RunExitCleanup();
   std::fflush(stdout);
   std::exit(exit_code);
