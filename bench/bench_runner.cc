@@ -1,8 +1,8 @@
 // The benchmark tables of `make bench`: every workload run by Dovrake and by
-// the two system-call floors (floor/floor.cc: the fair floor, which makes
-// each message complete or not at all and takes the busy flags, and the
-// exclusive-create floor of before) on the same fixture, alternating, each
-// run on a fresh copy.
+// the system-call floors (floor/floor.cc: the fair floor, which makes each
+// message complete or not at all and takes the busy flags; the
+// exclusive-create floor of before on tmpfs, the group floor on disk) on the
+// same fixture, alternating, each run on a fresh copy.
 //
 // For each workload the runner writes a master fixture (a drive C: with
 // DOVRAKE.CFG, NETMAIL, OUT and what the workload needs), then for each
@@ -15,11 +15,15 @@
 // the workloads marked so their instructions under callgrind.
 //
 // The first table has its fixtures on DIR (tmpfs, where an fsync costs next
-// to nothing); the second runs the disk workloads on DISK_DIR, timed only.
+// to nothing), each row with its target ratio to the fair floor and whether
+// it is met; then the peer row (Debian's crashmail tossing 10,000 netmails
+// beside Dovrake's conversion of as many lines, where /usr/bin/crashmail is
+// installed); the disk table runs the disk workloads on DISK_DIR, timed
+// only, against the group floor (the fair floor in Dovrake's batches).
 //
 // Usage: bench_runner [--dovrake PATH] [--floor PATH] [--reps N]
 //                     [--dir DIR|none] [--disk-dir DISK_DIR|none] [--disk-reps N]
-//                     [--only NAME[,NAME...]]
+//                     [--only NAME[,NAME...]]   (peer: the peer row)
 // DIR defaults to /dev/shm (else /tmp; TMPDIR works too), DISK_DIR to
 // /var/tmp when that is no tmpfs. Console output of Dovrake goes to
 // /dev/null.
