@@ -1,12 +1,14 @@
 // The writer's console lines; see msg_lines.h.
 //
 // A "Creating" line is made for every message, so it is put together on the
-// stack, its numbers written digit by digit without a text of their own, and
-// added to the batch's text at once.
+// stack, its numbers laid in without a text of their own, and added to the
+// batch's text at once.
 #include "msg/msg_lines.h"
 
 #include <cstring>
 #include <string_view>
+
+#include "text/text_utils.h"
 
 namespace {
 
@@ -22,16 +24,8 @@ struct LineBuilder {
     n += s.size();
   }
   void AddNumber(int32_t v) {
-    char digits[12];
-    std::size_t at = sizeof digits;
-    uint32_t u = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
-    do {
-      digits[--at] = static_cast<char>('0' + u % 10);
-      u /= 10;
-    } while (u != 0);
-    if (v < 0)
-      digits[--at] = '-';
-    Add(std::string_view(digits + at, sizeof digits - at));
+    char digits[11];
+    Add(IntDigits(v, digits));
   }
   // "(NET/NODE)" and the line end.
   void AddDestination(const MsgHeader& h) {

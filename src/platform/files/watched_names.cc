@@ -57,22 +57,6 @@ bool ReportsEveryChange(int dir_fd) {
   }
 }
 
-// What the directory read tells of an entry; a link is judged by what it
-// points to, which only a look at it tells.
-EntryKind KindOf(unsigned char d_type) {
-  switch (d_type) {
-    case DT_REG:
-      return EntryKind::kFile;
-    case DT_DIR:
-      return EntryKind::kDirectory;
-    case DT_UNKNOWN:
-    case DT_LNK:
-      return EntryKind::kUnknown;
-    default:
-      return EntryKind::kOther;
-  }
-}
-
 // Every entry of the directory but "." and "..", read afresh through the
 // descriptor; false, with *names as it was, when it cannot be read whole.
 bool ReadNames(int dir_fd, NameSet* names) {
@@ -93,7 +77,7 @@ bool ReadNames(int dir_fd, NameSet* names) {
   errno = 0;
   while (struct dirent* e = readdir(d)) {
     if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-      NameSetAdd(&fresh, e->d_name, KindOf(e->d_type));
+      NameSetAdd(&fresh, e->d_name, EntryKindOf(e->d_type));
     errno = 0;
   }
   const bool failed = errno != 0;
