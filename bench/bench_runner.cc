@@ -680,7 +680,8 @@ void PeerRow(const Options& o, const std::string& dir) {
       if (n.size() > 4 && n.compare(n.size() - 4, 4, ".msg") == 0)
         ++lower;
     }
-    if (tossed + lower != static_cast<std::size_t>(kStored + kMessages)) {
+    if (tossed + lower !=
+        static_cast<std::size_t>(kStored) + static_cast<std::size_t>(kMessages)) {
       std::fprintf(stderr, "peer: crashmail left %zu messages (want %d) in %s\n",
                    tossed + lower, kStored + kMessages, run.c_str());
       std::exit(1);

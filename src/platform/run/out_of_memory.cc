@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <new>
 
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr std::size_t kReserveBytes = 256 * 1024;
+constexpr std::size_t kReserveBytes = std::size_t{256} * 1024;
 void* g_reserve = nullptr;
 
 void OnOutOfMemory() {
