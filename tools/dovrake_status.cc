@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "config/config.h"
+#include "msg/version.h"
 #include "platform/dos/dir_search.h"
 #include "platform/dos/dos_error.h"
 #include "platform/dos/host_path.h"
@@ -40,7 +41,6 @@
 namespace {
 
 constexpr const char* kUsage = "usage: dovrake-status [--json] [--from N] [ConfigFile]";
-constexpr std::string_view kVersionLine = "dovrake-status 1.50";
 
 struct Options {
   bool json = false;
@@ -57,7 +57,8 @@ Options ParseOptions(int argc, char** argv) {
   Options o;
   // "--version" as the only parameter, as dovrake takes it.
   if (argc == 2 && std::string_view(argv[1]) == "--version") {
-    std::printf("%.*s\n", static_cast<int>(kVersionLine.size()), kVersionLine.data());
+    std::printf("dovrake-status %.*s\n", static_cast<int>(kVersion.size()),
+                kVersion.data());
     std::exit(0);
   }
   for (int i = 1; i < argc; ++i) {
