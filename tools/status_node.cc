@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <string_view>
 
 #include "address/node_address.h"
@@ -19,9 +18,7 @@
 #include "platform/dos/dir_search.h"
 #include "platform/dos/dos_error.h"
 #include "platform/dos/host_file.h"
-#include "platform/dos/host_path.h"
 #include "platform/files/node_open.h"
-#include "platform/files/shared_file.h"
 #include "platform/files/text_file.h"
 #include "platform/run/current_dir.h"
 #include "text/text_utils.h"
