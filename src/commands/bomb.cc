@@ -32,6 +32,7 @@
 #include "platform/run/end_stop.h"
 #include "platform/run/run_error.h"
 #include "platform/run/settings.h"
+#include "platform/run/subject_file.h"
 #include "text/text_utils.h"
 
 namespace {
@@ -79,13 +80,13 @@ bool SeekLabel(TextFile* list, const Text& wanted) {
 // section with no usable entry never looks for the file.
 void SettleAttachment(const CommandLine& cmd, const Config& cfg, int p, TextFile* list,
                       OutgoingMsg* msg) {
-  if (!MakeAbsolute(ParamStr(cmd, p + 2), &msg->Subject)) {
+  if (!MakeAbsolute(ParamStr(cmd, p + 2), cfg.HostReader, &msg->Subject)) {
     Text message("*** ERROR:  File lies on no drive: ");
     message.Append(ParamStr(cmd, p + 2));
     TextClose(list);
     Stop(message.view(), StopKind::kFileNotFound);
   }
-  if (!FileExists(msg->Subject)) {
+  if (!AttachedFileExists(msg->Subject)) {
     Text message("*** ERROR:  File not found...");
     message.Append(msg->Subject);
     TextClose(list);
@@ -96,6 +97,11 @@ void SettleAttachment(const CommandLine& cmd, const Config& cfg, int p, TextFile
   if (!too_long.empty()) {
     TextClose(list);
     Stop(too_long, StopKind::kUsage);
+  }
+  const std::string not_plain = PathNotPlainLine(msg->Subject);
+  if (!not_plain.empty()) {
+    TextClose(list);
+    Stop(not_plain, StopKind::kUsage);
   }
   ApplyWithRule(cmd, p, msg);
   msg->FromName = cfg.SysopName;

@@ -44,6 +44,7 @@
 #include "msg/msg_header.h"
 #include "platform/dos/dir_search.h"
 #include "platform/dos/dos_error.h"
+#include "platform/dos/host_file.h"
 #include "platform/files/block_file.h"
 #include "platform/files/new_file_dir.h"
 #include "platform/files/shared_dir.h"
@@ -51,6 +52,7 @@
 #include "platform/files/text_file.h"
 #include "platform/run/console.h"
 #include "platform/run/run_error.h"
+#include "platform/run/subject_file.h"
 #include "text/text.h"
 #include "text/text_utils.h"
 
@@ -90,6 +92,11 @@ struct BundleList {
   // From bundle path to its entries, so that each message finds its bundle
   // at once, however many bundles and messages there are.
   std::unordered_map<std::string, PathEntries> by_path;
+  // From the file each bundle is, every link resolved, to its entries: made
+  // at the first subject that is a host path, for one that names a bundle
+  // through another way in (a spool that the outbound reaches by a link).
+  bool real_known = false;
+  std::unordered_map<std::string, PathEntries> by_real;
 };
 
 Text BundleFilePath(const Text& dir, const BundleName& name) {
@@ -148,6 +155,35 @@ void StrikeBundle(const Text& subject, BundleList* list) {
     list->names[entry] = BundleName();
 }
 
+// Strikes the bundle that subject names in either spelling: its DOS path,
+// or a host path (subject_file.h), read as written, as the kernel opens it,
+// and as the very file it is (a host path that no drive holds may reach a
+// bundle that the outbound reaches through a link), so that a bundle named
+// either way by a message for a reader on this host is kept.
+void StrikeNamed(const Text& subject, BundleList* list) {
+  StrikeBundle(UpperCase(subject), list);
+  if (subject.empty() || subject.At(1) != '/')
+    return;
+  StrikeBundle(UpperCase(SubjectDosForm(subject.view())), list);
+  Text dos;
+  if (DosPathOfHostFile(subject, &dos) == HostFile::kDosPath)
+    StrikeBundle(dos, list);
+  if (!list->real_known) {
+    list->real_known = true;
+    for (std::size_t i = 0; i < list->names.size(); ++i) {
+      const std::string real =
+          RealPathOfDos(BundleFilePath(list->dirs[list->dir_of[i]].path, list->names[i]));
+      if (!real.empty())
+        list->by_real[real].entries.push_back(i);
+    }
+  }
+  auto it = list->by_real.find(RealPathOfHost(subject));
+  if (it == list->by_real.end())
+    return;
+  for (std::size_t entry : it->second.entries)
+    list->names[entry] = BundleName();
+}
+
 // Reads one message's header and lets it strike its bundle. The file is
 // opened for reading and writing, as every message file is, and never
 // written.
@@ -167,9 +203,8 @@ void CheckMessage(const DirSearch& search, const Text& msg_path, BundleList* lis
   for (std::size_t i = 0; i < sizeof(header.Subject) && header.Subject[i] != '\0'; ++i) {
     subject.Append(header.Subject[i]);
   }
-  subject = UpperCase(subject);
   if ((header.Attribute & kMsgSent) == 0)
-    StrikeBundle(subject, list);
+    StrikeNamed(subject, list);
 
   rc = BlockClose(&f);
   if (rc != kDosOk)
@@ -208,8 +243,8 @@ void CheckFlowFile(const NewFileDir& dir, const SharedName& flow, BundleList* li
   FlowLine line;
   while (FlowReaderNext(&reader, &line)) {
     Text flags, subject;
-    if (FlowLineSubject(line.line, &flags, &subject) == FlowSubject::kSend)
-      StrikeBundle(UpperCase(subject), list);
+    if (FlowLineSubject(line.line, false, &flags, &subject) == FlowSubject::kSend)
+      StrikeNamed(subject, list);
   }
   rc = TextClose(&reader.file);
   if (rc != kDosOk)

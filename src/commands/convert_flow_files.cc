@@ -138,6 +138,12 @@ void ConvertOne(const OutboundDir& dir, NewFileDir* held, const SharedName& flow
   }
   const char letter = dot + 1 < name.size() ? name.view()[dot + 1] : '\0';
   msg.FlavourLetter = UpperCase(Text(std::string_view(&letter, 1))).At(1);
+  // What the name alone tells a DOS mailer, a reader on this host reads in
+  // the FLAGS line.
+  if (msg.FlavourLetter == 'D')
+    msg.ReaderFlags = Text("DIR");
+  else if (msg.FlavourLetter == 'I')
+    msg.ReaderFlags = Text("IMM");
 
   Text flag_name(base);
   flag_name.Append(".BSY");

@@ -37,7 +37,10 @@ bool IsGone(int rc) {
 // Why a line is kept rather than sent.
 constexpr std::string_view kTooLong = "Line too long for a subject";
 constexpr std::string_view kOnNoDrive = "File on no drive";
+constexpr std::string_view kNotPlain = "Blank or control character in the path";
 
+// A line kept for its control bytes shows them escaped ("\x1b"); the other
+// warnings show the start of the line as it stands, as they always have.
 void WarnKept(const Text& flow_path, const Text& line, std::string_view why) {
   Text shown = StripChar('R', '\n', line);
   shown = StripChar('R', '\r', shown);
@@ -46,7 +49,8 @@ void WarnKept(const Text& flow_path, const Text& line, std::string_view why) {
   warning.Append(", kept in ");
   warning.Append(flow_path);
   warning.Append(": ");
-  warning.Append(LeftStr(static_cast<uint8_t>(kShownChars), shown));
+  const Text start = LeftStr(static_cast<uint8_t>(kShownChars), shown);
+  warning.Append(why == kNotPlain ? ShownEscaped(start.view()) : start);
   warning.Append("...");
   WriteLine(warning.view());
 }
@@ -59,13 +63,22 @@ int ConvertLines(const Text& flow_path, FlowReader* reader, OutgoingMsg* msg,
   int to_send = 0;
   FlowLine line;
   while (FlowReaderNext(reader, &line)) {
-    const FlowSubject what = FlowLineSubject(line.line, &msg->FlagsKludge, &msg->Subject);
+    const FlowSubject what = FlowLineSubject(line.line, writer->Options.HostReader,
+                                             &msg->FlagsKludge, &msg->Subject);
     if (what == FlowSubject::kSkipped)
       continue;
     ++to_send;
-    if (what == FlowSubject::kNoDrive || !SubjectFits(msg->Subject)) {
-      WarnKept(flow_path, line.line,
-               what == FlowSubject::kNoDrive ? kOnNoDrive : kTooLong);
+    // A line cut on reading names another file than it says, and one with a
+    // blank or a control byte would be read as two names or as control text.
+    std::string_view why;
+    if (what == FlowSubject::kNoDrive)
+      why = kOnNoDrive;
+    else if (line.cut || !SubjectFits(msg->Subject))
+      why = kTooLong;
+    else if (!SubjectIsPlain(msg->Subject))
+      why = kNotPlain;
+    if (!why.empty()) {
+      WarnKept(flow_path, line.line, why);
       kept->push_back({line.start, line.end});
       continue;
     }
@@ -140,10 +153,11 @@ void WarnAccessLost(const Text& flow_path) {
 }
 
 // Lines that a tosser appended in the last moment, between the look of step
-// 4 and the rename, are in the file read, which no name holds any more:
-// they are converted, and those kept join the flow file that has its name
-// now (a new one of their own when there is none).
-void ConvertLate(NewFileDir* dir, const SharedName& flow, const Text& flow_path,
+// 4 and the rename or the erase, are in the file read, which no name holds
+// any more: they are converted, and those kept join the flow file that has
+// its name now (a new one of their own when there is none). True when lines
+// were kept so.
+bool ConvertLate(NewFileDir* dir, const SharedName& flow, const Text& flow_path,
                  FlowReader* reader, OutgoingMsg* msg, MsgWriter* writer,
                  const FileId& named) {
   TextReadOn(&reader->file);
@@ -151,12 +165,12 @@ void ConvertLate(NewFileDir* dir, const SharedName& flow, const Text& flow_path,
   std::vector<Extent> late;
   ConvertLines(flow_path, reader, msg, writer, &late);
   if (reader->offset == read_before)
-    return;  // nothing came
+    return false;  // nothing came
   int rc = SyncWrittenMsgs(writer);
   if (rc != kDosOk)
     RunError(rc, kSiteFlowSyncNetMail);
   if (late.empty())
-    return;
+    return false;
   BlockFile out;
   rc = BlockOpenAppendIn(*dir, flow, &out);
   if (rc == kDosOk) {
@@ -175,6 +189,7 @@ void ConvertLate(NewFileDir* dir, const SharedName& flow, const Text& flow_path,
   }
   if (rc != kDosOk)
     RunError(rc, kSiteFlowKeepLate);
+  return true;
 }
 
 }  // namespace
@@ -266,12 +281,17 @@ FlowOutcome ConvertFlowFile(NewFileDir* dir, const SharedName& flow, OutgoingMsg
   }
 
   // 5. Erased, or left as it is when it holds only the lines that cannot be
-  // converted; either in the directory it was read from.
-  Close(&reader);
-  if (!kept.empty())
+  // converted; either in the directory it was read from. Lines written into
+  // the file read after the look, before the erase, are converted from it.
+  if (!kept.empty()) {
+    Close(&reader);
     return kFlowKept;
+  }
   rc = EraseSharedFile(dir, flow, named);
   if (rc != kDosOk && !IsGone(rc))
     RunError(rc, kSiteFlowErase);
-  return kFlowErased;
+  const bool late_kept =
+      rc == kDosOk && ConvertLate(dir, flow, flow_path, &reader, msg, writer, named);
+  Close(&reader);
+  return late_kept ? kFlowKept : kFlowErased;
 }

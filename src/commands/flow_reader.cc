@@ -55,7 +55,15 @@ bool FlowReaderNext(FlowReader* reader, FlowLine* out) {
   reader->offset += static_cast<int64_t>(run.count);
   out->end = reader->offset;
   // 3. A Ctrl-Z as the very last byte is the DOS end-of-file mark.
-  if (run.at_end && run.last == kCtrlZ && run.last_kept)
+  const bool eof_mark = run.at_end && run.last == kCtrlZ;
+  if (eof_mark && run.last_kept)
     --out->line.len;
+  // 4. What the line holds without its line end (LF, CR LF, or the mark).
+  std::size_t ending = 0;
+  if (run.last == '\n')
+    ending = run.before_last == '\r' && run.count >= 2 ? 2 : 1;
+  else if (eof_mark)
+    ending = 1;
+  out->cut = run.count - ending > Text::kCapacity;
   return true;
 }

@@ -6,7 +6,8 @@
 // then the caller closes reader.file.
 //
 // A line runs up to and with its LF, or up to the physical end of the file;
-// its first 255 characters are kept and the rest read and dropped. Ctrl-Z
+// its first 255 characters are kept and the rest read and dropped, and a
+// line that loses more than its line end so is marked cut. Ctrl-Z
 // characters at the start of a line are skipped: a DOS program ends its
 // file with one, and a Unix tosser may append lines behind it, which are
 // read like any others. A Ctrl-Z inside a line is a character of the line,
@@ -33,6 +34,9 @@ struct FlowLine {
   Text line;          // as read, with its line end
   int64_t start = 0;  // its first byte in the file (after skipped Ctrl-Z)
   int64_t end = 0;    // one past its last byte
+  // More than 255 characters before its line end: line holds only the
+  // start, which names another file than the line does.
+  bool cut = false;
 };
 
 // Opens the flow file: a regular file only, never through a link. The DOS

@@ -23,6 +23,7 @@
 #include "platform/run/current_dir.h"
 #include "platform/run/diagnostic.h"
 #include "platform/run/end_stop.h"
+#include "platform/run/subject_file.h"
 #include "text/text_utils.h"
 
 namespace {
@@ -79,14 +80,14 @@ void RunSendGetPoll(const CommandLine& cmd, const Config& cfg, MsgWriter* writer
   switch (command) {
     case CommandWord::kSend:
       // The mailer needs a full path to find the file when it calls out.
-      if (!MakeAbsolute(ParamStr(cmd, p + 2), &msg.Subject)) {
+      if (!MakeAbsolute(ParamStr(cmd, p + 2), cfg.HostReader, &msg.Subject)) {
         Text message("*** ERROR:  File lies on no drive: ");
         message.Append(ParamStr(cmd, p + 2));
         WriteEmptyLine();
         WriteLine(message.view());
         EndStop(StopKind::kFileNotFound);
       }
-      if (!FileExists(msg.Subject)) {
+      if (!AttachedFileExists(msg.Subject)) {
         WriteEmptyLine();
         WriteLine("*** ERROR:  File not found");
         ReportLookedFor("file to send", msg.Subject);
@@ -95,6 +96,13 @@ void RunSendGetPoll(const CommandLine& cmd, const Config& cfg, MsgWriter* writer
       if (const std::string too_long = PathTooLongLine(msg.Subject); !too_long.empty()) {
         WriteEmptyLine();
         WriteLine(too_long);
+        WriteEmptyLine();
+        EndStop(StopKind::kUsage);
+      }
+      if (const std::string not_plain = PathNotPlainLine(msg.Subject);
+          !not_plain.empty()) {
+        WriteEmptyLine();
+        WriteLine(not_plain);
         WriteEmptyLine();
         EndStop(StopKind::kUsage);
       }

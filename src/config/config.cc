@@ -21,6 +21,7 @@
 
 #include "platform/dos/dir_search.h"
 #include "platform/dos/dos_error.h"
+#include "platform/dos/host_file.h"
 #include "platform/files/text_file.h"
 #include "platform/run/console.h"
 #include "platform/run/current_dir.h"
@@ -68,6 +69,30 @@ void StartLog(const Config& cfg) {
   ReportLookedFor(what, dir);
   CloseConfig(f, kSiteConfigCloseOnStop);
   EndStop(StopKind::kMissingDirectory);
+}
+
+// A directory that no DOS path can name: the drive to set up for it.
+[[noreturn]] void StopForDirOnNoDrive(const Config& cfg, TextFile* f) {
+  RunLogStart(cfg.LogFile);
+  Text line("*** ERROR in ConfigFile:  ");
+  line.Append(cfg.OnNoDriveKeyword);
+  line.Append(' ');
+  line.Append(cfg.OnNoDriveDir);
+  line.Append(" lies on no drive; set ");
+  const char letter = FreeDriveLetter();
+  if (letter != '\0') {
+    line.Append("DOVRAKE_DRIVE_");
+    line.Append(letter);
+    line.Append('=');
+    line.Append(cfg.OnNoDriveDir);
+  } else {
+    line.Append("a DOVRAKE_DRIVE_<letter> whose root holds it");
+  }
+  WriteEmptyLine();
+  WriteLine(line.view());
+  WriteEmptyLine();
+  CloseConfig(f, kSiteConfigCloseOnStop);
+  EndStop(StopKind::kConfig);
 }
 
 // Lists every required keyword still missing, always in the same order.
@@ -152,6 +177,18 @@ DirTest ApplyConfigLine(const Text& raw, Config* cfg, MissingKeywords* missing) 
   const Text raw_value = value;
   value = FirstWord(UpperCase(StripChar('B', ' ', value)));
 
+  // A directory given as a host path, in its own case, is used as the DOS
+  // path of the drive that holds it.
+  if (keyword == std::string_view("NETMAIL") || keyword == std::string_view("OUTBOUND") ||
+      keyword == std::string_view("DBRIDGE")) {
+    const Text host = FirstWord(StripChar('B', ' ', raw_value));
+    if (!host.empty() && host.At(1) == '/' && !HostDirDosPath(host, &value)) {
+      cfg->OnNoDriveKeyword = keyword;
+      cfg->OnNoDriveDir = host;
+      return DirTest::kOnNoDrive;
+    }
+  }
+
   if (keyword == std::string_view("PRIMARY_ZONE")) {
     missing->PrimaryZone = false;
     cfg->PrimaryZoneValue = value;
@@ -188,6 +225,11 @@ DirTest ApplyConfigLine(const Text& raw, Config* cfg, MissingKeywords* missing) 
     cfg->KeepMsg1 = true;
   } else if (keyword == std::string_view("OUTBOUND_ONLY")) {
     cfg->OutboundOnly = true;
+  } else if (keyword == std::string_view("MSG_READER")) {
+    cfg->MsgReaderValue = value;
+    cfg->MsgReaderValid =
+        value == std::string_view("DOS") || value == std::string_view("HOST");
+    cfg->HostReader = value == std::string_view("HOST");
   }
   return DirTest::kNone;
 }
@@ -217,6 +259,8 @@ ConfigProblem OwnAddressProblem(const Config& cfg) {
     add(first.view(), IntToStr(cfg.PrimaryZone),
         "The zone in ADDRESS, when given, must be PRIMARY_ZONE");
   }
+  if (!cfg.MsgReaderValid)
+    add("Invalid MSG_READER value ", cfg.MsgReaderValue, "Expected DOS or HOST");
   return p;
 }
 
@@ -272,7 +316,8 @@ int ReadConfigLines(Config* cfg, MissingKeywords* missing) {
 void ReadConfig(Config* cfg) {
   MissingKeywords missing;
   TextFile f;
-  int err = TextOpenRead(cfg->ConfigPath, &f);
+  int err = cfg->ConfigHostPath.empty() ? TextOpenRead(cfg->ConfigPath, &f)
+                                        : TextOpenHostPath(cfg->ConfigHostPath, &f);
   if (err != kDosOk)
     RunError(err, kSiteConfigOpen);
   const LinesRead read = ApplyLines(&f, cfg, &missing, [cfg, &f](DirTest test) {
@@ -289,6 +334,8 @@ void ReadConfig(Config* cfg) {
                             "OutBound directory", cfg->OutboundDir);
         }
         break;
+      case DirTest::kOnNoDrive:
+        StopForDirOnNoDrive(*cfg, &f);
       case DirTest::kNone:
         break;
     }

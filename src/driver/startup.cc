@@ -16,6 +16,7 @@
 #include "platform/dos/clock.h"
 #include "platform/dos/command_line.h"
 #include "platform/dos/dir_search.h"
+#include "platform/dos/host_file.h"
 #include "platform/run/console.h"
 #include "platform/run/current_dir.h"
 #include "platform/run/diagnostic.h"
@@ -101,15 +102,23 @@ bool IsVersionRequest(const CommandLine& cmd) {
 }
 
 // Chooses the configuration file's name and finds it; on return
-// *config_path names an existing file. A name from parameter 1 is the user's
+// *config_path names an existing file, or *host_path does for a host path
+// given as parameter 1. A name from parameter 1 is the user's
 // explicit choice, so it has no WK.CFG fallback. Each name not found is
 // reported on standard error with the host paths looked at.
-void LocateConfig(const CommandLine& cmd, DirText* config_path) {
+void LocateConfig(const CommandLine& cmd, DirText* config_path, Text* host_path) {
   Text name("DOVRAKE.CFG");
   bool given = false;
   if (ParamCount(cmd) > 0 && CommandWordOf(ParamStr(cmd, 1)) == CommandWord::kNone) {
     name = ParamStr(cmd, 1);
     given = true;
+  }
+  // A host path, as a Linux shell gives it, names the file as it stands,
+  // whatever the drives are.
+  if (given && !name.empty() && name.At(1) == '/' && HostRegularFileExists(name)) {
+    *host_path = name;
+    *config_path = name;
+    return;
   }
   // The stored name is what is searched for, so a name over 40 characters is
   // cut first and the cut name is the one looked up and opened.
@@ -163,9 +172,10 @@ void RunProgram(const CommandLine& cmd) {
   }
 
   Config cfg = StartConfig();
-  LocateConfig(cmd, &cfg.ConfigPath);
+  LocateConfig(cmd, &cfg.ConfigPath, &cfg.ConfigHostPath);
   Text announce("Reading ");
-  announce.Append(UpperCase(cfg.ConfigPath));
+  announce.Append(
+      UpperCase(cfg.ConfigHostPath.empty() ? Text(cfg.ConfigPath) : cfg.ConfigHostPath));
   announce.Append("...");
   WriteLine(announce.view());
   WriteEmptyLine();
@@ -181,6 +191,7 @@ void RunProgram(const CommandLine& cmd) {
   options.IntlAlways = cfg.IntlAlways;
   options.MsgId = cfg.MsgId;
   options.KeepMsg1 = cfg.KeepMsg1;
+  options.HostReader = cfg.HostReader;
   MsgWriterOpen(cfg.NetMailDir, cfg.OwnAddress, options, &writer);
   RunCommand(cmd, cfg, &writer);
   FinishRun(cfg, start_seconds);

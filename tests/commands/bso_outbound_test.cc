@@ -19,26 +19,6 @@ std::string Searching(const std::string& dir) {
   return Crlf({"", "Searching " + dir + " for *.?LO files...", ""});
 }
 
-// A directory outside the drive, removed with what it holds.
-class OffDrive {
- public:
-  OffDrive() {
-    char tmpl[] = "/tmp/dovrake-offdrive-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-  }
-  ~OffDrive() { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-  std::string Put(const std::string& name) const {
-    const std::string path = dir_ + "/" + name;
-    FILE* f = std::fopen(path.c_str(), "w");
-    std::fputs("data", f);
-    std::fclose(f);
-    return path;
-  }
-
- private:
-  std::string dir_;
-};
-
 // Each mark decides the flag and what leaves the subject; "~" and "!" lines
 // make nothing, and the flow file is erased once the rest are messages.
 TEST(BsoOutbound, EveryMarkOfAFlowLine) {

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -245,15 +246,36 @@ TEST_F(FlowFileGuardTest, OutboundMovedAwayIsConvertedWhereItWent) {
   EXPECT_EQ(d.Read("OUT/00680038.FLO"), Crlf({"C:\\FILES\\NEW.ZIP"}));
 }
 
+// The processes started by this test's threads and by those processes (the
+// tracer and the run it traces).
+std::vector<std::string> Descendants() {
+  std::vector<std::string> pids, out;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+    std::ifstream f(task.path() / "children");
+    for (std::string pid; f >> pid;)
+      pids.push_back(pid);
+  }
+  for (std::size_t i = 0; i < pids.size(); ++i) {
+    out.push_back(pids[i]);
+    std::ifstream f("/proc/" + pids[i] + "/task/" + pids[i] + "/children");
+    for (std::string pid; f >> pid;)
+      pids.push_back(pid);
+  }
+  return out;
+}
+
 // A line appended to the flow file read, by a tosser that opened it before
-// the kept lines took its name and writes after: through the descriptor of
-// the run that still holds it open (which no name reaches any more).
+// the run took it away (the kept lines put in its place, or the file erased)
+// and writes after: through the descriptor of the run, which still holds it
+// open where no name reaches it any more.
 void AppendToReplaced(const TempDrive& d, const std::string& rel,
                       const std::string& bytes) {
   const std::string gone = d.Host(rel) + " (deleted)";
-  for (const auto& proc : std::filesystem::directory_iterator("/proc")) {
+  for (const std::string& pid : Descendants()) {
     std::error_code ec;
-    for (const auto& fd : std::filesystem::directory_iterator(proc.path() / "fd", ec)) {
+    const std::filesystem::path fds = "/proc/" + pid + "/fd";
+    for (const auto& fd : std::filesystem::directory_iterator(fds, ec)) {
       if (std::filesystem::read_symlink(fd.path(), ec).string() != gone)
         continue;
       const int out = open(fd.path().c_str(), O_WRONLY | O_APPEND);
@@ -332,6 +354,40 @@ TEST_F(FlowFileGuardTest, LinesAppendedWhileKeptLinesAreRewrittenAreNotLost) {
               (std::vector<std::string>{"C:\\FILES\\A.ZIP", "C:\\FILES\\B.ZIP"}));
     EXPECT_EQ(d.List("OUT"), std::vector<std::string>{"00680038.FLO"});
     EXPECT_EQ(d.Read("OUT/00680038.FLO"), c.left);
+  }
+}
+
+// A tosser that opened the flow file before the run erased it writes a line
+// after the erase, into the file read: the line is converted, or, when it
+// cannot be, makes the flow file anew with it alone.
+TEST_F(FlowFileGuardTest, LinesWrittenIntoTheFileErasedAreNotLost) {
+  const std::string kLong = "C:\\FILES\\" + std::string(80, 'L') + ".ZIP\r\n";
+  struct Case {
+    const char* what;
+    std::string appended;
+    std::vector<std::string> subjects;
+    std::vector<std::string> left;
+  };
+  const Case cases[] = {
+      {"a line", "C:\\FILES\\B.ZIP\r\n", {"C:\\FILES\\A.ZIP", "C:\\FILES\\B.ZIP"}, {}},
+      {"a line too long for a subject", kLong, {"C:\\FILES\\A.ZIP"}, {"00680038.FLO"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDrive d;
+    MakeNode(d);
+    d.Write("OUT/00680038.FLO", "C:\\FILES\\A.ZIP\r\n");
+    bool stopped = false;
+    const RunResult r = RunStoppedAt(
+        d, {}, {d.Host("OUT"), "unlinkat", "signal=STOP", "1"},
+        [&] { AppendToReplaced(d, "OUT/00680038.FLO", c.appended); }, &stopped);
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(Subjects(d), c.subjects);
+    EXPECT_EQ(d.List("OUT"), c.left);
+    if (!c.left.empty()) {
+      EXPECT_EQ(d.Read("OUT/00680038.FLO"), c.appended);
+    }
   }
 }
 

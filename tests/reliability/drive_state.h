@@ -200,7 +200,9 @@ inline std::string KeyOf(const Text& subject, const NodeAddress& dest) {
 struct FlowFileLine {
   std::string raw;
   Text subject;
-  bool fits = true;  // the subject fits a message's 71 characters
+  // The subject can be sent: it fits a message's 71 characters, holds no
+  // blank or control byte, and the line was not cut on reading.
+  bool fits = true;
 };
 
 // The lines of a flow file: Ctrl-Z characters where a line would begin are
@@ -225,7 +227,15 @@ inline std::vector<FlowFileLine> FlowLines(const std::string& bytes) {
     Text flags;
     // A line already sent, or a comment: nothing to send, nothing kept.
     if (SplitFlowLine(Text(kept), &flags, &l.subject)) {
-      l.fits = l.subject.size() <= 71;
+      std::size_t ending = 0;
+      if (l.raw.back() == '\n')
+        ending = l.raw.size() >= 2 && l.raw[l.raw.size() - 2] == '\r' ? 2 : 1;
+      else if (end == bytes.size() && l.raw.back() == 0x1A)
+        ending = 1;
+      bool plain = true;
+      for (char c : l.subject.view())
+        plain = plain && static_cast<unsigned char>(c) > 0x20 && c != 0x7F;
+      l.fits = l.subject.size() <= 71 && plain && l.raw.size() - ending <= Text::kCapacity;
       lines.push_back(l);
     }
     at = end;
@@ -234,7 +244,7 @@ inline std::vector<FlowFileLine> FlowLines(const std::string& bytes) {
 }
 
 // What a flow file that the conversion has dealt with may still hold: the
-// lines too long for a subject, byte for byte.
+// lines that cannot be sent, byte for byte.
 inline std::string KeptFlowBytes(const std::vector<FlowFileLine>& lines) {
   std::string kept;
   for (const FlowFileLine& l : lines) {

@@ -75,6 +75,26 @@ TempDrive::~TempDrive() {
   fs::remove_all(root_, ec);
 }
 
+OffDrive::OffDrive() {
+  char tmpl[] = "/tmp/dovrake-offdrive-XXXXXX";
+  if (mkdtemp(tmpl) != nullptr)
+    dir_ = tmpl;
+}
+
+OffDrive::~OffDrive() {
+  if (dir_.empty())
+    return;
+  OpenUpTree(dir_);
+  std::error_code ec;
+  fs::remove_all(dir_, ec);
+}
+
+std::string OffDrive::Put(const std::string& name) const {
+  const std::string path = dir_ + "/" + name;
+  std::ofstream(path, std::ios::binary) << "data";
+  return path;
+}
+
 std::string TempDrive::Host(const std::string& rel) const {
   std::string r = HostRel(rel);
   while (!r.empty() && r.front() == '/')

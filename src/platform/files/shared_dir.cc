@@ -159,7 +159,7 @@ int CommitOwned(NewFileDir* dir, NewFile* nf, const Text& name) {
   //    very spelling, and gives the complete file its name in one step.
   if (NewFileDirTwinNow(dir, host_name))
     return kFileExists;
-  int rc = CommitTempAt(nf, dir->fd, dir->host, host_name.c_str());
+  int rc = CommitTempAt(nf, dir->fd, NewFileDirTempHost(*dir), host_name.c_str());
   if (rc != kDosOk)
     return rc;
   // 2. Ours until it is erased: every way out of the run removes it, in
