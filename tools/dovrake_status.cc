@@ -79,30 +79,31 @@ Options ParseOptions(int argc, char** argv) {
   return o;
 }
 
-// The name given, else DOVRAKE.CFG, else WK.CFG, as dovrake looks for them.
-DirText FindConfig(const Options& o) {
+// The configuration as dovrake finds and reads it: the name given, else
+// DOVRAKE.CFG, else WK.CFG.
+Config ReadConfigOnly(const Options& o) {
   std::vector<Text> names;
   if (!o.config.empty())
     names.emplace_back(o.config);
   else
     names = {Text("DOVRAKE.CFG"), Text("WK.CFG")};
-  for (const Text& name : names) {
-    const DirText stored = name;  // cut to 40, as dovrake cuts it
-    DirText found;
-    if (FindConfigFile(Text(stored), &found))
-      return found;
-  }
-  Fail(66, "no configuration file found");
-}
-
-Config ReadConfigOnly(const DirText& path) {
   Config cfg;
-  cfg.ConfigPath = path;
+  bool found = false;
+  for (std::size_t i = 0; i < names.size() && !found; ++i)
+    found = FindConfigFile(names[i], &cfg.ConfigPath, &cfg.ConfigHostPath);
+  if (!found)
+    Fail(66, "no configuration file found");
+  const std::string path(
+      (cfg.ConfigHostPath.empty() ? Text(cfg.ConfigPath) : cfg.ConfigHostPath).view());
   MissingKeywords missing;
   if (ReadConfigLines(&cfg, &missing) != kDosOk)
-    Fail(66, "cannot read " + std::string(path.view()));
+    Fail(66, "cannot read " + path);
+  if (!cfg.OnNoDriveDir.empty())
+    Fail(78, std::string(cfg.OnNoDriveKeyword.view()) + " " +
+                 std::string(cfg.OnNoDriveDir.view()) +
+                 " lies on no drive; set a DOVRAKE_DRIVE_<letter> whose root holds it");
   if (missing.NetMail || missing.Outbound)
-    Fail(78, std::string(path.view()) + " names no NETMAIL or no OUTBOUND directory");
+    Fail(78, path + " names no NETMAIL or no OUTBOUND directory");
   return cfg;
 }
 
@@ -152,7 +153,7 @@ int main(int argc, char** argv) {
     Fail(74, "cannot write the report");
 
   // 2. The node, as the configuration names it.
-  const Config cfg = ReadConfigOnly(FindConfig(o));
+  const Config cfg = ReadConfigOnly(o);
   const std::string netmail = Locate(cfg.NetMailDir, "NetMail");
   Locate(cfg.OutboundDir, "OutBound");
 

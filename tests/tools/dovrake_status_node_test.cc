@@ -98,6 +98,32 @@ TEST(DovrakeStatusNode, JudgesHostPathsAndDosPathsAlike) {
                        });
 }
 
+// A configuration file named by its host path, and directories in it given
+// as host paths, are taken as the program takes them.
+TEST(DovrakeStatusNode, HostPathsInAndToTheConfiguration) {
+  TempDrive d;
+  TempDrive etc;  // on no drive of d
+  MakeNode(d);
+  d.Write("OUT/00680038.FLO", "C:\\X\r\n");
+  etc.Write("dovrake.cfg",
+            Crlf({"PRIMARY_ZONE 2", "ADDRESS 280/1", "NETMAIL " + d.Host("NETMAIL"),
+                  "OUTBOUND " + d.Host("OUT")}));
+  const RunResult r = RunStatus(d, {etc.Host("dovrake.cfg")});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  ExpectInOrder(r.out, {"NetMail C:\\NETMAIL (" + d.Host("NETMAIL") + "): 0 message(s)\n",
+                        "Outbound C:\\OUT (" + d.Host("OUT") + "): 1 flow file(s)\n"});
+
+  etc.MakeDir("netmail");
+  etc.Write("dovrake.cfg", Crlf({"PRIMARY_ZONE 2", "ADDRESS 280/1",
+                                 "NETMAIL " + etc.Host("netmail"), "OUTBOUND C:\\OUT"}));
+  const RunResult off = RunStatus(d, {etc.Host("dovrake.cfg")});
+  EXPECT_EQ(off.exit_code, 78);
+  EXPECT_NE(off.err.find("NETMAIL " + etc.Host("netmail") + " lies on no drive"),
+            std::string::npos)
+      << off.err;
+  EXPECT_EQ(off.out, "");
+}
+
 TEST(DovrakeStatusNode, VersionAsTheProgramHasIt) {
   TempDrive d;
   const RunResult status = RunStatus(d, {"--version"});
