@@ -131,7 +131,7 @@ void ReportOutbounds(const Config& cfg, StatusReport* report) {
       const NotRead not_read = OpenFlowFile(held, flow, &reader);
       PrintFlowStart(report, flow, not_read);
       StatusLine line;
-      while (not_read == NotRead::kNo && NextStatusLine(&reader, &line))
+      while (not_read == NotRead::kNo && NextStatusLine(&reader, cfg.HostReader, &line))
         PrintFlowLine(report, line);
       PrintFlowEnd(report);
     }

@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "address/node_address.h"
-#include "commands/flow_line.h"
 #include "commands/flow_reader.h"
 #include "msg/msg_header.h"
 #include "msg/msg_lines.h"
@@ -252,7 +251,7 @@ NotRead OpenFlowFile(const NewFileDir& held, const StatusFlow& flow, FlowReader*
   return WhyNotOpened(held, flow.name);
 }
 
-bool NextStatusLine(FlowReader* reader, StatusLine* out) {
+bool NextStatusLine(FlowReader* reader, bool host_reader, StatusLine* out) {
   FlowLine line;
   if (!FlowReaderNext(reader, &line)) {
     TextClose(&reader->file);
@@ -262,10 +261,11 @@ bool NextStatusLine(FlowReader* reader, StatusLine* out) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
     text.remove_suffix(1);
   out->text = std::string(text);
-  out->file_exists = -1;
   Text flags;
   Text subject;
-  if (SplitFlowLine(line.line, &flags, &subject) && !subject.empty())
+  out->fate = FlowLineFate(line.line, line.cut, host_reader, &flags, &subject);
+  out->file_exists = -1;
+  if (out->fate != FlowSubject::kSkipped && !line.cut && !subject.empty())
     out->file_exists = AttachedFileExists(subject) ? 1 : 0;
   return true;
 }

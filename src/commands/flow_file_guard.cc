@@ -63,8 +63,8 @@ int ConvertLines(const Text& flow_path, FlowReader* reader, OutgoingMsg* msg,
   int to_send = 0;
   FlowLine line;
   while (FlowReaderNext(reader, &line)) {
-    const FlowSubject what = FlowLineSubject(line.line, writer->Options.HostReader,
-                                             &msg->FlagsKludge, &msg->Subject);
+    const FlowSubject what = FlowLineFate(line.line, line.cut, writer->Options.HostReader,
+                                          &msg->FlagsKludge, &msg->Subject);
     if (what == FlowSubject::kSkipped)
       continue;
     ++to_send;
@@ -73,9 +73,9 @@ int ConvertLines(const Text& flow_path, FlowReader* reader, OutgoingMsg* msg,
     std::string_view why;
     if (what == FlowSubject::kNoDrive)
       why = kOnNoDrive;
-    else if (line.cut || !SubjectFits(msg->Subject))
+    else if (what == FlowSubject::kTooLong)
       why = kTooLong;
-    else if (!SubjectIsPlain(msg->Subject))
+    else if (what == FlowSubject::kNotPlain)
       why = kNotPlain;
     if (!why.empty()) {
       WarnKept(flow_path, line.line, why);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "commands/flow_line.h"
+#include "commands/subject_limit.h"
 #include "platform/dos/host_file.h"
 
 namespace {
@@ -38,5 +39,17 @@ FlowSubject FlowLineSubject(const Text& line, bool host_reader, Text* flags,
     case HostFile::kNotHostFile:
       break;
   }
+  return FlowSubject::kSend;
+}
+
+FlowSubject FlowLineFate(const Text& line, bool cut, bool host_reader, Text* flags,
+                         Text* subject) {
+  const FlowSubject what = FlowLineSubject(line, host_reader, flags, subject);
+  if (what != FlowSubject::kSend)
+    return what;
+  if (cut || !SubjectFits(*subject))
+    return FlowSubject::kTooLong;
+  if (!SubjectIsPlain(*subject))
+    return FlowSubject::kNotPlain;
   return FlowSubject::kSend;
 }

@@ -72,7 +72,8 @@ TEST(DovrakeStatusNode, ShowsPointDirectoriesAndZoneOutbounds) {
 }
 
 // A subject or a flow line may name its file by the host path; one that is
-// neither there as a host file nor as a DOS path is gone.
+// neither there as a host file nor as a DOS path is gone. A line that the
+// conversion keeps in its flow file says why.
 TEST(DovrakeStatusNode, JudgesHostPathsAndDosPathsAlike) {
   TempDrive d;
   TempDrive elsewhere;  // on no drive of d
@@ -84,7 +85,8 @@ TEST(DovrakeStatusNode, JudgesHostPathsAndDosPathsAlike) {
   d.Write("NETMAIL/4.MSG", StoredMsgBytes("C:\\FILES\\A.ZIP", 104, 56));
   d.Write("OUT/00680038.FLO", "^" + d.Host("FILES/A.ZIP") + "\n" +
                                   elsewhere.Host("SPOOL/b.zip") + "\n" +
-                                  d.Host("FILES/NONE.ZIP") + "\n~C:\\FILES\\A.ZIP\n");
+                                  d.Host("FILES/NONE.ZIP") + "\n~C:\\FILES\\A.ZIP\n" +
+                                  "C:\\FILES\\" + std::string(300, 'L') + "\n");
   const RunResult r = RunStatus(d, {});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   ExpectInOrder(r.out, {
@@ -92,10 +94,16 @@ TEST(DovrakeStatusNode, JudgesHostPathsAndDosPathsAlike) {
                            "  3.MSG     104/56      NORMAL    no     GONE  ",
                            "  4.MSG     104/56      NORMAL    no     there ",
                            "    ^" + d.Host("FILES/A.ZIP") + "  (there)\n",
-                           "    " + elsewhere.Host("SPOOL/b.zip") + "  (there)\n",
+                           "    " + elsewhere.Host("SPOOL/b.zip") +
+                               "  (there)  (kept: on no drive)\n",
                            "    " + d.Host("FILES/NONE.ZIP") + "  (GONE)\n",
                            "    ~C:\\FILES\\A.ZIP\n",  // sent already: names nothing
+                           "    C:\\FILES\\" + std::string(246, 'L') +
+                               "  (kept: too long for a subject)\n",
                        });
+  const RunResult json = RunStatus(d, {"--json"});
+  ExpectInOrder(json.out, {"\"file_exists\":true,\"kept\":\"on no drive\"}",
+                           "\"file_exists\":null,\"kept\":\"too long for a subject\"}"});
 }
 
 // A configuration file named by its host path, and directories in it given
