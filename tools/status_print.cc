@@ -38,6 +38,7 @@ const char* KeptWhy(FlowSubject fate) {
       return "a blank or control byte";
     case FlowSubject::kSkipped:
     case FlowSubject::kSend:
+    case FlowSubject::kSendHost:
       break;
   }
   return "";

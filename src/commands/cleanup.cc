@@ -243,7 +243,8 @@ void CheckFlowFile(const NewFileDir& dir, const SharedName& flow, BundleList* li
   FlowLine line;
   while (FlowReaderNext(&reader, &line)) {
     Text flags, subject;
-    if (FlowLineSubject(line.line, false, &flags, &subject) == FlowSubject::kSend)
+    const FlowSubject what = FlowLineSubject(line.line, false, &flags, &subject);
+    if (what == FlowSubject::kSend || what == FlowSubject::kSendHost)
       StrikeNamed(subject, list);
   }
   rc = TextClose(&reader.file);

@@ -68,8 +68,9 @@ int ConvertLines(const Text& flow_path, FlowReader* reader, OutgoingMsg* msg,
     if (what == FlowSubject::kSkipped)
       continue;
     ++to_send;
-    // A line cut on reading names another file than it says, and one with a
-    // blank or a control byte would be read as two names or as control text.
+    // A line cut on reading names another file than it says. A host's file
+    // name may hold a blank or a control byte, which a mailer would read as
+    // two names or as control text; a DOS line is sent as the sysop wrote it.
     std::string_view why;
     if (what == FlowSubject::kNoDrive)
       why = kOnNoDrive;

@@ -12,13 +12,15 @@ namespace {
 // For a reader on this host.
 FlowSubject HostSubject(Text* subject) {
   // Empty, or a host path already: as written.
-  if (subject->empty() || subject->At(1) == '/')
+  if (subject->empty())
     return FlowSubject::kSend;
+  if (subject->At(1) == '/')
+    return FlowSubject::kSendHost;
   std::string host;
   if (!HostPathOfDosPath(*subject, &host))
     return FlowSubject::kNoDrive;
   *subject = Text(host);  // a path longer than a text is kept as too long
-  return FlowSubject::kSend;
+  return FlowSubject::kSendHost;
 }
 
 }  // namespace
@@ -33,7 +35,7 @@ FlowSubject FlowLineSubject(const Text& line, bool host_reader, Text* flags,
   switch (DosPathOfHostFile(*subject, &dos)) {
     case HostFile::kDosPath:
       *subject = dos;
-      return FlowSubject::kSend;
+      return FlowSubject::kSendHost;
     case HostFile::kOnNoDrive:
       return FlowSubject::kNoDrive;
     case HostFile::kNotHostFile:
@@ -45,11 +47,11 @@ FlowSubject FlowLineSubject(const Text& line, bool host_reader, Text* flags,
 FlowSubject FlowLineFate(const Text& line, bool cut, bool host_reader, Text* flags,
                          Text* subject) {
   const FlowSubject what = FlowLineSubject(line, host_reader, flags, subject);
-  if (what != FlowSubject::kSend)
+  if (what != FlowSubject::kSend && what != FlowSubject::kSendHost)
     return what;
   if (cut || !SubjectFits(*subject))
     return FlowSubject::kTooLong;
-  if (!SubjectIsPlain(*subject))
+  if (what == FlowSubject::kSendHost && !SubjectIsPlain(*subject))
     return FlowSubject::kNotPlain;
-  return FlowSubject::kSend;
+  return what;
 }

@@ -11,20 +11,23 @@
 //
 //   kSkipped  a "~" or "!" line: nothing to send
 //   kSend     *flags and *subject are what the message carries
+//   kSendHost the same, and the subject was made from a host path (a line
+//             that names its file by host path, or any line for a reader on
+//             this host): it holds the host's own spelling of the name
 //   kNoDrive  the line names a file on no drive (or, for a reader on this
 //             host, a DOS path on a drive that does not exist): no path
 //             the reader opens names it, and the line stays in its flow file
 //
 // FlowLineFate adds what the conversion keeps in the flow file besides
 // (subject_limit.h): a line cut on reading (cut) or whose subject is too
-// long for the Subject field (kTooLong), and one whose subject holds a blank
-// or a control byte (kNotPlain).
+// long for the Subject field (kTooLong), and one whose subject, made from a
+// host path, holds a blank or a control byte (kNotPlain).
 #ifndef DOVRAKE_COMMANDS_FLOW_SUBJECT_H_
 #define DOVRAKE_COMMANDS_FLOW_SUBJECT_H_
 
 #include "text/text.h"
 
-enum class FlowSubject { kSkipped, kSend, kNoDrive, kTooLong, kNotPlain };
+enum class FlowSubject { kSkipped, kSend, kSendHost, kNoDrive, kTooLong, kNotPlain };
 
 FlowSubject FlowLineSubject(const Text& line, bool host_reader, Text* flags,
                             Text* subject);

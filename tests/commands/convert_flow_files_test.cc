@@ -102,8 +102,8 @@ TEST_F(ConvertFlowFilesTest, EmptyOutboundGoesStraightToTheEnd) {
 
 // Each line of one flow file is one message, numbered on from the highest
 // stored one; the mark decides the flag, and only the marks and the line end
-// leave the subject (a blank or a control byte keeps the line: see
-// LinesThatAMailerWouldMisreadAreKept).
+// leave the subject: blanks stay (a host's file name with a blank or a
+// control byte is another matter: see LinesThatAMailerWouldMisreadAreKept).
 TEST_F(ConvertFlowFilesTest, MarksLineByLine) {
   struct Case {
     std::string line, subject, body;
@@ -130,6 +130,7 @@ TEST_F(ConvertFlowFilesTest, MarksLineByLine) {
        "\x01"
        "FLAGS KFS\r"},
       {"H#^", "H#^", ""},
+      {"  I J  ", "  I J  ", ""},
       {"", "", ""},  // a line of CR LF only
   };
   d_.Write("NETMAIL/3.MSG", StoredMsgBytes("C:\\OLD", 1, 1));
@@ -170,7 +171,7 @@ TEST(ConvertFlowFilesLines, LineEnds) {
       {"zero bytes is a poll request", "", {"Just POLLing around!"}, ""},
       {"last line without line end", "A\r\nB", {"A", "B"}, ""},
       {"LF-only lines", "A\nB\n", {"A", "B"}, ""},
-      {"CR-only is no line end, so the CR keeps the line", "A\rB\r\n", {}, "A\rB\r\n"},
+      {"CR-only is no line end", "A\rB\r\n", {"A\rB"}, ""},
       {"every trailing CR goes", "A\r\r\n", {"A"}, ""},
       {"Ctrl-Z as last byte after a last line", "A\r\nB\x1A", {"A", "B"}, ""},
       {"Ctrl-Z as last byte after a line end", "A\r\n\x1A", {"A"}, ""},
@@ -181,12 +182,12 @@ TEST(ConvertFlowFilesLines, LineEnds) {
        "C\n",
        {"A", "B", "C"},
        ""},
-      {"Ctrl-Z inside a line is a character, which keeps the line",
+      {"Ctrl-Z inside a line is a character",
        "A\x1A"
-       "B\r\nC\r\n",
-       {"C"},
-       "A\x1A"
-       "B\r\n"},
+       "B\r\n",
+       {"A\x1A"
+        "B"},
+       ""},
       {"300 characters are kept, the next line is sent",
        "#" + kLong + "\r\nNEXT\r\n",
        {"NEXT"},

@@ -405,7 +405,8 @@ TEST(LinuxPaths, SendTakesRelativeHostPaths) {
 // A host path is judged by the file the kernel opens; a line longer than a
 // text is never cut to another file's name; a path that a mailer would read
 // as two names or as control text is kept, with a warning that shows it
-// safely. The lines that are sound are sent.
+// safely. The lines that are sound are sent, and a DOS line goes as the
+// sysop wrote it, blanks and all.
 TEST(HostPathsThatLie, AreKeptOrSentAsTheKernelSeesThem) {
   TempDrive d;
   MakeNode(d);
@@ -431,23 +432,25 @@ TEST(HostPathsThatLie, AreKeptOrSentAsTheKernelSeesThem) {
   RunResult r = RunDovrake(d, {}, opt);
   EXPECT_EQ(r.exit_code, 0);
   std::map<int, StoredMsg> msgs = StoredMsgsByNumber(d);
-  ASSERT_EQ(msgs.size(), 1u);
+  ASSERT_EQ(msgs.size(), 5u);
   EXPECT_EQ(msgs[1].subject, "C:\\FILES\\NODELIST.Z52");
   EXPECT_EQ(msgs[1].body,
             "\x01"
             "FLAGS TFS\r");
+  EXPECT_EQ(msgs[2].subject, "C:\\FILES\\A B.ZIP");
+  EXPECT_EQ(msgs[3].subject, " C:\\FILES\\A.ZIP");
+  EXPECT_EQ(msgs[4].subject, "A\tB");
+  EXPECT_EQ(msgs[5].subject, "C:\\\x1b[2J.ZIP");
   const std::string in = "kept in C:\\OUT\\00680038.FLO: ";
   const std::string not_plain =
       "*** WARNING:  Blank or control character in the path, " + in;
   for (const std::string& warning :
        {"*** WARNING:  Line too long for a subject, " + in + line.substr(0, 32) + "...",
-        not_plain + "C:\\FILES\\A B.ZIP...", not_plain + " C:\\FILES\\A.ZIP...",
-        not_plain + "A\\x09B...", not_plain + "C:\\\\x1b[2J.ZIP...",
         not_plain + d.Host("files/a b.zip").substr(0, 32) + "..."})
     EXPECT_NE(r.out.find(warning + "\r\n"), std::string::npos) << warning << "\n"
                                                                << r.out;
   EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
-  EXPECT_EQ(d.Read("OUT/00680038.flo"), flow.substr(flow.find('\n') + 1));
+  EXPECT_EQ(d.Read("OUT/00680038.flo"), line + "\n" + d.Host("files/a b.zip") + "\n");
 }
 
 }  // namespace

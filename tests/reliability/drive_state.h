@@ -200,8 +200,9 @@ inline std::string KeyOf(const Text& subject, const NodeAddress& dest) {
 struct FlowFileLine {
   std::string raw;
   Text subject;
-  // The subject can be sent: it fits a message's 71 characters, holds no
-  // blank or control byte, and the line was not cut on reading.
+  // The subject can be sent: it fits a message's 71 characters and the line
+  // was not cut on reading. (The lines here are DOS lines, sent blanks and
+  // all; only a host's file name is held back for a blank or control byte.)
   bool fits = true;
 };
 
@@ -232,10 +233,7 @@ inline std::vector<FlowFileLine> FlowLines(const std::string& bytes) {
         ending = l.raw.size() >= 2 && l.raw[l.raw.size() - 2] == '\r' ? 2 : 1;
       else if (end == bytes.size() && l.raw.back() == 0x1A)
         ending = 1;
-      bool plain = true;
-      for (char c : l.subject.view())
-        plain = plain && static_cast<unsigned char>(c) > 0x20 && c != 0x7F;
-      l.fits = l.subject.size() <= 71 && plain && l.raw.size() - ending <= Text::kCapacity;
+      l.fits = l.subject.size() <= 71 && l.raw.size() - ending <= Text::kCapacity;
       lines.push_back(l);
     }
     at = end;

@@ -42,8 +42,7 @@ TEST(DovrakeStatusHostile, ControlBytesAreShownEscaped) {
   ExpectNoControls(r.out);
   for (const std::string& part : {
            std::string("TFS\\x1b[2J C:\\FILES\\\\x1b]0;owned\\x07X.ZIP\\x9b\n"),
-           std::string("    C:\\FILES\\A.ZIP\\x00\\x1b[2Jrm  (GONE)  (kept: a blank or "
-                       "control byte)\n"),
+           std::string("    C:\\FILES\\A.ZIP\\x00\\x1b[2Jrm  (GONE)\n"),
            std::string("  0068\\x1b038.FLO  104/56  NORMAL\n"),
        }) {
     EXPECT_NE(r.out.find(part), std::string::npos) << part << "\nin\n" << r.out;

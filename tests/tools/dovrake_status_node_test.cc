@@ -79,14 +79,15 @@ TEST(DovrakeStatusNode, JudgesHostPathsAndDosPathsAlike) {
   TempDrive elsewhere;  // on no drive of d
   MakeNode(d);
   d.Write("FILES/A.ZIP", "a");
+  d.Write("FILES/A B.ZIP", "a b");
   elsewhere.Write("SPOOL/b.zip", "b");
   d.Write("NETMAIL/2.MSG", StoredMsgBytes(d.Host("FILES/A.ZIP"), 104, 56));
   d.Write("NETMAIL/3.MSG", StoredMsgBytes(d.Host("FILES/GONE.ZIP"), 104, 56));
   d.Write("NETMAIL/4.MSG", StoredMsgBytes("C:\\FILES\\A.ZIP", 104, 56));
-  d.Write("OUT/00680038.FLO", "^" + d.Host("FILES/A.ZIP") + "\n" +
-                                  elsewhere.Host("SPOOL/b.zip") + "\n" +
-                                  d.Host("FILES/NONE.ZIP") + "\n~C:\\FILES\\A.ZIP\n" +
-                                  "C:\\FILES\\" + std::string(300, 'L') + "\n");
+  d.Write("OUT/00680038.FLO",
+          "^" + d.Host("FILES/A.ZIP") + "\n" + elsewhere.Host("SPOOL/b.zip") + "\n" +
+              d.Host("FILES/NONE.ZIP") + "\n~C:\\FILES\\A.ZIP\n" + "C:\\FILES\\" +
+              std::string(300, 'L') + "\n" + d.Host("FILES/A B.ZIP") + "\n");
   const RunResult r = RunStatus(d, {});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   ExpectInOrder(r.out, {
@@ -100,6 +101,8 @@ TEST(DovrakeStatusNode, JudgesHostPathsAndDosPathsAlike) {
                            "    ~C:\\FILES\\A.ZIP\n",  // sent already: names nothing
                            "    C:\\FILES\\" + std::string(246, 'L') +
                                "  (kept: too long for a subject)\n",
+                           "    " + d.Host("FILES/A B.ZIP") +
+                               "  (there)  (kept: a blank or control byte)\n",
                        });
   const RunResult json = RunStatus(d, {"--json"});
   ExpectInOrder(json.out, {"\"file_exists\":true,\"kept\":\"on no drive\"}",
