@@ -22,9 +22,11 @@
 //        bundle as the conversion would send it (its mark stripped, a host
 //        path as its DOS path: flow_subject.h) strikes it too. A directory
 //        whose flow files cannot be listed, or a flow file that cannot be
-//        read (a link or a device under its name included), stops the run
-//        here.
-//  3. Cut every bundle left that is not empty already, with a line for each.
+//        read (a link, a FIFO or a device under its name included), stops
+//        the run here.
+//  3. Cut every bundle left that is not empty already, with a line for each,
+//     unless a live program holds a busy flag in its directory: then a line
+//     says it is kept, and a later run cuts it.
 //     A bundle with a second name (a hard link) is never cut: the file under
 //     that other name, perhaps outside the outbound, would be emptied too.
 //
@@ -36,6 +38,7 @@
 #include <vector>
 
 #include "commands/bundle_file.h"
+#include "commands/busy_flag.h"
 #include "commands/commands.h"
 #include "commands/flow_reader.h"
 #include "commands/flow_subject.h"
@@ -247,6 +250,8 @@ void CheckFlowFile(const NewFileDir& dir, const SharedName& flow, BundleList* li
     if (what == FlowSubject::kSend || what == FlowSubject::kSendHost)
       StrikeNamed(subject, list);
   }
+  if (reader.error != kDosOk)
+    RunError(reader.error, reader.error_site);
   rc = TextClose(&reader.file);
   if (rc != kDosOk)
     RunError(rc, kSiteCleanupFlowClose);
@@ -257,7 +262,9 @@ void StrikeListedBundles(std::size_t dir, BundleList* list) {
   if (!OpenForPass(dir, list, &held))
     return;
   std::vector<std::string> hosts;
-  const int rc = ListSharedNames(held, Text("*.?LO"), &hosts);
+  // FIFOs and devices too, which an ordinary search leaves out: what one
+  // under a flow file's name would list cannot be read, so it stops the run.
+  const int rc = ListSharedNames(held, Text("*.?LO"), &hosts, kAttrSystem);
   // A directory that cannot be read is no empty one: what its flow files
   // list would be cut.
   if (rc != kDosOk)
@@ -267,7 +274,7 @@ void StrikeListedBundles(std::size_t dir, BundleList* list) {
   NewFileDirClose(&held);
 }
 
-void TruncateLeftBundles(BundleList* list) {
+void TruncateLeftBundles(BundleList* list, CommandTally* tally) {
   NewFileDir held;
   std::size_t held_dir = list->dirs.size();  // none yet
   bool opened = false;
@@ -288,19 +295,33 @@ void TruncateLeftBundles(BundleList* list) {
     bundle.host = list->hosts[i];
     // 0 is a bundle cut by an earlier run, -1 one that cannot be opened
     // (read-only, or no regular file): both stay as they are, silently.
-    if (FileSizeOf(held, bundle) > 0) {
-      Text line("Truncating ");
+    if (FileSizeOf(held, bundle) <= 0)
+      continue;
+    // A tosser packing a bundle, or a mailer sending one, holds its node's
+    // flag while the bundle is not yet named by any message or flow file:
+    // it waits for a run that finds the directory free. The flags are looked
+    // at anew for each bundle, right before it would be cut.
+    Text flag;
+    if (FindHeldBusyFlag(held, &flag)) {
+      Text line("Busy flag ");
+      line.Append(flag);
+      line.Append(" held, keeping ");
       line.Append(BundleFilePath(list->dirs[dir].path, name));
       WriteLine(line.view());
-      TruncateFile(held, bundle);
+      continue;
     }
+    Text line("Truncating ");
+    line.Append(BundleFilePath(list->dirs[dir].path, name));
+    WriteLine(line.view());
+    TruncateFile(held, bundle);
+    ++tally->BundlesCut;
   }
   NewFileDirClose(&held);
 }
 
 }  // namespace
 
-void CleanupSentBundles(const Config& cfg) {
+void CleanupSentBundles(const Config& cfg, CommandTally* tally) {
   BundleList list;
   list.outbound = cfg.OutboundDir;
   ListOutboundDirs(cfg.OutboundDir, cfg.PrimaryZone, cfg.OutboundOnly, &list.dirs);
@@ -309,7 +330,7 @@ void CleanupSentBundles(const Config& cfg) {
     Text line("Searching ");
     line.Append(dir.path);
     line.Append(" for sent mail packets...");
-    WriteLine(line.view());
+    WriteProgressLine(line.view());
   }
   WriteEmptyLine();
 
@@ -319,5 +340,5 @@ void CleanupSentBundles(const Config& cfg) {
   StrikeWantedBundles(cfg.NetMailDir, &list);
   for (std::size_t dir = 0; dir < list.dirs.size(); ++dir)
     StrikeListedBundles(dir, &list);
-  TruncateLeftBundles(&list);
+  TruncateLeftBundles(&list, tally);
 }

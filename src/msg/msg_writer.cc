@@ -221,6 +221,7 @@ void WriteAttachMsg(const OutgoingMsg& msg, MsgWriter* w) {
   if (FindDuplicateMsg(&w->StoredMsgs, w->NetMailDir, key, DestPlace(msg),
                        w->OwnAddress.Zone)) {
     PrintDuplicateLines(msg.Subject, h);
+    ++w->Duplicates;
     return;
   }
 
@@ -235,6 +236,7 @@ void WriteAttachMsg(const OutgoingMsg& msg, MsgWriter* w) {
     StopNoFreeNumber();
   }
   PrintCreatingLine(msg.FlavourLetter, number, h);
+  ++w->MsgsMade;
 
   NewFile nf;
   int err = NewFileBeginIn(NetMail(w), &nf);

@@ -52,6 +52,9 @@ struct MsgWriter {
   // messages: they are then named in batches (see WriteAttachMsg).
   bool GroupCommit = false;
   std::vector<PendingMsg> Pending;
+  // For the run's summary: the messages announced, and the duplicates found.
+  int32_t MsgsMade = 0;
+  int32_t Duplicates = 0;
 };
 
 // One more than the highest message number among the ordinary *.MSG files of

@@ -5,7 +5,9 @@
 // by a line that names it; a directory test is asked for exactly by NETMAIL
 // and OUTBOUND lines; every value but the sysop's is one upper-case word; the
 // sysop's name has no blanks at its ends; the own zone is the primary zone,
-// at most 32767, and an own address that is not valid is all zero.
+// at most 32767, and an own address that is not valid is all zero; a note
+// is told in a line of its own, and never of a line a directory test follows
+// for an unknown keyword.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -40,8 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   bool sysop_seen = false;
   for (const Text& line : TextLinesOf(data, size)) {
     const MissingKeywords before = missing;
-    const DirTest test = ApplyConfigLine(line, &cfg, &missing);
+    ConfigLineNote note;
+    const DirTest test = ApplyConfigLine(line, &cfg, &missing, &note);
     const Text kw = KeywordOf(line);
+    // A note tells of its line, and a line that is applied as it says has none.
+    FUZZ_CHECK((note.kind == LineNote::kNone) ==
+               ConfigNoteLine(note, "DOVRAKE.CFG", 1).empty());
+    FUZZ_CHECK(note.kind != LineNote::kUnknownKeyword || test == DirTest::kNone);
     FUZZ_CHECK((test == DirTest::kNetMail) == (kw == "NETMAIL"));
     FUZZ_CHECK((test == DirTest::kOutbound) == (kw == "OUTBOUND"));
     FUZZ_CHECK(missing.NetMail == (before.NetMail && !(kw == "NETMAIL")));

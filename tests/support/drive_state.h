@@ -19,8 +19,8 @@
 //
 // A run that was killed (SIGKILL) can keep no promise about its own busy
 // flag and temporary file; CheckOptions::killed lets those stay.
-#ifndef DOVRAKE_TESTS_RELIABILITY_DRIVE_STATE_H_
-#define DOVRAKE_TESTS_RELIABILITY_DRIVE_STATE_H_
+#ifndef DOVRAKE_TESTS_SUPPORT_DRIVE_STATE_H_
+#define DOVRAKE_TESTS_SUPPORT_DRIVE_STATE_H_
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -441,4 +441,4 @@ inline std::vector<std::string> CheckRun(const DriveSnapshot& before,
   return problems;
 }
 
-#endif  // DOVRAKE_TESTS_RELIABILITY_DRIVE_STATE_H_
+#endif  // DOVRAKE_TESTS_SUPPORT_DRIVE_STATE_H_
