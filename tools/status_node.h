@@ -86,6 +86,6 @@ NotRead OpenFlowFile(const NewFileDir& held, const StatusFlow& flow, FlowReader*
 // The next line, its fate as for the reader of the messages that
 // host_reader (MSG_READER HOST) names; false at the physical end, where the
 // file is closed.
-bool NextStatusLine(FlowReader* reader, bool host_reader, StatusLine* line);
+bool NextStatusLine(FlowReader* reader, bool host_reader, StatusLine* out);
 
 #endif  // DOVRAKE_TOOLS_STATUS_NODE_H_
