@@ -116,24 +116,15 @@ void LocateConfig(const CommandLine& cmd, DirText* config_path, Text* host_path)
     name = ParamStr(cmd, 1);
     given = true;
   }
-  // A host path, as a Linux shell gives it, names the file as it stands,
-  // whatever the drives are.
-  if (given && !name.empty() && name.At(1) == '/' && HostRegularFileExists(name)) {
-    *host_path = name;
-    *config_path = name;
+  if (FindConfigFile(name, config_path, host_path))
     return;
-  }
-  // The stored name is what is searched for, so a name over 40 characters is
-  // cut first and the cut name is the one looked up and opened.
-  *config_path = name;
-  const Text wanted(*config_path);
-  if (FindConfigFile(wanted, config_path))
-    return;
+  // A name is looked for as stored, cut to the field's 40 characters.
+  const Text wanted = Text(DirText(name));
   if (given) {
     ReportConfigNotFound(wanted);
     StopNoConfig();
   }
-  if (FindConfigFile(Text("WK.CFG"), config_path))
+  if (FindConfigFile(Text("WK.CFG"), config_path, host_path))
     return;
   ReportConfigNotFound(wanted);
   ReportConfigNotFound(Text("WK.CFG"));
