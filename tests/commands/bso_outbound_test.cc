@@ -7,6 +7,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,7 +27,10 @@ class OffDrive {
     char tmpl[] = "/tmp/dovrake-offdrive-XXXXXX";
     dir_ = mkdtemp(tmpl);
   }
-  ~OffDrive() { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+  ~OffDrive() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
   std::string Put(const std::string& name) const {
     const std::string path = dir_ + "/" + name;
     FILE* f = std::fopen(path.c_str(), "w");
