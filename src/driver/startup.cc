@@ -16,6 +16,7 @@
 #include "platform/run/console.h"
 #include "platform/run/diagnostic.h"
 #include "platform/run/exit_status.h"
+#include "platform/run/host_help.h"
 #include "platform/run/run_control.h"
 #include "text/text_utils.h"
 
@@ -89,17 +90,24 @@ void ReportConfigNotFound(const Text& name) {
 // The name and version, printed alone by --version.
 constexpr std::string_view kVersionLine = "dovrake 1.50";
 
-// Parameter 1 asks for the help text: "?" whatever follows, or "--help",
-// "-h" or "/?" as the only parameter.
-bool IsHelpRequest() {
+// What parameter 1 asks for: the help text alone ("?" whatever follows, or
+// "/?" as the only parameter), the help text and the host's settings
+// ("--help" or "-h" as the only parameter), or neither.
+enum class HelpRequest { kNone, kHelp, kHelpAndHost };
+
+HelpRequest HelpRequestOf() {
   const Text p1 = ParamStr(1);
   if (p1 == std::string_view("?"))
-    return true;
-  // The Unix spellings count only alone, so that a configuration file of
+    return HelpRequest::kHelp;
+  // The other spellings count only alone, so that a configuration file of
   // such a name can still be given with a command after it.
-  return ParamCount() == 1 &&
-         (p1 == std::string_view("--help") || p1 == std::string_view("-h") ||
-          p1 == std::string_view("/?"));
+  if (ParamCount() != 1)
+    return HelpRequest::kNone;
+  if (p1 == std::string_view("/?"))
+    return HelpRequest::kHelp;
+  if (p1 == std::string_view("--help") || p1 == std::string_view("-h"))
+    return HelpRequest::kHelpAndHost;
+  return HelpRequest::kNone;
 }
 
 // "--version" as the only parameter.
@@ -163,8 +171,11 @@ void RunProgram() {
     EndRun(0);
   }
   PrintBanner();
-  if (IsHelpRequest()) {
+  const HelpRequest help = HelpRequestOf();
+  if (help != HelpRequest::kNone) {
     PrintHelp();
+    if (help == HelpRequest::kHelpAndHost)
+      WriteHostHelp();
     EndRun(0);
   }
 
