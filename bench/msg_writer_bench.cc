@@ -25,6 +25,7 @@
 #include "msg/msg_header.h"
 #include "msg/msg_writer.h"
 #include "platform/run/run_control.h"
+#include "platform/run/settings.h"
 #include "text/text_utils.h"
 
 namespace fs = std::filesystem;
@@ -71,9 +72,7 @@ void WriteStoredMessages(const fs::path& dir, int n) {
   int null_fd = open("/dev/null", O_WRONLY);
   dup2(null_fd, 1);
 
-  char arg0[] = "dovrake";
-  char* argv[] = {arg0, nullptr};
-  InitPlatform(1, argv);
+  InitPlatform(ReadSettings());
   NodeAddress own;
   own.Zone = 2;
   own.Net = 280;

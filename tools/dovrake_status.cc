@@ -32,10 +32,11 @@
 #include "msg/msg_header.h"
 #include "platform/dos/dir_search.h"
 #include "platform/dos/dos_error.h"
-#include "platform/dos/environment.h"
 #include "platform/dos/host_path.h"
 #include "platform/files/text_file.h"
+#include "platform/run/current_dir.h"
 #include "platform/run/run_control.h"
+#include "platform/run/settings.h"
 #include "text/text_utils.h"
 
 namespace {
@@ -437,11 +438,8 @@ void PrintText(const Place& nm, const std::vector<Message>& msgs, const Place& o
 
 int main(int argc, char** argv) {
   const Options o = ParseOptions(argc, argv);
-  // The platform takes no parameters of ours: the configuration file is
-  // found by name as dovrake finds its own.
-  char arg0[] = "dovrake-status";
-  char* no_args[] = {arg0, nullptr};
-  InitPlatform(1, no_args);
+  // The configuration file is found by name as dovrake finds its own.
+  InitPlatform(ReadSettings());
   const Config cfg = ReadConfigOnly(FindConfig(o));
   const Place netmail = Locate(cfg.NetMailDir, "NetMail");
   const Place outbound = Locate(cfg.OutboundDir, "OutBound");

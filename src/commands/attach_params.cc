@@ -5,9 +5,10 @@
 #include "commands/attach_params.h"
 
 #include "commands/subject_limit.h"
+#include "platform/dos/command_line.h"
 #include "platform/dos/dir_search.h"
 #include "platform/dos/host_file.h"
-#include "platform/run/run_control.h"
+#include "platform/run/current_dir.h"
 #include "text/text_utils.h"
 
 bool MakeAbsolute(const Text& file, Text* path) {
@@ -37,13 +38,13 @@ bool MakeAbsolute(const Text& file, Text* path) {
   return true;
 }
 
-void ApplyWithRule(int p, OutgoingMsg* msg) {
-  if (ParamCount() < p + 3)
+void ApplyWithRule(const CommandLine& cmd, int p, OutgoingMsg* msg) {
+  if (ParamCount(cmd) < p + 3)
     return;
-  if (!(UpperCase(ParamStr(p + 3)) == "WITH"))
+  if (!(UpperCase(ParamStr(cmd, p + 3)) == "WITH"))
     return;
   msg->WithText = true;
-  msg->WithTextPath = ParamStr(p + 4);
+  msg->WithTextPath = ParamStr(cmd, p + 4);
 }
 
 std::string PathTooLongLine(const Text& path) {

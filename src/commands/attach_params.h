@@ -3,7 +3,7 @@
 //
 // Calling sequence: MakeAbsolute once for the file parameter, whose result
 // is the subject of the command's messages (the command stops when it
-// returns false); then ApplyWithRule(p, msg) for the parameters after it.
+// returns false); then ApplyWithRule(cmd, p, msg) for the parameters after it.
 // Neither prints.
 #ifndef DOVRAKE_COMMANDS_ATTACH_PARAMS_H_
 #define DOVRAKE_COMMANDS_ATTACH_PARAMS_H_
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "msg/msg_writer.h"
+#include "platform/dos/command_line.h"
 #include "text/text.h"
 
 // A host path that names an existing host file, as a Linux shell gives it
@@ -28,7 +29,7 @@ bool MakeAbsolute(const Text& file, Text* path);
 // any case, sets msg->WithText and stores parameter p + 4 as typed (empty
 // when the command line ends there) in msg->WithTextPath. Any other word at
 // p + 3, and everything after p + 4, is ignored.
-void ApplyWithRule(int p, OutgoingMsg* msg);
+void ApplyWithRule(const CommandLine& cmd, int p, OutgoingMsg* msg);
 
 // The stop line of SEND and BOMB for a file whose absolute path would not fit
 // a message's subject whole: "*** ERROR:  Path too long for a subject (71

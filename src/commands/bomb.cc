@@ -20,16 +20,18 @@
 #include "config/config.h"
 #include "msg/msg_header.h"
 #include "msg/msg_writer.h"
+#include "platform/dos/clock.h"
+#include "platform/dos/command_line.h"
 #include "platform/dos/dir_search.h"
 #include "platform/dos/dos_error.h"
-#include "platform/dos/environment.h"
+#include "platform/dos/host_failure.h"
 #include "platform/files/text_file.h"
 #include "platform/run/console.h"
+#include "platform/run/current_dir.h"
 #include "platform/run/diagnostic.h"
-#include "platform/run/exit_status.h"
-#include "platform/run/host_failure.h"
-#include "platform/run/run_control.h"
+#include "platform/run/end_stop.h"
 #include "platform/run/run_error.h"
+#include "platform/run/settings.h"
 #include "text/text_utils.h"
 
 namespace {
@@ -75,10 +77,11 @@ bool SeekLabel(TextFile* list, const Text& wanted) {
 // The file and the WITH text are the same for every message of the run, so
 // they are settled once, when the first message is about to be written. A
 // section with no usable entry never looks for the file.
-void SettleAttachment(const Config& cfg, int p, TextFile* list, OutgoingMsg* msg) {
-  if (!MakeAbsolute(ParamStr(p + 2), &msg->Subject)) {
+void SettleAttachment(const CommandLine& cmd, const Config& cfg, int p, TextFile* list,
+                      OutgoingMsg* msg) {
+  if (!MakeAbsolute(ParamStr(cmd, p + 2), &msg->Subject)) {
     Text message("*** ERROR:  File lies on no drive: ");
-    message.Append(ParamStr(p + 2));
+    message.Append(ParamStr(cmd, p + 2));
     TextClose(list);
     Stop(message.view(), StopKind::kFileNotFound);
   }
@@ -94,14 +97,15 @@ void SettleAttachment(const Config& cfg, int p, TextFile* list, OutgoingMsg* msg
     TextClose(list);
     Stop(too_long, StopKind::kUsage);
   }
-  ApplyWithRule(p, msg);
+  ApplyWithRule(cmd, p, msg);
   msg->FromName = cfg.SysopName;
   msg->TearLine = true;
 }
 
 // Reads the section entry by entry, writing each message before the next
 // line is read, up to the next label line or the end of the list.
-void SendToSection(const Config& cfg, int p, TextFile* list, MsgWriter* writer) {
+void SendToSection(const CommandLine& cmd, const Config& cfg, int p, TextFile* list,
+                   MsgWriter* writer) {
   OutgoingMsg msg;
   bool first_usable = true;
   Text line;
@@ -131,7 +135,7 @@ void SendToSection(const Config& cfg, int p, TextFile* list, MsgWriter* writer) 
         static_cast<uint16_t>(kMsgFileAttached | kMsgBit10 | flavour.bits);
 
     if (first_usable) {
-      SettleAttachment(cfg, p, list, &msg);
+      SettleAttachment(cmd, cfg, p, list, &msg);
       first_usable = false;
     }
     WriteAttachMsg(msg, writer);
@@ -140,10 +144,10 @@ void SendToSection(const Config& cfg, int p, TextFile* list, MsgWriter* writer) 
 
 }  // namespace
 
-void RunBomb(const Config& cfg, MsgWriter* writer) {
+void RunBomb(const CommandLine& cmd, const Config& cfg, MsgWriter* writer) {
   // With a configuration file named in front, every position moves by one.
-  const int p = CommandWordOf(ParamStr(1)) == CommandWord::kBomb ? 1 : 2;
-  if (ParamCount() < 3)
+  const int p = CommandWordOf(ParamStr(cmd, 1)) == CommandWord::kBomb ? 1 : 2;
+  if (ParamCount(cmd) < 3)
     Stop("Invalid number of parameters...", StopKind::kUsage);
 
   Text list_path("BOMB.LST");
@@ -166,9 +170,9 @@ void RunBomb(const Config& cfg, MsgWriter* writer) {
     Stop("*** ERROR reading BOMB.LST...", StopKind::kFileNotFound);
   }
 
-  const Text label = UpperCase(ParamStr(p + 1));
+  const Text label = UpperCase(ParamStr(cmd, p + 1));
   if (SeekLabel(&list, label)) {
-    SendToSection(cfg, p, &list, writer);
+    SendToSection(cmd, cfg, p, &list, writer);
   } else {
     // Not a stop: the run ends normally, with nothing sent.
     Text warning("*** Warning:  ");

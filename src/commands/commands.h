@@ -1,4 +1,5 @@
-// The entries of the five commands. Each takes what it reads, does its work
+// The entries of the five commands. Each takes what it reads (the command
+// line too, where it has parameters of its own), does its work
 // and returns; the driver then ends the run with FinishRun. A command that
 // cannot go on ends the run itself, through an error stop of its own (exit
 // code 0, no run summary) or the run-time error report.
@@ -7,10 +8,11 @@
 
 #include "config/config.h"
 #include "msg/msg_writer.h"
+#include "platform/dos/command_line.h"
 
 void ConvertFlowFiles(const Config& cfg, MsgWriter* writer);
-void RunSendGetPoll(const Config& cfg, MsgWriter* writer);
-void RunBomb(const Config& cfg, MsgWriter* writer);
+void RunSendGetPoll(const CommandLine& cmd, const Config& cfg, MsgWriter* writer);
+void RunBomb(const CommandLine& cmd, const Config& cfg, MsgWriter* writer);
 void CleanupSentBundles(const Config& cfg);
 
 #endif  // DOVRAKE_COMMANDS_COMMANDS_H_

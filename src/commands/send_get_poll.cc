@@ -17,11 +17,12 @@
 #include "config/config.h"
 #include "msg/msg_header.h"
 #include "msg/msg_writer.h"
+#include "platform/dos/command_line.h"
 #include "platform/dos/dir_search.h"
 #include "platform/run/console.h"
+#include "platform/run/current_dir.h"
 #include "platform/run/diagnostic.h"
-#include "platform/run/exit_status.h"
-#include "platform/run/run_control.h"
+#include "platform/run/end_stop.h"
 #include "text/text_utils.h"
 
 namespace {
@@ -30,10 +31,10 @@ namespace {
 // it: SEND needs the address and the file, GET and POLL the address only. A
 // word without them does not stop the search; the search goes on at the next
 // position, and only when no position qualifies are parameters missing.
-CommandWord FindCommand(int* p) {
-  const int count = ParamCount();
+CommandWord FindCommand(const CommandLine& cmd, int* p) {
+  const int count = ParamCount(cmd);
   for (int i = 1; i <= count; ++i) {
-    const CommandWord word = CommandWordOf(ParamStr(i));
+    const CommandWord word = CommandWordOf(ParamStr(cmd, i));
     const bool enough = (word == CommandWord::kSend && count >= i + 2) ||
                         (word == CommandWord::kGet && count >= i + 1) ||
                         (word == CommandWord::kPoll && count >= i + 1);
@@ -53,9 +54,9 @@ void SetSysopSender(const Config& cfg, OutgoingMsg* msg) {
 
 }  // namespace
 
-void RunSendGetPoll(const Config& cfg, MsgWriter* writer) {
+void RunSendGetPoll(const CommandLine& cmd, const Config& cfg, MsgWriter* writer) {
   int p = 0;
-  const CommandWord command = FindCommand(&p);
+  const CommandWord command = FindCommand(cmd, &p);
   if (command == CommandWord::kNone) {
     WriteEmptyLine();
     WriteLine("*** ERROR:  Missing parameters.");
@@ -63,7 +64,7 @@ void RunSendGetPoll(const Config& cfg, MsgWriter* writer) {
   }
 
   OutgoingMsg msg;
-  if (!ParseNodeAddress(ParamStr(p + 1), cfg.PrimaryZone, &msg.Dest)) {
+  if (!ParseNodeAddress(ParamStr(cmd, p + 1), cfg.PrimaryZone, &msg.Dest)) {
     WriteEmptyLine();
     WriteLine("*** ERROR:  Invalid Address **");
     WriteEmptyLine();
@@ -78,9 +79,9 @@ void RunSendGetPoll(const Config& cfg, MsgWriter* writer) {
   switch (command) {
     case CommandWord::kSend:
       // The mailer needs a full path to find the file when it calls out.
-      if (!MakeAbsolute(ParamStr(p + 2), &msg.Subject)) {
+      if (!MakeAbsolute(ParamStr(cmd, p + 2), &msg.Subject)) {
         Text message("*** ERROR:  File lies on no drive: ");
-        message.Append(ParamStr(p + 2));
+        message.Append(ParamStr(cmd, p + 2));
         WriteEmptyLine();
         WriteLine(message.view());
         EndStop(StopKind::kFileNotFound);
@@ -97,16 +98,16 @@ void RunSendGetPoll(const Config& cfg, MsgWriter* writer) {
         WriteEmptyLine();
         EndStop(StopKind::kUsage);
       }
-      ApplyWithRule(p, &msg);
+      ApplyWithRule(cmd, p, &msg);
       SetSysopSender(cfg, &msg);
       msg.AttributeBase = kMsgFileAttached | kMsgBit10;
       break;
     case CommandWord::kGet:
       // The names are the remote node's, so they are passed as typed and
       // never tested here; without them the subject is empty.
-      ApplyWithRule(p, &msg);
+      ApplyWithRule(cmd, p, &msg);
       SetSysopSender(cfg, &msg);
-      msg.Subject = ParamStr(p + 2);
+      msg.Subject = ParamStr(cmd, p + 2);
       msg.AttributeBase = kMsgFileRequest | kMsgBit10;
       break;
     case CommandWord::kPoll:

@@ -23,8 +23,9 @@
 #include "platform/dos/dos_error.h"
 #include "platform/files/text_file.h"
 #include "platform/run/console.h"
+#include "platform/run/current_dir.h"
 #include "platform/run/diagnostic.h"
-#include "platform/run/exit_status.h"
+#include "platform/run/end_stop.h"
 #include "platform/run/run_control.h"
 #include "platform/run/run_error.h"
 #include "platform/run/run_log.h"
@@ -47,12 +48,18 @@ void CloseConfig(TextFile* f, uint32_t site) {
     RunError(err, site);
 }
 
+// The lines held until now go to the log the configuration names, if any.
+void StartLog(const Config& cfg) {
+  if (RunLogStart(cfg.LogFile) != kDosOk)
+    EndRunCwdOnNoDrive();
+}
+
 // A required directory that does not exist ends the run before anything is
 // written into it.
 [[noreturn]] void StopForMissingDir(const Config& cfg, TextFile* f,
                                     std::string_view warning, std::string_view what,
                                     const Text& dir) {
-  RunLogStart(cfg.LogFile);
+  StartLog(cfg);
   WriteEmptyLine();
   WriteLine(warning);
   WriteLine("              Terminating execution of program.");
@@ -217,7 +224,7 @@ void ReadConfig(Config* cfg) {
   CloseConfig(&f, kSiteConfigClose);
   // The whole file is read, so the log it names (if any) is known: the lines
   // held until now go there, and so do the stops below.
-  RunLogStart(cfg->LogFile);
+  StartLog(*cfg);
   CheckComplete(missing);
   CheckOwnAddress(*cfg);
 }

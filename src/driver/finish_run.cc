@@ -6,6 +6,7 @@
 #include "platform/dos/dos_error.h"
 #include "platform/files/block_file.h"
 #include "platform/run/console.h"
+#include "platform/run/current_dir.h"
 #include "platform/run/diagnostic.h"
 #include "platform/run/run_control.h"
 #include "platform/run/run_error.h"

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "config/config.h"
-#include "platform/dos/environment.h"
+#include "platform/dos/clock.h"
 
 // start_seconds: the time of day the run started, from SecondsOfDay.
 [[noreturn]] void FinishRun(const Config& cfg, int32_t start_seconds);

@@ -11,13 +11,16 @@
 #include "driver/finish_run.h"
 #include "driver/netmail_lock.h"
 #include "msg/msg_writer.h"
+#include "platform/dos/clock.h"
+#include "platform/dos/command_line.h"
 #include "platform/dos/dir_search.h"
-#include "platform/dos/environment.h"
 #include "platform/run/console.h"
+#include "platform/run/current_dir.h"
 #include "platform/run/diagnostic.h"
-#include "platform/run/exit_status.h"
+#include "platform/run/end_stop.h"
 #include "platform/run/host_help.h"
 #include "platform/run/run_control.h"
+#include "platform/run/settings.h"
 #include "text/text_utils.h"
 
 namespace {
@@ -95,13 +98,13 @@ constexpr std::string_view kVersionLine = "dovrake 1.50";
 // ("--help" or "-h" as the only parameter), or neither.
 enum class HelpRequest { kNone, kHelp, kHelpAndHost };
 
-HelpRequest HelpRequestOf() {
-  const Text p1 = ParamStr(1);
+HelpRequest HelpRequestOf(const CommandLine& cmd) {
+  const Text p1 = ParamStr(cmd, 1);
   if (p1 == std::string_view("?"))
     return HelpRequest::kHelp;
   // The other spellings count only alone, so that a configuration file of
   // such a name can still be given with a command after it.
-  if (ParamCount() != 1)
+  if (ParamCount(cmd) != 1)
     return HelpRequest::kNone;
   if (p1 == std::string_view("/?"))
     return HelpRequest::kHelp;
@@ -111,19 +114,19 @@ HelpRequest HelpRequestOf() {
 }
 
 // "--version" as the only parameter.
-bool IsVersionRequest() {
-  return ParamCount() == 1 && ParamStr(1) == std::string_view("--version");
+bool IsVersionRequest(const CommandLine& cmd) {
+  return ParamCount(cmd) == 1 && ParamStr(cmd, 1) == std::string_view("--version");
 }
 
 // Chooses the configuration file's name and finds it; on return
 // *config_path names an existing file. A name from parameter 1 is the user's
 // explicit choice, so it has no WK.CFG fallback. Each name not found is
 // reported on standard error with the host paths looked at.
-void LocateConfig(DirText* config_path) {
+void LocateConfig(const CommandLine& cmd, DirText* config_path) {
   Text name("DOVRAKE.CFG");
   bool given = false;
-  if (ParamCount() > 0 && CommandWordOf(ParamStr(1)) == CommandWord::kNone) {
-    name = ParamStr(1);
+  if (ParamCount(cmd) > 0 && CommandWordOf(ParamStr(cmd, 1)) == CommandWord::kNone) {
+    name = ParamStr(cmd, 1);
     given = true;
   }
   // The stored name is what is searched for, so a name over 40 characters is
@@ -144,17 +147,17 @@ void LocateConfig(DirText* config_path) {
 // Parameters 1 and 2 are tested in a fixed order and the first test that
 // holds selects the command: CLEANUP in either parameter wins over BOMB, BOMB
 // over SEND, POLL and GET. Parameter 3 and later belong to the commands.
-void RunCommand(const Config& cfg, MsgWriter* writer) {
-  const CommandWord p1 = CommandWordOf(ParamStr(1));
-  const CommandWord p2 = CommandWordOf(ParamStr(2));
+void RunCommand(const CommandLine& cmd, const Config& cfg, MsgWriter* writer) {
+  const CommandWord p1 = CommandWordOf(ParamStr(cmd, 1));
+  const CommandWord p2 = CommandWordOf(ParamStr(cmd, 2));
   auto either = [p1, p2](CommandWord w) { return p1 == w || p2 == w; };
   if (either(CommandWord::kCleanup)) {
     CleanupSentBundles(cfg);
   } else if (either(CommandWord::kBomb)) {
-    RunBomb(cfg, writer);
+    RunBomb(cmd, cfg, writer);
   } else if (either(CommandWord::kSend) || either(CommandWord::kPoll) ||
              either(CommandWord::kGet)) {
-    RunSendGetPoll(cfg, writer);
+    RunSendGetPoll(cmd, cfg, writer);
   } else {
     ConvertFlowFiles(cfg, writer);
   }
@@ -162,16 +165,16 @@ void RunCommand(const Config& cfg, MsgWriter* writer) {
 
 }  // namespace
 
-void RunProgram() {
+void RunProgram(const CommandLine& cmd) {
   DosTime now;
   GetTime(&now);
   const int32_t start_seconds = SecondsOfDay(now);
-  if (IsVersionRequest()) {
+  if (IsVersionRequest(cmd)) {
     WriteUnixLine(kVersionLine);
     EndRun(0);
   }
   PrintBanner();
-  const HelpRequest help = HelpRequestOf();
+  const HelpRequest help = HelpRequestOf(cmd);
   if (help != HelpRequest::kNone) {
     PrintHelp();
     if (help == HelpRequest::kHelpAndHost)
@@ -180,7 +183,7 @@ void RunProgram() {
   }
 
   Config cfg = StartConfig();
-  LocateConfig(&cfg.ConfigPath);
+  LocateConfig(cmd, &cfg.ConfigPath);
   Text announce("Reading ");
   announce.Append(UpperCase(cfg.ConfigPath));
   announce.Append("...");
@@ -199,6 +202,6 @@ void RunProgram() {
   options.MsgId = cfg.MsgId;
   options.KeepMsg1 = cfg.KeepMsg1;
   MsgWriterOpen(cfg.NetMailDir, cfg.OwnAddress, options, &writer);
-  RunCommand(cfg, &writer);
+  RunCommand(cmd, cfg, &writer);
   FinishRun(cfg, start_seconds);
 }

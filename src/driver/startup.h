@@ -4,7 +4,9 @@
 #ifndef DOVRAKE_DRIVER_STARTUP_H_
 #define DOVRAKE_DRIVER_STARTUP_H_
 
-// Runs the whole program; never returns.
-[[noreturn]] void RunProgram();
+#include "platform/dos/command_line.h"
+
+// Runs the whole program on the command line cmd; never returns.
+[[noreturn]] void RunProgram(const CommandLine& cmd);
 
 #endif  // DOVRAKE_DRIVER_STARTUP_H_

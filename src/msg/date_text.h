@@ -3,7 +3,7 @@
 #ifndef DOVRAKE_MSG_DATE_TEXT_H_
 #define DOVRAKE_MSG_DATE_TEXT_H_
 
-#include "platform/dos/environment.h"
+#include "platform/dos/clock.h"
 #include "text/text.h"
 
 // Day, hour, minute and second in two digits with a leading zero, the three

@@ -19,7 +19,7 @@
 #include <cstdint>
 
 #include "address/node_address.h"
-#include "platform/dos/environment.h"
+#include "platform/dos/clock.h"
 #include "text/text.h"
 
 struct KludgeParams {

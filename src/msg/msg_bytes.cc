@@ -4,10 +4,11 @@
 #include <cstring>
 
 #include "msg/msg_lines.h"
+#include "platform/dos/clock.h"
 #include "platform/dos/dir_search.h"
 #include "platform/dos/dos_error.h"
-#include "platform/dos/environment.h"
 #include "platform/files/text_file.h"
+#include "platform/run/current_dir.h"
 #include "platform/run/run_error.h"
 #include "text/text_utils.h"
 

@@ -18,8 +18,8 @@
 
 #include "platform/dos/dir_search.h"
 #include "platform/dos/dos_error.h"
+#include "platform/dos/host_failure.h"
 #include "platform/files/block_file.h"
-#include "platform/run/host_failure.h"
 #include "platform/run/run_error.h"
 
 bool DupKey::operator==(const DupKey& o) const {

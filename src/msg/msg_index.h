@@ -27,7 +27,7 @@
 
 #include "msg/msg_header.h"
 #include "msg/msg_place.h"
-#include "platform/run/host_failure.h"
+#include "platform/dos/host_failure.h"
 #include "text/text.h"
 
 // What decides a duplicate: Subject up to its first NUL (the rest 0), then

@@ -17,7 +17,7 @@
 #include "msg/msg_header.h"
 #include "msg/msg_index.h"
 #include "msg/outgoing_msg.h"
-#include "platform/dos/environment.h"
+#include "platform/dos/clock.h"
 #include "platform/files/block_file.h"
 #include "platform/files/new_file_dir.h"
 #include "text/text.h"

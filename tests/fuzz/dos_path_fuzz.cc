@@ -22,8 +22,11 @@
 
 #include "fuzz_check.h"
 #include "platform/dos/dir_search.h"
+#include "platform/dos/drive_table.h"
 #include "platform/dos/dos_error.h"
 #include "platform/dos/host_path.h"
+#include "platform/run/current_dir.h"
+#include "platform/run/settings.h"
 #include "text/text_utils.h"
 
 namespace {
@@ -59,6 +62,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fs::create_symlink("loop", g_root + "/loop");
   setenv("DOVRAKE_DRIVE_C", g_root.c_str(), 1);
   setenv("DOVRAKE_DRIVE_D", (g_root + "/OUT").c_str(), 1);
+  SetUpDrives(ReadSettings().dos);
   FUZZ_CHECK(chdir((g_root + "/MAIL").c_str()) == 0);
   return 0;
 }

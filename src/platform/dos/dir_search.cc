@@ -20,9 +20,9 @@
 
 #include "platform/dos/dos_error.h"
 #include "platform/dos/drive_table.h"
+#include "platform/dos/host_failure.h"
 #include "platform/dos/host_path.h"
 #include "platform/dos/wildcard.h"
-#include "platform/run/host_failure.h"
 
 namespace {
 
@@ -102,6 +102,7 @@ void DirSearchStart(const Text& pattern, uint8_t mask, DirSearch* search) {
   const int rc = ResolveDosPath(pattern, Resolve::kSearch, &hp);
   if (rc != kDosOk) {
     search->failed = rc;
+    search->cwd_on_no_drive = hp.cwd_on_no_drive;
     return;
   }
   const std::string& last = hp.dos_last;
@@ -248,35 +249,52 @@ std::string_view DirSearchHostName(const DirSearch& search) {
   return search.resume_host;
 }
 
-bool FileExists(const Text& path) {
+int LookForFile(const Text& path, bool* exists) {
+  *exists = false;
   // A plain name is looked up as a file would be opened, which a current
   // listing answers at once; only a name found as a dangling link needs the
   // search, since another spelling of it may still be an entry.
   HostPath hp;
   int rc = ResolveDosPath(path, Resolve::kExisting, &hp);
+  if (hp.cwd_on_no_drive)
+    return rc;
   if (rc == kDosOk && hp.device == Device::kNone && !HasWildcards(hp.dos_last) &&
       hp.dos_last != "." && hp.dos_last != "..") {
     if (!hp.exists)
-      return false;
+      return kDosOk;
     struct stat st;
-    if (stat(hp.Full().c_str(), &st) == 0)
-      return true;
+    if (stat(hp.Full().c_str(), &st) == 0) {
+      *exists = true;
+      return kDosOk;
+    }
   }
   DirSearch search;
   DirSearchStart(path, kAttrAnyFile, &search);
   DirEntry e;
-  return DirSearchNext(&search, &e);
+  *exists = DirSearchNext(&search, &e);
+  return kDosOk;
 }
 
-Text PathSearch(const Text& name, const Text& list) {
-  auto usable = [](const Text& candidate) {
+int LookAlongPath(const Text& name, const Text& list, Text* found) {
+  *found = Text();
+  // One look: kDosOk with *usable, or the error of a working directory on no
+  // drive.
+  auto look = [](const Text& candidate, bool* usable) -> int {
     DirSearch search;
     DirSearchStart(candidate, kAttrAnyFile, &search);
+    if (search.cwd_on_no_drive)
+      return search.failed;
     DirEntry e;
-    return DirSearchNext(&search, &e) && (e.Attr & kAttrDirectory) == 0;
+    *usable = DirSearchNext(&search, &e) && (e.Attr & kAttrDirectory) == 0;
+    return kDosOk;
   };
-  if (usable(name))
-    return name;
+  bool usable = false;
+  int rc = look(name, &usable);
+  if (rc != kDosOk || usable) {
+    if (usable)
+      *found = name;
+    return rc;
+  }
   std::string_view l = list.view();
   std::size_t i = 0;
   while (i < l.size()) {
@@ -291,18 +309,24 @@ Text PathSearch(const Text& name, const Text& list) {
     if (dir.back() != ':' && dir.back() != '\\')
       candidate.Append('\\');
     candidate.Append(name);
-    if (usable(candidate))
-      return candidate;
+    rc = look(candidate, &usable);
+    if (rc != kDosOk)
+      return rc;
+    if (usable) {
+      *found = candidate;
+      return kDosOk;
+    }
   }
-  return Text();
+  return kDosOk;
 }
 
-Text CurrentDir() {
+int CurrentDirText(Text* dir) {
   char buf[PATH_MAX];
   if (getcwd(buf, sizeof buf) == nullptr)
-    EndRunCwdOnNoDrive("(removed)");
+    return NoteCwdOnNoDrive("(removed)");
   std::string dos;
   if (!HostToDos(buf, &dos))
-    EndRunCwdOnNoDrive(buf);
-  return Text(dos);
+    return NoteCwdOnNoDrive(buf);
+  *dir = Text(dos);
+  return kDosOk;
 }

@@ -1,4 +1,5 @@
-// Directory search with DOS wildcards and attribute masks.
+// Directory search with DOS wildcards and attribute masks, existence tests,
+// the search along a list of directories, and the current directory.
 //
 // Calling sequence: DirSearchStart, then DirSearchNext until it returns false.
 // A search that fails (path not found, a pattern ending in "\") simply yields
@@ -67,6 +68,9 @@ struct DirSearch {
   // Set once the search has ended because its directory could not be found
   // (kPathNotFound) or read (kAccessDenied); 0 while nothing failed.
   int failed = 0;
+  // The pattern counts from the current directory, and the working directory
+  // lies on no drive (failed is then kPathNotFound).
+  bool cwd_on_no_drive = false;
 };
 
 void DirSearchStart(const Text& pattern, uint8_t mask, DirSearch* search);
@@ -96,16 +100,21 @@ bool DirSearchFound(const DirSearch& search, FoundEntry* found);
 // was delivered from it.
 std::string_view DirSearchHostName(const DirSearch& search);
 
-// True when DirSearch(path, 63) finds an entry.
-bool FileExists(const Text& path);
+// The three below give kDosOk, or kPathNotFound (noted) when the path counts
+// from the current directory and the working directory lies on no drive;
+// the run's own forms, which end the run then, are in
+// platform/run/current_dir.h.
+
+// *exists: whether DirSearch(path, 63) finds an entry.
+int LookForFile(const Text& path, bool* exists);
 
 // name unchanged, then joined to each directory of the ";"-separated list
-// ("\" between unless the directory ends in ":" or "\"); the first candidate
-// that exists and is no directory, or the empty text.
-Text PathSearch(const Text& name, const Text& list);
+// ("\" between unless the directory ends in ":" or "\"); into *found the
+// first candidate that exists and is no directory, or the empty text.
+int LookAlongPath(const Text& name, const Text& list, Text* found);
 
 // The current directory of the current drive: "C:\MAIL", or "C:\" at the
-// root. Ends the run (error 3) when the host directory lies on no drive.
-Text CurrentDir();
+// root.
+int CurrentDirText(Text* dir);
 
 #endif  // DOVRAKE_PLATFORM_DOS_DIR_SEARCH_H_

@@ -6,12 +6,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "platform/dos/dos_error.h"
-#include "platform/run/console.h"
-#include "platform/run/host_failure.h"
-#include "platform/run/run_error.h"
+#include "platform/dos/failure_record.h"
 
 namespace {
 
@@ -99,42 +98,47 @@ std::string NormalizeHost(const std::string& path) {
   return out.empty() ? std::string("/") : out;
 }
 
-const Drive& GetDrive(int index) {
-  char var[] = "DOVRAKE_DRIVE_?";
-  var[sizeof var - 2] = static_cast<char>('A' + index);
-  const char* value = std::getenv(var);
-  // Compared in place: every path looks its drive up.
-  std::string_view v = value != nullptr ? value : "";
-  if (v.empty() && index == 'C' - 'A')
-    v = std::string_view("/", 1);
-  Drive& d = g_table.drives[index];
-  if (d.seen && d.env_value == v)
-    return d;
-  d.seen = true;
-  d.env_value.assign(v);
-  d.exists = !v.empty();
-  if (d.exists) {
-    d.root = NormalizeHost(d.env_value);
-    char real[PATH_MAX];
-    d.real_root = realpath(d.root.c_str(), real) ? std::string(real) : d.root;
+void SetUpDrives(const DosSetup& setup) {
+  for (int i = 0; i < 26; ++i) {
+    std::string_view v = setup.drive_roots[i];
+    if (v.empty() && i == 'C' - 'A')
+      v = std::string_view("/", 1);
+    Drive& d = g_table.drives[i];
+    d = Drive();
+    d.exists = !v.empty();
+    if (d.exists) {
+      d.root = NormalizeHost(std::string(v));
+      char real[PATH_MAX];
+      d.real_root = realpath(d.root.c_str(), real) ? std::string(real) : d.root;
+    }
   }
-  return d;
+  g_table.lower_case_names = setup.lower_case_names;
 }
 
-std::vector<std::string> CurrentDirParts(int* drive) {
+const Drive& GetDrive(int index) {
+  return g_table.drives[index];
+}
+
+bool LowerCaseNames() {
+  return g_table.lower_case_names;
+}
+
+int CurrentDirParts(int* drive, std::vector<std::string>* parts) {
   char buf[PATH_MAX];
   std::string rest;
+  parts->clear();
   if (*drive >= 0) {
     if (getcwd(buf, sizeof buf) != nullptr && DriveOf(buf, &rest) == *drive)
-      return SplitHost(rest);
-    return {};
+      *parts = SplitHost(rest);
+    return kDosOk;
   }
   if (getcwd(buf, sizeof buf) == nullptr)
-    EndRunCwdOnNoDrive("(unknown)");
+    return NoteCwdOnNoDrive("(unknown)");
   *drive = DriveOf(buf, &rest);
   if (*drive < 0)
-    EndRunCwdOnNoDrive(buf);
-  return SplitHost(rest);
+    return NoteCwdOnNoDrive(buf);
+  *parts = SplitHost(rest);
+  return kDosOk;
 }
 
 bool HostToDos(const std::string& host, std::string* dos) {
@@ -153,17 +157,14 @@ bool HostToDos(const std::string& host, std::string* dos) {
   return true;
 }
 
-void EndRunCwdOnNoDrive(const std::string& cwd) {
-  std::string line = "*** ERROR:  The current directory " + cwd +
-                     " lies on no drive (see DOVRAKE_DRIVE_C).";
-  WriteLine(line);
+int NoteCwdOnNoDrive(const std::string& cwd) {
   HostFailure f;
   f.code = kPathNotFound;
   f.op = "current directory";
   f.host_path = cwd;
   f.reason = "lies on no drive (no DOVRAKE_DRIVE_<letter> holds it)";
   NoteHostFailure(f);
-  RunError(kPathNotFound, kSiteCwdOnNoDrive);
+  return kPathNotFound;
 }
 
 DriveTable& RunDriveTable() {

@@ -3,7 +3,6 @@
 #include "platform/dos/host_path.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <vector>
 
 #include "platform/dos/dos_error.h"
@@ -32,6 +31,7 @@ struct Walk {
   std::size_t root_len = 0;     // dir up to here is the drive's root
   bool dir_known = false;
   struct stat dir_st = {};
+  bool cwd_on_no_drive = false;
 };
 
 bool AtRoot(const Walk& w) {
@@ -58,11 +58,16 @@ int StartWalk(std::string_view* p, Walk* w) {
     p->remove_prefix(2);
   }
   const bool from_root = !p->empty() && IsSeparator((*p)[0]);
-  // The current drive is needed (and a working directory on no drive ends
-  // the run) even when the path starts at the root.
+  // The current drive is needed (and a working directory on no drive is an
+  // error) even when the path starts at the root.
   std::vector<std::string> cwd_parts;
-  if (drive < 0 || !from_root)
-    cwd_parts = CurrentDirParts(&drive);
+  if (drive < 0 || !from_root) {
+    const int rc = CurrentDirParts(&drive, &cwd_parts);
+    if (rc != kDosOk) {
+      w->cwd_on_no_drive = true;
+      return rc;
+    }
+  }
   w->drive = &GetDrive(drive);
   if (!w->drive->exists)
     return kPathNotFound;
@@ -153,8 +158,7 @@ void TakeDir(const Walk& w, HostPath* out) {
 // The name a new file gets on the host, into *host.
 void AssignNewHostName(std::string_view dos_name, std::string* host) {
   host->assign(dos_name);
-  const char* nc = std::getenv("DOVRAKE_NAME_CASE");
-  if (nc != nullptr && SameIgnoringCase(nc, "LOWER")) {
+  if (LowerCaseNames()) {
     for (char& c : *host)
       c = LowerChar(c);
   }
@@ -227,6 +231,7 @@ void Clear(HostPath* out) {
   out->dir_stat = {};
   out->entry_stat_known = false;
   out->entry_stat = {};
+  out->cwd_on_no_drive = false;
 }
 
 }  // namespace
@@ -242,6 +247,7 @@ int ResolveDosPath(const Text& path, Resolve purpose, HostPath* out) {
   w.dir = &out->dir;
   w.host = &out->name;  // room for each component's name, the last one's at the end
   int rc = StartWalk(&p, &w);
+  out->cwd_on_no_drive = w.cwd_on_no_drive;
   if (rc != kDosOk)
     return rc;
   std::string_view last;

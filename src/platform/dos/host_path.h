@@ -38,6 +38,9 @@ struct HostPath {
   // The lstat of the entry, when it exists.
   bool entry_stat_known = false;
   struct stat entry_stat = {};
+  // The path counts from the current directory, and the working directory
+  // lies on no drive (the result is then kPathNotFound, noted).
+  bool cwd_on_no_drive = false;
 
   std::string Full() const;
 };
@@ -52,8 +55,10 @@ enum class Resolve {
 // 0 with *out filled when every directory on the way exists (the last
 // component may be missing: see out->exists); kPathNotFound when the drive
 // or a directory on the way is missing; kFileNotFound for an empty last
-// component. A relative path when the host working directory lies on no
-// drive ends the run, as CurrentDir does.
+// component. A path that counts from the current directory (or the current
+// drive) while the host working directory lies on no drive gives
+// kPathNotFound with out->cwd_on_no_drive set and the failure noted; the
+// run ends on it through ResolvePathInRun (platform/run/current_dir.h).
 int ResolveDosPath(const Text& path, Resolve purpose, HostPath* out);
 
 // Resolves path for a file that must be new: a device or a name that an
@@ -69,7 +74,7 @@ int ResolveExistingName(const Text& path, HostPath* out);
 DirChange BeginDirChange(const HostPath& hp);
 
 // The host name of a new file named name: as given, or in lower case when
-// DOVRAKE_NAME_CASE says so.
+// the run's settings say so (LowerCaseNames).
 std::string NewHostName(std::string_view dos_name);
 
 #endif  // DOVRAKE_PLATFORM_DOS_HOST_PATH_H_

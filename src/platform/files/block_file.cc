@@ -13,9 +13,10 @@
 
 #include "platform/dos/dos_error.h"
 #include "platform/dos/host_error.h"
+#include "platform/dos/host_failure.h"
 #include "platform/dos/host_path.h"
+#include "platform/run/current_dir.h"
 #include "platform/run/exit_cleanup.h"
-#include "platform/run/host_failure.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ int OpenExisting(const Text& path, bool regular_only, BlockFile* f) {
   f->fd = -1;
   HostPath hp;
   int rc = ResolveDosPath(path, Resolve::kExisting, &hp);
+  EndRunIfCwdOnNoDrive(hp);
   if (rc != kDosOk)
     return rc;
   if (hp.device == Device::kCon)
@@ -173,6 +175,7 @@ int Create(const Text& path, BlockFile* f, bool keep_shared, bool* kept) {
   *kept = false;
   HostPath hp;
   int rc = ResolveDosPath(path, Resolve::kCreate, &hp);
+  EndRunIfCwdOnNoDrive(hp);
   if (rc != kDosOk)
     return rc;
   if (hp.device == Device::kCon)
@@ -289,6 +292,7 @@ int Close(BlockFile* f) {
 int Erase(const Text& path) {
   HostPath hp;
   int rc = ResolveDosPath(path, Resolve::kExisting, &hp);
+  EndRunIfCwdOnNoDrive(hp);
   if (rc != kDosOk)
     return rc;
   if (hp.device != Device::kNone)

@@ -10,6 +10,7 @@
 
 #include "platform/dos/dos_error.h"
 #include "platform/dos/host_path.h"
+#include "platform/run/current_dir.h"
 
 namespace {
 
@@ -21,7 +22,9 @@ int g_lock_fd = -1;
 
 DirLockResult DirLockTry(const Text& dir) {
   HostPath hp;
-  if (ResolveDosPath(dir, Resolve::kDirectory, &hp) != kDosOk)
+  const int rc = ResolveDosPath(dir, Resolve::kDirectory, &hp);
+  EndRunIfCwdOnNoDrive(hp);
+  if (rc != kDosOk)
     return kDirLockUnavailable;
   const int fd = open(hp.Full().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0)
@@ -47,4 +50,10 @@ void DirLockWait() {
     return;
   while (flock(g_lock_fd, LOCK_EX) != 0 && errno == EINTR) {
   }
+}
+
+void DirLockRelease() {
+  if (g_lock_fd >= 0)
+    close(g_lock_fd);
+  g_lock_fd = -1;
 }

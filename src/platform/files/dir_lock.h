@@ -30,4 +30,8 @@ DirLockResult DirLockTry(const Text& dir);
 // Waits until the lock that DirLockTry found busy is ours.
 void DirLockWait();
 
+// Gives the lock up (for a test that starts the run over; a run keeps it to
+// the end).
+void DirLockRelease();
+
 #endif  // DOVRAKE_PLATFORM_FILES_DIR_LOCK_H_

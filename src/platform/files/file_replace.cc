@@ -13,8 +13,8 @@
 #include "platform/dos/dir_listing.h"
 #include "platform/dos/dos_error.h"
 #include "platform/dos/host_error.h"
+#include "platform/dos/host_failure.h"
 #include "platform/run/exit_cleanup.h"
-#include "platform/run/host_failure.h"
 
 namespace {
 

@@ -12,12 +12,13 @@
 
 #include "platform/dos/dos_error.h"
 #include "platform/dos/host_error.h"
+#include "platform/dos/host_failure.h"
 #include "platform/dos/host_path.h"
 #include "platform/dos/remembered_dir.h"
 #include "platform/files/case_twin.h"
 #include "platform/files/temp_file.h"
+#include "platform/run/current_dir.h"
 #include "platform/run/exit_cleanup.h"
-#include "platform/run/host_failure.h"
 
 static int NewFileBeginOnHost(const Text& dir, NewFile* nf) {
   nf->file.fd = -1;
@@ -29,6 +30,7 @@ static int NewFileBeginOnHost(const Text& dir, NewFile* nf) {
   HostPath hp;
   bool remembered = false;
   int rc = ResolveDirectoryRemembered(dir, &hp, &remembered);
+  EndRunIfCwdOnNoDrive(hp);
   if (rc != kDosOk)
     return kPathNotFound;
   while (UnnamedFilesUsable()) {
@@ -39,6 +41,7 @@ static int NewFileBeginOnHost(const Text& dir, NewFile* nf) {
     if (u == Unnamed::kDirectoryGone && remembered) {
       ForgetDirectory();
       rc = ResolveDirectoryRemembered(dir, &hp, &remembered);
+      EndRunIfCwdOnNoDrive(hp);
       if (rc != kDosOk)
         return kPathNotFound;
       continue;
@@ -49,6 +52,7 @@ static int NewFileBeginOnHost(const Text& dir, NewFile* nf) {
   if (remembered) {
     // A named file is looked for by searches: the directory must be current.
     rc = ResolveDosPath(dir, Resolve::kDirectory, &hp);
+    EndRunIfCwdOnNoDrive(hp);
     if (rc != kDosOk)
       return kPathNotFound;
   }
@@ -68,6 +72,7 @@ int Commit(NewFile* nf, const Text& path, bool erase_on_exit) {
     return kDiskWriteError;
   HostPath hp;
   int rc = ResolveNewName(path, &hp);
+  EndRunIfCwdOnNoDrive(hp);
   if (rc != kDosOk)
     return rc;
   std::string final_host = hp.Full();
@@ -155,7 +160,9 @@ void NewFileAbandon(NewFile* nf) {
 
 void KeepOnExit(const Text& path) {
   HostPath hp;
-  if (ResolveDosPath(path, Resolve::kCreate, &hp) != kDosOk || hp.name.empty())
+  const int rc = ResolveDosPath(path, Resolve::kCreate, &hp);
+  EndRunIfCwdOnNoDrive(hp);
+  if (rc != kDosOk || hp.name.empty())
     return;
   ForgetEraseOnExit(hp.Full());
 }
@@ -164,12 +171,15 @@ static int SyncDirectoryOnHost(const Text& dir) {
   HostPath hp;
   bool remembered = false;
   int rc = ResolveDirectoryRemembered(dir, &hp, &remembered);
+  EndRunIfCwdOnNoDrive(hp);
   if (rc != kDosOk)
     return kPathNotFound;
   int fd = open(hp.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0 && remembered && (errno == ENOENT || errno == ENOTDIR)) {
     ForgetDirectory();
-    if (ResolveDosPath(dir, Resolve::kDirectory, &hp) != kDosOk)
+    rc = ResolveDosPath(dir, Resolve::kDirectory, &hp);
+    EndRunIfCwdOnNoDrive(hp);
+    if (rc != kDosOk)
       return kPathNotFound;
     fd = open(hp.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   }

@@ -19,17 +19,19 @@
 #include "platform/dos/dir_listing.h"
 #include "platform/dos/dos_error.h"
 #include "platform/dos/host_error.h"
+#include "platform/dos/host_failure.h"
 #include "platform/dos/host_path.h"
 #include "platform/dos/name_listing.h"
 #include "platform/files/case_twin.h"
 #include "platform/files/temp_file.h"
-#include "platform/run/host_failure.h"
+#include "platform/run/current_dir.h"
 
 static int NewFileDirOpenOnHost(const Text& dir, NewFileDir* d) {
   NewFileDirClose(d);
   d->dos = dir;
   HostPath hp;
   int rc = ResolveDosPath(dir, Resolve::kDirectory, &hp);
+  EndRunIfCwdOnNoDrive(hp);
   if (rc != kDosOk)
     return kPathNotFound;
   int fd = open(hp.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -12,6 +12,7 @@
 #include "platform/dos/dos_error.h"
 #include "platform/dos/host_error.h"
 #include "platform/dos/host_path.h"
+#include "platform/run/current_dir.h"
 
 uint32_t CurrentProcessId() {
   // The program never forks, so its id is asked once.
@@ -30,6 +31,7 @@ int FileAgeSeconds(const Text& path, int32_t* seconds) {
   *seconds = 0;
   HostPath hp;
   int rc = ResolveDosPath(path, Resolve::kExisting, &hp);
+  EndRunIfCwdOnNoDrive(hp);
   if (rc != kDosOk)
     return rc;
   if (!hp.exists)

@@ -10,8 +10,9 @@
 
 #include "platform/dos/dos_error.h"
 #include "platform/dos/host_error.h"
+#include "platform/dos/host_failure.h"
 #include "platform/dos/host_path.h"
-#include "platform/run/host_failure.h"
+#include "platform/run/current_dir.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ int OpenRegular(const Text& path, TextFile* f) {
   *f = TextFile();
   HostPath hp;
   const int rc = ResolveExistingName(path, &hp);
+  EndRunIfCwdOnNoDrive(hp);
   if (rc != kDosOk)
     return rc;
   const int fd =

@@ -20,11 +20,7 @@
 
 namespace {
 
-bool g_unnamed_usable = true;
-
-// How an unnamed file is linked: by its descriptor (AT_EMPTY_PATH, which the
-// host may reserve to privileged processes) or through /proc/self/fd.
-bool g_link_by_descriptor = true;
+TempFileModes g_modes;
 
 // ENOTSUP and EOPNOTSUPP are one number on Linux, two on other hosts.
 bool IsNotSupported(int err) {
@@ -42,7 +38,7 @@ bool IsNoUnnamedFiles(int err) {
 }  // namespace
 
 bool UnnamedFilesUsable() {
-  return g_unnamed_usable;
+  return g_modes.unnamed_usable;
 }
 
 bool IsLinkFailureToRetryByRename(int err) {
@@ -59,7 +55,7 @@ Unnamed OpenUnnamed(int dir_fd, const char* path, int* fd, int* err) {
   if (!IsNoUnnamedFiles(errno))
     return Unnamed::kFailed;
   // The rest of the run asks no more.
-  g_unnamed_usable = false;
+  g_modes.unnamed_usable = false;
   return Unnamed::kNoneOnHost;
 }
 
@@ -94,7 +90,7 @@ int OpenNamedTemp(const std::string& host_dir, const DirChange* known, TempFile*
 }
 
 int LinkUnnamed(int fd, int dir_fd, const char* name) {
-  if (g_link_by_descriptor) {
+  if (g_modes.link_by_descriptor) {
     if (linkat(fd, "", dir_fd, name, AT_EMPTY_PATH) == 0)
       return 0;
     if (errno != ENOENT && errno != EPERM)
@@ -104,12 +100,12 @@ int LinkUnnamed(int fd, int dir_fd, const char* name) {
   std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
   if (linkat(AT_FDCWD, proc, dir_fd, name, AT_SYMLINK_FOLLOW) != 0)
     return errno;
-  g_link_by_descriptor = false;
+  g_modes.link_by_descriptor = false;
   return 0;
 }
 
 int ToNamedTemp(TempFile* nf, const std::string& host_dir) {
-  g_unnamed_usable = false;
+  g_modes.unnamed_usable = false;
   int unnamed = nf->file.fd;
   nf->file.fd = -1;
   int rc = OpenNamedTemp(host_dir, nullptr, nf);
@@ -136,4 +132,8 @@ int ToNamedTemp(TempFile* nf, const std::string& host_dir) {
   }
   close(unnamed);
   return rc;
+}
+
+TempFileModes& RunTempFileModes() {
+  return g_modes;
 }

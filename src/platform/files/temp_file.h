@@ -48,4 +48,15 @@ bool IsLinkFailureToRetryByRename(int err);
 // temporary file in host_dir, flushed, and closes the unnamed one.
 int ToNamedTemp(TempFile* nf, const std::string& host_dir);
 
+// What the run has learnt of the host's unnamed files, one for the process:
+// whether they can be had at all, and whether one is linked by its
+// descriptor (AT_EMPTY_PATH, which the host may reserve to privileged
+// processes) or through /proc/self/fd. Named here only so that a test can
+// start it afresh.
+struct TempFileModes {
+  bool unnamed_usable = true;
+  bool link_by_descriptor = true;
+};
+TempFileModes& RunTempFileModes();
+
 #endif  // DOVRAKE_PLATFORM_FILES_TEMP_FILE_H_

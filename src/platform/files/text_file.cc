@@ -12,9 +12,10 @@
 
 #include "platform/dos/dos_error.h"
 #include "platform/dos/host_error.h"
+#include "platform/dos/host_failure.h"
 #include "platform/dos/host_path.h"
+#include "platform/run/current_dir.h"
 #include "platform/run/exit_cleanup.h"
-#include "platform/run/host_failure.h"
 
 namespace {
 
@@ -195,6 +196,7 @@ int OpenRead(const Text& path, TextFile* f) {
 
   HostPath hp;
   int rc = ResolveDosPath(path, Resolve::kExisting, &hp);
+  EndRunIfCwdOnNoDrive(hp);
   if (hp.device == Device::kCon && (rc == kDosOk || rc == kFileNotFound)) {
     f->console = true;
     // Each opening reads on; on a terminal, an earlier Ctrl-D does not end

@@ -9,14 +9,11 @@
 #include <vector>
 
 #include "platform/dos/dos_error.h"
+#include "platform/dos/host_failure.h"
 #include "platform/dos/host_path.h"
 #include "platform/run/run_log.h"
 
 namespace {
-
-bool IsSeparator(char c) {
-  return c == '\\' || c == '/';
-}
 
 // Why host is not there, as the host says it.
 std::string Reason(const std::string& host) {
@@ -46,49 +43,6 @@ void WriteDiagnostic(std::string_view line) {
     done += static_cast<std::size_t>(n);
   }
   RunLogWrite('!', line);
-}
-
-std::string HostPathForReport(const Text& dos_path) {
-  HostPath hp;
-  if (ResolveDosPath(dos_path, Resolve::kExisting, &hp) == kDosOk) {
-    if (hp.device == Device::kCon)
-      return "/dev/stdin";
-    if (hp.device == Device::kNul)
-      return "/dev/null";
-    return hp.Full();
-  }
-  // Back to the deepest directory that exists; the rest as written.
-  std::string_view p = dos_path.view().substr(0, 79);
-  std::string drive;
-  if (p.size() >= 2 && p[1] == ':') {
-    drive = std::string(p.substr(0, 2));
-    p.remove_prefix(2);
-  }
-  const bool rooted = !p.empty() && IsSeparator(p[0]);
-  std::vector<std::string> comps;
-  std::size_t i = 0;
-  while (i < p.size()) {
-    std::size_t j = i;
-    while (j < p.size() && !IsSeparator(p[j]))
-      ++j;
-    if (j > i)
-      comps.emplace_back(p.substr(i, j - i));
-    i = j + 1;
-  }
-  for (std::size_t k = comps.size(); k-- > 0;) {
-    std::string dir = drive + (rooted ? "\\" : "");
-    for (std::size_t c = 0; c < k; ++c)
-      dir += (c > 0 ? "\\" : "") + comps[c];
-    if (dir.empty() || dir == drive)
-      dir += '.';
-    if (ResolveDosPath(Text(dir), Resolve::kDirectory, &hp) != kDosOk)
-      continue;
-    std::string host = hp.Full();
-    for (std::size_t c = k; c < comps.size(); ++c)
-      host = JoinHost(host, comps[c]);
-    return host;
-  }
-  return std::string();
 }
 
 void ReportLookedFor(std::string_view what, const Text& dos_path) {

@@ -14,11 +14,6 @@
 
 void WriteDiagnostic(std::string_view line);
 
-// The host path that the DOS path names, for a report: the entry found, or,
-// where a directory on the way is missing, the deepest directory that exists
-// with the rest of the path as given. Empty when it lies on no drive.
-std::string HostPathForReport(const Text& dos_path);
-
 // After a stop or a warning that names a missing directory or file:
 // "WHAT DOS: looked for HOST: REASON".
 void ReportLookedFor(std::string_view what, const Text& dos_path);

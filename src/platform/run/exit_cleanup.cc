@@ -129,3 +129,12 @@ void RunExitCleanup() {
   UnlinkAll(&g_erase);
   RestoreTerminal();
 }
+
+void ForgetAllOnExit() {
+  for (Registry* r : {&g_temp, &g_erase}) {
+    for (int i = 0; i < kSlots; ++i)
+      r->used[i] = 0;
+    r->count = 0;
+  }
+  g_terminal_saved = 0;
+}

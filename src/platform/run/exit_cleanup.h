@@ -33,4 +33,9 @@ void RestoreTerminal();
 // a signal handler.
 void RunExitCleanup();
 
+// Forgets every registered file, leaving it where it is, and the saved
+// terminal: the registries as a fresh run finds them (for a test that starts
+// the run over).
+void ForgetAllOnExit();
+
 #endif  // DOVRAKE_PLATFORM_RUN_EXIT_CLEANUP_H_

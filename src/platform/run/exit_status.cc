@@ -2,11 +2,6 @@
 #include "platform/run/exit_status.h"
 
 #include <csignal>
-#include <cstdlib>
-#include <string>
-
-#include "platform/run/diagnostic.h"
-#include "platform/run/run_control.h"
 
 namespace {
 
@@ -47,9 +42,8 @@ bool IsStrictSetting(std::string_view value) {
   return true;
 }
 
-void ReadExitStatusSetting() {
-  const char* value = std::getenv("DOVRAKE_EXIT_STATUS");
-  g_strict = value != nullptr && IsStrictSetting(value) ? 1 : 0;
+void SetStrictExitStatus(bool strict) {
+  g_strict = strict ? 1 : 0;
 }
 
 bool StrictExitStatus() {
@@ -76,16 +70,4 @@ const char* StopKindText(StopKind kind) {
       return "an incomplete or invalid configuration file";
   }
   return "a stop";
-}
-
-void EndStop(StopKind kind) {
-  // The console lines may go nowhere (cron, a unit); this one says on
-  // standard error that the run did not complete, and why.
-  std::string line = "the run stopped: ";
-  line += StopKindText(kind);
-  const int status = StrictExitStatus() ? StrictStopStatus(kind) : 0;
-  if (status != 0)
-    line += ", exit status " + std::to_string(status);
-  WriteDiagnostic(line);
-  EndRun(status);
 }

@@ -1,7 +1,7 @@
 // The exit status of a run that the program stops itself, and of a break.
 //
 // By default every stop exits with 0, as batch files written for DOS expect.
-// With DOVRAKE_EXIT_STATUS=strict (read once, by InitPlatform) each kind of
+// With DOVRAKE_EXIT_STATUS=strict (a setting, set by InitPlatform) each kind of
 // stop has a status of its own, from the sysexits range, so cron, systemd and
 // shell scripts see the failure; a break exits with 128 + the signal. A
 // completed run exits 0 and a run-time error with its number either way.
@@ -26,16 +26,12 @@ const char* StopKindText(StopKind kind);
 
 // Whether the value of DOVRAKE_EXIT_STATUS asks for strict statuses.
 bool IsStrictSetting(std::string_view value);
-// Reads DOVRAKE_EXIT_STATUS; InitPlatform calls it once.
-void ReadExitStatusSetting();
+// The run's mode, set once by InitPlatform from its settings; the break
+// handler reads it too.
+void SetStrictExitStatus(bool strict);
 bool StrictExitStatus();
 
 // The status of a run ended by signal: 255, or 128 + signal when strict.
 int BreakExitStatus(int signal, bool strict);
-
-// Ends the run after a stop's lines: "the run stopped: KIND" on standard
-// error (with the status when strict), then EndRun with 0, or with the
-// kind's status when strict.
-[[noreturn]] void EndStop(StopKind kind);
 
 #endif  // DOVRAKE_PLATFORM_RUN_EXIT_STATUS_H_

@@ -1,4 +1,4 @@
-// Start and end of a run: the command tail and Ctrl-Break.
+// Start and end of a run, and Ctrl-Break.
 #include "platform/run/run_control.h"
 
 #include <signal.h>
@@ -6,16 +6,13 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <string>
-#include <string_view>
-#include <vector>
 
+#include "platform/dos/drive_table.h"
 #include "platform/run/exit_cleanup.h"
 #include "platform/run/exit_status.h"
 
 namespace {
 
-std::vector<Text> g_params;
 // A break that comes while it is held back waits here until ReleaseBreak.
 volatile sig_atomic_t g_break_held = 0;
 volatile sig_atomic_t g_break_waiting = 0;
@@ -46,29 +43,9 @@ extern "C" void OnBreak(int sig) {
 
 }  // namespace
 
-void InitPlatform(int argc, char** argv) {
-  // DOS hands the program one command tail; the host's separate arguments
-  // are joined back into one and split the DOS way, so quotes mean nothing
-  // and an argument holding a blank becomes two parameters.
-  std::string tail;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1)
-      tail += ' ';
-    tail += argv[i];
-  }
-  ReadExitStatusSetting();
-  g_params.clear();
-  std::size_t i = 0;
-  while (i < tail.size()) {
-    while (i < tail.size() && static_cast<unsigned char>(tail[i]) <= 0x20)
-      ++i;
-    std::size_t j = i;
-    while (j < tail.size() && static_cast<unsigned char>(tail[j]) > 0x20)
-      ++j;
-    if (j > i)
-      g_params.push_back(Text(std::string_view(tail).substr(i, j - i)));
-    i = j;
-  }
+void InitPlatform(const Settings& settings) {
+  SetUpDrives(settings.dos);
+  SetStrictExitStatus(settings.strict_exit_status);
 
   struct sigaction sa = {};
   sa.sa_handler = OnBreak;
@@ -90,16 +67,6 @@ void EndRun(int exit_code) {
   std::exit(exit_code);
 }
 
-int ParamCount() {
-  return static_cast<int>(g_params.size());
-}
-
-Text ParamStr(int n) {
-  if (n < 1 || n > ParamCount())
-    return Text();
-  return g_params[static_cast<std::size_t>(n - 1)];
-}
-
 // Held back by the handler itself rather than by the signal mask, which
 // would cost two system calls for every busy flag.
 void HoldBreak() {
@@ -110,4 +77,9 @@ void ReleaseBreak() {
   g_break_held = 0;
   if (g_break_waiting != 0)
     EndByBreak(g_break_waiting);
+}
+
+void ClearHeldBreak() {
+  g_break_held = 0;
+  g_break_waiting = 0;
 }

@@ -1,6 +1,7 @@
-// Start and end of a run, the command line, and Ctrl-Break.
+// Start and end of a run, and Ctrl-Break.
 //
-// Calling sequence: main calls InitPlatform first, before any other service.
+// Calling sequence: main calls InitPlatform first, with the run's settings
+// (settings.h), before any other service.
 // Every end of the run goes through EndRun (or RunError, or Ctrl-Break, which
 // ends with exit code 255); all of them first remove the temporary files not
 // committed and the busy flags still owned (exit_cleanup.h), so none outlives
@@ -10,22 +11,23 @@
 #ifndef DOVRAKE_PLATFORM_RUN_RUN_CONTROL_H_
 #define DOVRAKE_PLATFORM_RUN_RUN_CONTROL_H_
 
-#include "text/text.h"
+#include "platform/run/settings.h"
 
-void InitPlatform(int argc, char** argv);
+// Sets the platform up as settings say (the drives, the case of new names,
+// the exit status) and installs the break handler.
+void InitPlatform(const Settings& settings);
 
 // Flushes standard output, removes the registered files and exits with code.
 [[noreturn]] void EndRun(int exit_code);
-
-// The parameters as DOS splits its command tail: the host arguments joined
-// with one blank, split again at blanks and control characters, no quoting.
-int ParamCount();
-Text ParamStr(int n);  // n from 1; the empty text beyond the count
 
 // Ctrl-Break held back over a step that must not be cut in two, such as a
 // file given its name and then registered for removal: a break that
 // comes meanwhile ends the run at ReleaseBreak, after the step. Not nested.
 void HoldBreak();
 void ReleaseBreak();
+
+// Drops a break held back or waiting without ending the run (for a test
+// that starts the run over).
+void ClearHeldBreak();
 
 #endif  // DOVRAKE_PLATFORM_RUN_RUN_CONTROL_H_

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/dos/dos_error.h"
 #include "platform/dos/host_path.h"
 
 namespace {
@@ -50,15 +51,21 @@ void Append(char mark, std::time_t when, std::string_view line) {
   }
 }
 
-// The host file that the configuration's value names.
-bool HostOfLogPath(const Text& path, std::string* host, int* err) {
+// The host file that the configuration's value names; false with *err, or
+// with *cwd_on_no_drive when the path counts from a working directory on no
+// drive.
+bool HostOfLogPath(const Text& path, std::string* host, int* err, bool* cwd_on_no_drive) {
   if (path.view()[0] == '/') {
     *host = std::string(path.view());
     return true;
   }
   HostPath hp;
-  if (ResolveDosPath(path, Resolve::kCreate, &hp) != 0 || hp.name.empty() ||
-      hp.device != Device::kNone) {
+  const int rc = ResolveDosPath(path, Resolve::kCreate, &hp);
+  if (hp.cwd_on_no_drive) {
+    *cwd_on_no_drive = true;
+    return false;
+  }
+  if (rc != 0 || hp.name.empty() || hp.device != Device::kNone) {
     *host = std::string(path.view());
     *err = hp.device != Device::kNone || hp.name.empty() ? EISDIR : ENOENT;
     return false;
@@ -86,24 +93,27 @@ std::string RunLogEntry(char mark, std::time_t when, unsigned long pid,
   return entry;
 }
 
-void RunLogStart(const Text& path) {
+int RunLogStart(const Text& path) {
   if (g_log.state != LogState::kHolding)
-    return;
+    return kDosOk;
   if (path.empty()) {
     g_log.state = LogState::kOff;
     g_log.held.clear();
-    return;
+    return kDosOk;
   }
   int err = 0;
-  if (!HostOfLogPath(path, &g_log.host, &err)) {
+  bool cwd_on_no_drive = false;
+  if (!HostOfLogPath(path, &g_log.host, &err, &cwd_on_no_drive)) {
+    if (cwd_on_no_drive)
+      return kPathNotFound;
     Give(err);
-    return;
+    return kDosOk;
   }
   g_log.fd = open(g_log.host.c_str(),
                   O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0640);
   if (g_log.fd < 0) {
     Give(errno);
-    return;
+    return kDosOk;
   }
   g_log.state = LogState::kOpen;
   std::vector<HeldLine> held;
@@ -112,6 +122,7 @@ void RunLogStart(const Text& path) {
     if (g_log.state == LogState::kOpen)
       Append(h.mark, h.when, h.line);
   }
+  return kDosOk;
 }
 
 void RunLogWrite(char mark, std::string_view line) {

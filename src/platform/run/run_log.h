@@ -29,8 +29,10 @@
 constexpr std::size_t kRunLogHeldLines = 64;
 
 // path: a host path (beginning with "/") or a DOS path; empty for no log.
-// Only the first call counts.
-void RunLogStart(const Text& path);
+// Only the first call counts. kDosOk, or kPathNotFound when path counts
+// from the current directory and the working directory lies on no drive
+// (the lines stay held; the caller ends the run, current_dir.h).
+int RunLogStart(const Text& path);
 void RunLogWrite(char mark, std::string_view line);
 
 // One line of the log, without its line end.

@@ -10,8 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/dos/environment.h"
 #include "platform/files/block_file.h"
+#include "platform/run/current_dir.h"
+#include "platform/run/settings.h"
 #include "support/platform_fixture.h"
 
 namespace {
@@ -184,6 +185,7 @@ TEST_F(DirSearchTest, PathSearch) {
   EXPECT_EQ(PathSearch(Text("..\\here.cfg"), list), "..\\here.cfg");
   EXPECT_EQ(PathSearch(Text("ROOTED.CFG"), Text("C:\\NOPE;C:\\")), "C:\\ROOTED.CFG");
   setenv("DOVRAKE_DRIVE_D", d_.Host("UTIL").c_str(), 1);
+  ResetPlatformForTesting();
   EXPECT_EQ(PathSearch(Text("TOOL.CFG"), Text("D:")), "D:TOOL.CFG");
   EXPECT_EQ(PathSearch(Text("MISSING.CFG"), list), "");
 }
@@ -200,6 +202,7 @@ TEST_F(DirSearchTest, DrivesAndCurrentDirectory) {
   EXPECT_TRUE(FileExists(Text("..\\TOP.TXT")));
 
   setenv("DOVRAKE_DRIVE_D", d_.Host("Fido").c_str(), 1);
+  ResetPlatformForTesting();
   EXPECT_EQ(CurrentDir(), "D:\\Mail");
   EXPECT_TRUE(FileExists(Text("C:FIDO\\TOP.TXT")));  // C: from its root
   EXPECT_TRUE(FileExists(Text("D:HERE.TXT")));       // D: from its current directory
@@ -240,10 +243,12 @@ TEST_F(DirSearchTest, WorkingDirectoryOnNoDrive) {
 // PATH as DOS shows it: each directory on its drive, the others left out.
 TEST_F(DirSearchTest, PathInDosForm) {
   setenv("DOVRAKE_DRIVE_D", d_.Host("Fido").c_str(), 1);
+  ResetPlatformForTesting();
   std::string saved = getenv("PATH") ? getenv("PATH") : "";
   std::string path = d_.Host("Util") + ":/usr/bin:" + d_.Host("Fido") + ":" +
                      d_.Host("Fido/Bin/") + "::" + d_.root();
   setenv("DOVRAKE_DRIVE_C", d_.Host("").c_str(), 1);
+  ResetPlatformForTesting();
   setenv("PATH", path.c_str(), 1);
   // /usr/bin lies on no drive now that C: is the temporary directory.
   Text got = GetEnvVar(Text("PATH"));

@@ -115,6 +115,7 @@ TEST_F(BlockFileTest, CreateKeepsOneNamePerCase) {
 
   ASSERT_EQ(Create("C:\\Mixed.Msg", "a"), 0);
   setenv("DOVRAKE_NAME_CASE", "lower", 1);
+  ResetPlatformForTesting();
   ASSERT_EQ(Create("C:\\UPPER.MSG", "b"), 0);
   ASSERT_EQ(Create("C:\\MIXED.MSG", "c"), 0);
   EXPECT_EQ(d_.List(""), (std::vector<std::string>{"12.msg", "Mixed.Msg", "upper.msg"}));

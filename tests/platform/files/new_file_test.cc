@@ -11,6 +11,7 @@
 #include "platform/dos/dir_search.h"
 #include "platform/dos/dos_error.h"
 #include "platform/files/new_file_dir.h"
+#include "platform/run/current_dir.h"
 #include "support/platform_fixture.h"
 
 using NewFileTest = PlatformTest;
@@ -46,6 +47,7 @@ TEST_F(NewFileTest, CommitAndAbandon) {
   EXPECT_EQ(NewFileBegin(Text("C:\\NOSUCH"), &gone), kPathNotFound);
 
   setenv("DOVRAKE_NAME_CASE", "lower", 1);
+  ResetPlatformForTesting();
   ASSERT_EQ(NewFileBegin(Text("C:\\NETMAIL"), &nf), 0);
   ASSERT_EQ(NewFileCommit(&nf, Text("C:\\NETMAIL\\7.MSG")), 0);
   EXPECT_EQ(d_.List("NETMAIL"), (std::vector<std::string>{"5.msg", "6.MSG", "7.msg"}));
@@ -88,6 +90,7 @@ TEST_F(NewFileTest, DirectoryFilledWithoutLooks) {
   EXPECT_TRUE(NewFileDirHas(dir, Text("7.MSG")));
 
   setenv("DOVRAKE_NAME_CASE", "lower", 1);
+  ResetPlatformForTesting();
   ASSERT_EQ(NewFileDirOpen(Text("C:\\NETMAIL"), &dir), 0);
   EXPECT_TRUE(NewFileDirHas(dir, Text("6.MSG")));
   ASSERT_EQ(commit("8.MSG", "eight"), 0);

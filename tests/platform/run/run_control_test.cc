@@ -1,4 +1,4 @@
-// The command tail, the ends of a run and what they clean up, and the
+// The ends of a run and what they clean up, and the
 // run-time error report. Ends of runs are watched in a child process.
 #include "platform/run/run_control.h"
 
@@ -15,6 +15,7 @@
 #include "platform/run/console.h"
 #include "platform/run/exit_status.h"
 #include "platform/run/run_error.h"
+#include "platform/run/settings.h"
 #include "support/platform_fixture.h"
 
 namespace {
@@ -32,9 +33,7 @@ Ended RunChild(const std::function<void()>& body) {
   if (pid == 0) {
     dup2(p[1], 1);
     close(p[0]);
-    char arg0[] = "dovrake";
-    char* argv[] = {arg0, nullptr};
-    InitPlatform(1, argv);
+    InitPlatform(ReadSettings());
     body();
     _exit(77);
   }
@@ -55,37 +54,6 @@ Ended RunChild(const std::function<void()>& body) {
 }  // namespace
 
 using RunControlTest = PlatformTest;
-
-// The host arguments are joined with one blank and split again the DOS way:
-// at blanks and control characters, with no quoting.
-TEST_F(RunControlTest, CommandTail) {
-  struct Case {
-    std::vector<std::string> args;
-    std::vector<std::string> params;
-  } cases[] = {
-      {{}, {}},
-      {{"SEND", "104/56"}, {"SEND", "104/56"}},
-      {{"two words", "\"q"}, {"two", "words", "\"q"}},
-      {{"a\tb", "", "  c  "}, {"a", "b", "c"}},
-      {{"x\x01y"}, {"x", "y"}},
-  };
-  for (const Case& c : cases) {
-    std::vector<std::string> storage = {"dovrake"};
-    storage.insert(storage.end(), c.args.begin(), c.args.end());
-    std::vector<char*> argv;
-    for (std::string& s : storage)
-      argv.push_back(s.data());
-    argv.push_back(nullptr);
-    InitPlatform(static_cast<int>(storage.size()), argv.data());
-    std::vector<std::string> got;
-    for (int i = 1; i <= ParamCount(); ++i)
-      got.emplace_back(ParamStr(i).view());
-    EXPECT_EQ(got, c.params);
-    EXPECT_EQ(ParamStr(ParamCount() + 1), "");
-  }
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM})
-    signal(sig, SIG_DFL);
-}
 
 TEST_F(RunControlTest, RuntimeErrorReport) {
   struct Case {
@@ -164,7 +132,7 @@ TEST_F(RunControlTest, BreakStatusPlainAndStrict) {
     Ended e = RunChild([&] {
       if (c.setting != nullptr)
         setenv("DOVRAKE_EXIT_STATUS", c.setting, 1);
-      ReadExitStatusSetting();
+      SetStrictExitStatus(ReadSettings().strict_exit_status);
       raise(c.sig);
     });
     EXPECT_EQ(e.exit_code, c.exit_code);

@@ -1,5 +1,5 @@
 // Noting the failed host call, and its line on standard error.
-#include "platform/run/host_failure.h"
+#include "platform/dos/host_failure.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,16 +7,18 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "platform/dos/dos_error.h"
 #include "platform/dos/drive_table.h"
 #include "platform/dos/host_error.h"
 #include "platform/dos/host_path.h"
-#include "platform/run/diagnostic.h"
 
 namespace {
 
-HostFailure g_failure;
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
 
 // What the entry is, where the layer refuses it whatever the host allows;
 // empty when it is none of those.
@@ -35,10 +37,19 @@ std::string RefusalReason(const std::string& host) {
   return std::string();
 }
 
+// An errno that tells only that the call came upon an entry the layer does
+// not take: a name already taken, a link where none is followed (O_NOFOLLOW
+// gives ELOOP, or EMLINK on some hosts), a directory or a device.
+bool CameUponEntry(int err) {
+  return err == EEXIST || err == ELOOP || err == EMLINK || err == EISDIR || err == ENXIO;
+}
+
 std::string ReasonFor(int code, int saved_errno, const std::string& host) {
-  // The layer's own refusals come first: the errno of the call that found
-  // the entry (EEXIST, say) does not tell why it was refused.
-  if (code == kAccessDenied) {
+  // The layer's own refusal is named only where the layer refused: nothing
+  // on the host failed, or the call failed only because it came upon the
+  // entry that the layer refuses. Where the host refused (EACCES, EROFS,
+  // ...) its own reason is the one that tells the sysop what to mend.
+  if (code == kAccessDenied && (saved_errno == 0 || CameUponEntry(saved_errno))) {
     std::string refusal = RefusalReason(host);
     if (!refusal.empty())
       return refusal;
@@ -79,7 +90,7 @@ bool Noted(int code) {
   f.dos_path.assign(dos_path.view());
   f.host_path = HostPathForReport(dos_path);
   f.reason = ReasonFor(code, saved_errno, f.host_path);
-  g_failure = f;
+  NoteHostFailure(f);
 }
 
 [[gnu::noinline]] void NoteFile(std::string_view op, int fd, int code, int saved_errno) {
@@ -110,10 +121,53 @@ bool Noted(int code) {
     }
   }
   f.reason = ReasonFor(code, saved_errno, f.host_path);
-  g_failure = f;
+  NoteHostFailure(f);
 }
 
 }  // namespace
+
+std::string HostPathForReport(const Text& dos_path) {
+  HostPath hp;
+  if (ResolveDosPath(dos_path, Resolve::kExisting, &hp) == kDosOk) {
+    if (hp.device == Device::kCon)
+      return "/dev/stdin";
+    if (hp.device == Device::kNul)
+      return "/dev/null";
+    return hp.Full();
+  }
+  // Back to the deepest directory that exists; the rest as written.
+  std::string_view p = dos_path.view().substr(0, 79);
+  std::string drive;
+  if (p.size() >= 2 && p[1] == ':') {
+    drive = std::string(p.substr(0, 2));
+    p.remove_prefix(2);
+  }
+  const bool rooted = !p.empty() && IsSeparator(p[0]);
+  std::vector<std::string> comps;
+  std::size_t i = 0;
+  while (i < p.size()) {
+    std::size_t j = i;
+    while (j < p.size() && !IsSeparator(p[j]))
+      ++j;
+    if (j > i)
+      comps.emplace_back(p.substr(i, j - i));
+    i = j + 1;
+  }
+  for (std::size_t k = comps.size(); k-- > 0;) {
+    std::string dir = drive + (rooted ? "\\" : "");
+    for (std::size_t c = 0; c < k; ++c)
+      dir += (c > 0 ? "\\" : "") + comps[c];
+    if (dir.empty() || dir == drive)
+      dir += '.';
+    if (ResolveDosPath(Text(dir), Resolve::kDirectory, &hp) != kDosOk)
+      continue;
+    std::string host = hp.Full();
+    for (std::size_t c = k; c < comps.size(); ++c)
+      host = JoinHost(host, comps[c]);
+    return host;
+  }
+  return std::string();
+}
 
 int NotePathFailure(std::string_view op, const Text& dos_path, int code,
                     int saved_errno) {
@@ -126,32 +180,4 @@ int NoteFileFailure(std::string_view op, int fd, int code, int saved_errno) {
   if (Noted(code))
     NoteFile(op, fd, code, saved_errno);
   return code;
-}
-
-void NoteHostFailure(const HostFailure& failure) {
-  g_failure = failure;
-}
-
-const HostFailure& LastHostFailure() {
-  return g_failure;
-}
-
-std::string HostFailureLine(const HostFailure& f) {
-  std::string line = f.op;
-  if (!f.dos_path.empty()) {
-    line += ' ';
-    line += f.dos_path;
-  }
-  if (!f.host_path.empty())
-    line +=
-        (f.dos_path.empty() ? " " : " (") + f.host_path + (f.dos_path.empty() ? "" : ")");
-  line += ": ";
-  line += f.reason;
-  return line;
-}
-
-void ReportHostFailure(int code) {
-  if (g_failure.code == 0 || (g_failure.code != code && code != kFileNotOpen))
-    return;
-  WriteDiagnostic(HostFailureLine(g_failure));
 }

@@ -1,14 +1,13 @@
-// Environment variables as a DOS program sees them, and the local clock.
-#include "platform/dos/environment.h"
-
-#include <sys/time.h>
-#include <time.h>
+// Reading the environment: the run's settings once, and a variable as DOS
+// shows it.
+#include "platform/run/settings.h"
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "platform/dos/drive_table.h"
+#include "platform/run/exit_status.h"
 
 namespace {
 
@@ -57,23 +56,37 @@ std::string DosPathList(const char* host_list) {
   return out;
 }
 
-void LocalNow(struct tm* tm, long* usec) {
-  // Every message asks for the time and the date; the local time of a
-  // second is worked out once.
-  static time_t last_second = -1;
-  static struct tm last_tm;
-  struct timeval tv;
-  gettimeofday(&tv, nullptr);
-  if (tv.tv_sec != last_second) {
-    time_t t = tv.tv_sec;
-    localtime_r(&t, &last_tm);
-    last_second = tv.tv_sec;
+bool IsLowerSetting(std::string_view value) {
+  if (value.size() != 5)
+    return false;
+  static constexpr std::string_view kLower = "lower";
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    char c = value[i];
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+    if (c != kLower[i])
+      return false;
   }
-  *tm = last_tm;
-  *usec = tv.tv_usec;
+  return true;
 }
 
 }  // namespace
+
+Settings ReadSettings() {
+  Settings s;
+  char var[] = "DOVRAKE_DRIVE_?";
+  for (int i = 0; i < 26; ++i) {
+    var[sizeof var - 2] = static_cast<char>('A' + i);
+    const char* value = std::getenv(var);
+    if (value != nullptr)
+      s.dos.drive_roots[i] = value;
+  }
+  const char* name_case = std::getenv("DOVRAKE_NAME_CASE");
+  s.dos.lower_case_names = name_case != nullptr && IsLowerSetting(name_case);
+  const char* exit_status = std::getenv("DOVRAKE_EXIT_STATUS");
+  s.strict_exit_status = exit_status != nullptr && IsStrictSetting(exit_status);
+  return s;
+}
 
 Text GetEnvVar(const Text& name) {
   std::string n(name.view());
@@ -83,23 +96,4 @@ Text GetEnvVar(const Text& name) {
   if (n == "PATH")
     return Text(DosPathList(value));
   return Text(std::string_view(value));
-}
-
-void GetTime(DosTime* t) {
-  struct tm tm;
-  long usec;
-  LocalNow(&tm, &usec);
-  t->Hour = static_cast<uint8_t>(tm.tm_hour);
-  t->Minute = static_cast<uint8_t>(tm.tm_min);
-  t->Second = static_cast<uint8_t>(tm.tm_sec > 59 ? 59 : tm.tm_sec);
-  t->Hundredths = static_cast<uint8_t>(usec / 10000);
-}
-
-void GetDate(DosDate* d) {
-  struct tm tm;
-  long usec;
-  LocalNow(&tm, &usec);
-  d->Year = static_cast<uint16_t>(tm.tm_year + 1900);
-  d->Month = static_cast<uint8_t>(tm.tm_mon + 1);
-  d->Day = static_cast<uint8_t>(tm.tm_mday);
 }

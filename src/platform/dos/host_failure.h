@@ -10,39 +10,24 @@
 //
 // Calling sequence inside the platform layer: set errno to 0, make the
 // operation, then pass its result and errno straight to NotePathFailure or
-// NoteFileFailure, which return the result. RunError calls
-// ReportHostFailure(code) after its line.
-#ifndef DOVRAKE_PLATFORM_RUN_HOST_FAILURE_H_
-#define DOVRAKE_PLATFORM_RUN_HOST_FAILURE_H_
+// NoteFileFailure, which return the result. The run-time error report
+// prints the noted failure after its line (run_error.h).
+#ifndef DOVRAKE_PLATFORM_DOS_HOST_FAILURE_H_
+#define DOVRAKE_PLATFORM_DOS_HOST_FAILURE_H_
 
 #include <string>
 #include <string_view>
 
+#include "platform/dos/failure_record.h"
 #include "text/text.h"
-
-struct HostFailure {
-  int code = 0;  // the DOS error number returned; 0: nothing noted
-  std::string op;
-  std::string dos_path;   // empty where the DOS path is not known
-  std::string host_path;  // empty where the host path is not known
-  std::string reason;
-};
 
 // An operation on the file or directory that dos_path names.
 int NotePathFailure(std::string_view op, const Text& dos_path, int code, int saved_errno);
 // An operation on an open file (a read, a write, a close).
 int NoteFileFailure(std::string_view op, int fd, int code, int saved_errno);
-// A failure noted with all its parts given.
-void NoteHostFailure(const HostFailure& failure);
+// The host path that the DOS path names, for a report: the entry found, or,
+// where a directory on the way is missing, the deepest directory that exists
+// with the rest of the path as given. Empty when it lies on no drive.
+std::string HostPathForReport(const Text& dos_path);
 
-const HostFailure& LastHostFailure();
-
-// "OP DOS (HOST): REASON".
-std::string HostFailureLine(const HostFailure& failure);
-
-// The line on standard error for the run-time error code: the noted failure
-// when it is the one that gave code (error 103, file not open, is what a
-// failed open leaves, so it takes any failure noted).
-void ReportHostFailure(int code);
-
-#endif  // DOVRAKE_PLATFORM_RUN_HOST_FAILURE_H_
+#endif  // DOVRAKE_PLATFORM_DOS_HOST_FAILURE_H_
