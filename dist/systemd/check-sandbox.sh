@@ -9,7 +9,8 @@
 #
 # Where systemd runs the machine, each command line is started by
 # systemd-run with every setting of the unit's [Service] section and of the
-# generator's drop-in (as root, in a node under /var/lib). Elsewhere the
+# generator's drop-in (as root without capabilities, in a node under
+# /var/lib, which neither ProtectHome= nor PrivateTmp= hides). Elsewhere the
 # settings are applied by hand, as root: ProtectSystem=strict with
 # ReadWritePaths=, ProtectHome=, PrivateTmp= and PrivateNetwork= in a mount
 # and network namespace of the test's own (unshare), the user and
@@ -67,7 +68,7 @@ fi
 if [ $way = systemd ]; then
   root=$(mktemp -d /var/lib/dovrake-sandbox-test.XXXXXX)
   inside=$root
-  bindir=$bin
+  bindir=$root/bin
 else
   root=$(mktemp -d "$bin/sandbox-test.XXXXXX")
   inside=$top
