@@ -13,7 +13,7 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 DOVRAKE_MAINTAINER ?=
 
-.PHONY: all build test test-normal test-asan demo bench install uninstall package fuzz fuzz-build fuzz-program sweep reliability-huge clean tidy
+.PHONY: all build check format test test-normal test-asan demo bench install uninstall package fuzz fuzz-build fuzz-program sweep reliability-huge clean tidy
 
 all: build
 
@@ -34,6 +34,15 @@ test-asan: build-asan/dovrake
 	  ctest --output-on-failure -j $(JOBS)
 
 test: test-normal test-asan
+
+# The edit loop: the normal build and every test but the slow ones (the
+# sweeps, the whole-program fuzzing, the long lists, the killed runs).
+check: build
+	cd build && ctest --output-on-failure -j $(JOBS) -LE slow
+
+# Every C++ source as .clang-format has it.
+format:
+	find src tests tools bench \( -name '*.h' -o -name '*.cc' \) -print0 | xargs -0 clang-format -i
 
 # The benchmark tables (bench/README.md): Dovrake against the fair and the
 # exclusive-create system-call floors on every workload on tmpfs, then the

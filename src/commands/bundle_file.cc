@@ -5,9 +5,9 @@
 #include "platform/files/block_file.h"
 #include "platform/run/run_error.h"
 
-int32_t FileSizeOf(const Text& path) {
+int32_t FileSizeOf(const NewFileDir& dir, const SharedName& name) {
   BlockFile f;
-  if (BlockOpenRegular(path, &f) != kDosOk)
+  if (BlockOpenRegularIn(dir, name, &f) != kDosOk)
     return -1;
   int32_t size = 0;
   int rc = BlockSize(&f, &size);
@@ -19,13 +19,13 @@ int32_t FileSizeOf(const Text& path) {
   return size;
 }
 
-void TruncateFile(const Text& path) {
+void TruncateFile(const NewFileDir& dir, const SharedName& name) {
   // The bundle is cut through the very file that was opened, not re-created
   // by name: re-creating would be a second lookup of the name, and whatever
   // had been put there in between (a link to a file outside the outbound
   // directory) would be the file that gets emptied.
   BlockFile f;
-  if (BlockOpenRegular(path, &f) != kDosOk)
+  if (BlockOpenRegularIn(dir, name, &f) != kDosOk)
     return;
   int rc = BlockTruncate(&f);
   if (rc != kDosOk)

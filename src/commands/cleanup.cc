@@ -6,7 +6,10 @@
 //  1. Collect every bundle: a file in one of the outbound directories (the
 //     outbound, its zone outbounds and point directories, outbound_dirs.h)
 //     whose extension is a day (SU, MO, TU, WE, TH, FR, SA) and one digit;
-//     directory by directory, Sunday's first in each.
+//     directory by directory, Sunday's first in each. A zone outbound or
+//     point directory that is a link is left alone, with a warning line;
+//     every directory, flow file and bundle below the outbound is opened
+//     through the directory held above it, never through a link.
 //  2. Strike from the list every bundle that is still to be sent:
 //     a. read the header of every stored message; an unsent message whose
 //        subject is exactly a bundle's full path, ignoring case, strikes
@@ -42,6 +45,9 @@
 #include "platform/dos/dir_search.h"
 #include "platform/dos/dos_error.h"
 #include "platform/files/block_file.h"
+#include "platform/files/new_file_dir.h"
+#include "platform/files/shared_dir.h"
+#include "platform/files/shared_file.h"
 #include "platform/files/text_file.h"
 #include "platform/run/console.h"
 #include "platform/run/run_error.h"
@@ -50,11 +56,11 @@
 
 namespace {
 
-// Sunday first; each joins to the outbound directory with its backslash.
+// Sunday first; each is searched for in the outbound directory held open.
 // "?" also matches no character at the end, so "*.SU?" finds 00680038.SU as
 // well; the digit test below sets such names aside.
-constexpr const char* kDayPatterns[] = {"\\*.SU?", "\\*.MO?", "\\*.TU?", "\\*.WE?",
-                                        "\\*.TH?", "\\*.FR?", "\\*.SA?"};
+constexpr const char* kDayPatterns[] = {"*.SU?", "*.MO?", "*.TU?", "*.WE?",
+                                        "*.TH?", "*.FR?", "*.SA?"};
 
 // A bundle's name without directory, upper-cased; empty once struck. Struck
 // entries keep their place, so the list order is the order of pass 3.
@@ -73,8 +79,13 @@ struct PathEntries {
 };
 
 struct BundleList {
-  std::vector<Text> dirs;  // the outbound directories searched
+  Text outbound;                  // the configured one
+  std::vector<OutboundDir> dirs;  // the outbound directories searched
+  // For each directory, whether a pass found it gone (or made a link): the
+  // passes after it leave it alone, with no second warning.
+  std::vector<bool> gone;
   std::vector<BundleName> names;
+  std::vector<std::string> hosts;   // for each name, as the host spells it
   std::vector<std::size_t> dir_of;  // for each name, its directory in dirs
   // From bundle path to its entries, so that each message finds its bundle
   // at once, however many bundles and messages there are.
@@ -93,23 +104,39 @@ bool EndsInDigit(const Text& name) {
   return last.view() >= "0" && last.view() <= "9";
 }
 
+// Every directory is opened anew for each pass, through the directories
+// above it and never through a link; one that is no longer there (or has
+// been made a link) gives nothing to this pass or the later ones.
+bool OpenForPass(std::size_t dir, BundleList* list, NewFileDir* held) {
+  if (list->gone[dir])
+    return false;
+  // Nothing is made here, so the names need no watch.
+  if (OpenOutboundDir(list->outbound, list->dirs[dir], DirNames::kNone, held) == kDosOk)
+    return true;
+  list->gone[dir] = true;
+  return false;
+}
+
 void CollectBundles(std::size_t dir, BundleList* list) {
+  NewFileDir held;
+  if (!OpenForPass(dir, list, &held))
+    return;
+  std::vector<std::string> hosts;
   for (const char* pattern : kDayPatterns) {
-    Text search_path = list->dirs[dir];
-    search_path.Append(pattern);
-    DirSearch search;
-    DirSearchStartNames(search_path, 0, &search);
-    DirEntry match;
-    while (DirSearchNext(&search, &match)) {
-      if (!EndsInDigit(match.Name))
+    ListSharedNames(held, Text(pattern), &hosts);
+    for (const std::string& host : hosts) {
+      const SharedName match = SharedNameOfHost(host);
+      if (!EndsInDigit(match.dos))
         continue;
-      BundleName name = UpperCase(match.Name);
-      BundlePath key = BundleFilePath(list->dirs[dir], name);
+      BundleName name = match.dos;
+      BundlePath key = BundleFilePath(list->dirs[dir].path, name);
       list->by_path[std::string(key.view())].entries.push_back(list->names.size());
       list->names.push_back(name);
+      list->hosts.push_back(host);
       list->dir_of.push_back(dir);
     }
   }
+  NewFileDirClose(&held);
 }
 
 // Strikes every entry whose path the upper-cased subject names.
@@ -170,9 +197,10 @@ void StrikeWantedBundles(const DirText& netmail, BundleList* list) {
 // that vanished since the search has been converted or sent. One that cannot
 // be read (refused, or no regular file that could be read safely) may list
 // bundles a mailer still sends: the run stops before anything is cut.
-void CheckFlowFile(const Text& flow_path, BundleList* list) {
+void CheckFlowFile(const NewFileDir& dir, const SharedName& flow, BundleList* list) {
   FlowReader reader;
-  int rc = FlowReaderOpen(flow_path, &reader);
+  FileId opened;
+  int rc = FlowReaderOpenIn(dir, flow, &reader, &opened);
   if (rc == kFileNotFound || rc == kPathNotFound)
     return;
   if (rc != kDosOk)
@@ -188,59 +216,68 @@ void CheckFlowFile(const Text& flow_path, BundleList* list) {
     RunError(rc, kSiteCleanupFlowClose);
 }
 
-void StrikeListedBundles(const Text& dir, BundleList* list) {
-  Text search_path = dir;
-  search_path.Append("\\*.?LO");
-  DirSearch search;
-  DirSearchStartNames(search_path, 0, &search);
-  DirEntry match;
-  while (DirSearchNext(&search, &match)) {
-    Text flow_path = dir;
-    flow_path.Append('\\');
-    flow_path.Append(match.Name);
-    CheckFlowFile(flow_path, list);
-  }
-  if (search.failed != kDosOk)
-    RunError(search.failed, kSiteCleanupFlowList);
+void StrikeListedBundles(std::size_t dir, BundleList* list) {
+  NewFileDir held;
+  if (!OpenForPass(dir, list, &held))
+    return;
+  std::vector<std::string> hosts;
+  ListSharedNames(held, Text("*.?LO"), &hosts);
+  for (const std::string& host : hosts)
+    CheckFlowFile(held, SharedNameOfHost(host), list);
+  NewFileDirClose(&held);
 }
 
-void TruncateLeftBundles(const BundleList& list) {
-  for (std::size_t i = 0; i < list.names.size(); ++i) {
-    const BundleName& name = list.names[i];
+void TruncateLeftBundles(BundleList* list) {
+  NewFileDir held;
+  std::size_t held_dir = list->dirs.size();  // none yet
+  bool opened = false;
+  for (std::size_t i = 0; i < list->names.size(); ++i) {
+    const BundleName& name = list->names[i];
+    const std::size_t dir = list->dir_of[i];
     if (name.empty())
       continue;
-    Text path = BundleFilePath(list.dirs[list.dir_of[i]], name);
+    if (dir != held_dir) {
+      NewFileDirClose(&held);
+      held_dir = dir;
+      opened = OpenForPass(dir, list, &held);
+    }
+    if (!opened)
+      continue;
+    SharedName bundle;
+    bundle.dos = name;
+    bundle.host = list->hosts[i];
     // 0 is a bundle cut by an earlier run, -1 one that cannot be opened
     // (read-only, or no regular file): both stay as they are, silently.
-    if (FileSizeOf(path) > 0) {
+    if (FileSizeOf(held, bundle) > 0) {
       Text line("Truncating ");
-      line.Append(path);
+      line.Append(BundleFilePath(list->dirs[dir].path, name));
       WriteLine(line.view());
-      TruncateFile(path);
+      TruncateFile(held, bundle);
     }
   }
+  NewFileDirClose(&held);
 }
 
 }  // namespace
 
 void CleanupSentBundles(const Config& cfg) {
-  std::vector<OutboundDir> dirs;
-  ListOutboundDirs(cfg.OutboundDir, cfg.PrimaryZone, cfg.OutboundOnly, &dirs);
   BundleList list;
+  list.outbound = cfg.OutboundDir;
+  ListOutboundDirs(cfg.OutboundDir, cfg.PrimaryZone, cfg.OutboundOnly, &list.dirs);
   WriteEmptyLine();
-  for (const OutboundDir& dir : dirs) {
+  for (const OutboundDir& dir : list.dirs) {
     Text line("Searching ");
     line.Append(dir.path);
     line.Append(" for sent mail packets...");
     WriteLine(line.view());
-    list.dirs.push_back(dir.path);
   }
   WriteEmptyLine();
 
+  list.gone.assign(list.dirs.size(), false);
   for (std::size_t dir = 0; dir < list.dirs.size(); ++dir)
     CollectBundles(dir, &list);
   StrikeWantedBundles(cfg.NetMailDir, &list);
-  for (const Text& dir : list.dirs)
+  for (std::size_t dir = 0; dir < list.dirs.size(); ++dir)
     StrikeListedBundles(dir, &list);
-  TruncateLeftBundles(list);
+  TruncateLeftBundles(&list);
 }

@@ -7,7 +7,9 @@
 //  1. The directories are the configured outbound, its point directories,
 //     and the zone outbounds beside it with theirs (outbound_dirs.h); each
 //     is announced with its "Searching" line, held open and converted in
-//     turn, in the steps below. Every look at its files goes through the
+//     turn, in the steps below; a zone outbound or point directory that is
+//     a link is left alone with a warning line, and nothing below the
+//     outbound is reached through a link. Every look at its files goes through the
 //     directory held (shared_dir.h): one that is renamed or moved meanwhile
 //     is converted where it went, and a directory that takes its place waits
 //     for the next run.
@@ -150,7 +152,7 @@ void ConvertOne(const OutboundDir& dir, NewFileDir* held, const SharedName& flow
 }
 
 // Converts every flow file of one directory of the outbound.
-void ConvertDir(const OutboundDir& dir, MsgWriter* writer) {
+void ConvertDir(const Text& outbound, const OutboundDir& dir, MsgWriter* writer) {
   WriteEmptyLine();
   Text searching("Searching ");
   searching.Append(dir.path);
@@ -159,8 +161,8 @@ void ConvertDir(const OutboundDir& dir, MsgWriter* writer) {
   WriteEmptyLine();
 
   NewFileDir held;
-  if (NewFileDirOpen(dir.path, &held) != kDosOk)
-    return;  // no such directory: nothing to convert
+  if (OpenOutboundDir(outbound, dir, DirNames::kWatched, &held) != kDosOk)
+    return;  // no such directory (or a link now): nothing to convert
   static const Text kPattern("*.?LO");
   // The last flow file passed over (its node busy, its name naming no node,
   // or the file gone or no regular file); the search takes only names after
@@ -190,6 +192,6 @@ void ConvertFlowFiles(const Config& cfg, MsgWriter* writer) {
   std::vector<OutboundDir> dirs;
   ListOutboundDirs(cfg.OutboundDir, cfg.PrimaryZone, cfg.OutboundOnly, &dirs);
   for (const OutboundDir& dir : dirs)
-    ConvertDir(dir, writer);
+    ConvertDir(cfg.OutboundDir, dir, writer);
   writer->GroupCommit = false;
 }

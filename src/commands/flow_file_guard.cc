@@ -2,6 +2,7 @@
 // with nothing more in it.
 #include "commands/flow_file_guard.h"
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "platform/files/shared_file.h"
 #include "platform/run/code_sites.h"
 #include "platform/run/console.h"
+#include "platform/run/diagnostic.h"
 #include "platform/run/run_error.h"
 #include "text/text_utils.h"
 
@@ -78,29 +80,101 @@ void Close(FlowReader* reader) {
     RunError(rc, kSiteFlowClose);
 }
 
-// Step 5 for a file with kept lines: only they stay, in one step.
-void KeepOnly(const NewFileDir& dir, const SharedName& flow, FlowReader* reader,
-              const std::vector<Extent>& kept, int64_t size) {
+// True when the file of size bytes holds nothing but the kept lines, in
+// their order: it is left as it is.
+bool OnlyKept(const std::vector<Extent>& kept, int64_t size) {
+  if (kept.empty() || kept.front().start != 0)
+    return false;
   int64_t covered = 0;
-  for (const Extent& e : kept)
-    covered += e.end - e.start;
-  if (kept.front().start == 0 && covered == size) {
-    bool contiguous = true;
-    for (std::size_t i = 1; i < kept.size(); ++i)
-      contiguous = contiguous && kept[i].start == kept[i - 1].end;
-    if (contiguous)
-      return;  // nothing but kept lines
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    if (i > 0 && kept[i].start != kept[i - 1].end)
+      return false;
+    covered += kept[i].end - kept[i].start;
   }
-  ReplaceFile r;
-  int rc = ReplaceBeginIn(dir, flow, &r);
+  return covered == size;
+}
+
+// What the name holds now, against the file read (step 4).
+enum class Under { kSame, kAppended, kReplaced, kGone };
+
+Under LookAgain(const NewFileDir& dir, const SharedName& flow, const FileId& opened,
+                const FlowReader& reader, FileId* named) {
+  const int rc = NamedFileIdIn(dir, flow, named);
+  if (IsGone(rc))
+    return Under::kGone;
+  if (rc != kDosOk && rc != kAccessDenied)
+    RunError(rc, kSiteFlowCheck);
+  // The size under the name is that of the file read when it is the same
+  // file.
+  const bool same = rc == kDosOk && SameFile(opened, *named);
+  const int64_t consumed = TextConsumed(reader.file);
+  if (same && named->size == consumed)
+    return Under::kSame;
+  if (same && named->size > consumed)
+    return Under::kAppended;
+  return Under::kReplaced;  // or rewritten in place
+}
+
+// Step 5 for a file with kept lines: they are written to the file that is
+// to take its place, with its owner, group and permissions, and flushed.
+// *kept_access tells whether the group and permissions could be given.
+void WriteKept(const NewFileDir& dir, const SharedName& flow, FlowReader* reader,
+               const std::vector<Extent>& kept, const FileId& named, ReplaceFile* r,
+               bool* kept_access) {
+  int rc = ReplaceBeginIn(dir, flow, r);
   for (std::size_t i = 0; rc == kDosOk && i < kept.size(); ++i)
-    rc = TextCopyRange(&reader->file, kept[i].start, kept[i].end, &r.file);
+    rc = TextCopyRange(&reader->file, kept[i].start, kept[i].end, &r->file);
   if (rc == kDosOk)
-    rc = ReplaceCommit(&r);
+    rc = ReplaceFlush(r, named, kept_access);
   if (rc != kDosOk) {
-    ReplaceAbandon(&r);
+    ReplaceAbandon(r);
     RunError(rc, kSiteFlowKeep);
   }
+}
+
+void WarnAccessLost(const Text& flow_path) {
+  std::string line(flow_path.view());
+  line +=
+      ": rewritten with its kept lines, but its group or permissions could not be kept";
+  WriteDiagnostic(line);
+}
+
+// Lines that a tosser appended in the last moment, between the look of step
+// 4 and the rename, are in the file read, which no name holds any more:
+// they are converted, and those kept join the flow file that has its name
+// now (a new one of their own when there is none).
+void ConvertLate(NewFileDir* dir, const SharedName& flow, const Text& flow_path,
+                 FlowReader* reader, OutgoingMsg* msg, MsgWriter* writer,
+                 const FileId& named) {
+  TextReadOn(&reader->file);
+  const int64_t read_before = reader->offset;
+  std::vector<Extent> late;
+  ConvertLines(flow_path, reader, msg, writer, &late);
+  if (reader->offset == read_before)
+    return;  // nothing came
+  int rc = SyncWrittenMsgs(writer);
+  if (rc != kDosOk)
+    RunError(rc, kSiteFlowSyncNetMail);
+  if (late.empty())
+    return;
+  BlockFile out;
+  rc = BlockOpenAppendIn(*dir, flow, &out);
+  if (rc == kDosOk) {
+    for (std::size_t i = 0; rc == kDosOk && i < late.size(); ++i)
+      rc = TextCopyRange(&reader->file, late[i].start, late[i].end, &out);
+    const int done = BlockAppendDone(&out);
+    if (rc == kDosOk)
+      rc = done;
+  } else if (IsGone(rc)) {
+    ReplaceFile r;
+    bool kept_access = true;
+    WriteKept(*dir, flow, reader, late, named, &r, &kept_access);
+    rc = ReplaceCommit(&r);
+    if (rc != kDosOk)
+      ReplaceAbandon(&r);
+  }
+  if (rc != kDosOk)
+    RunError(rc, kSiteFlowKeepLate);
 }
 
 }  // namespace
@@ -141,21 +215,38 @@ FlowOutcome ConvertFlowFile(NewFileDir* dir, const SharedName& flow, OutgoingMsg
     if (rc != kDosOk)
       RunError(rc, kSiteFlowSyncNetMail);
 
-    // 4. Still the file read, and no byte more? The size under the name is
-    // that of the file read when it is the same file.
-    rc = NamedFileIdIn(*dir, flow, &named);
-    if (IsGone(rc)) {
+    // 4. Still the file read, and no byte more?
+    Under now = LookAgain(*dir, flow, opened, reader, &named);
+    if (now == Under::kSame && !kept.empty() && !OnlyKept(kept, named.size)) {
+      // 5. The kept lines are made ready beside it, and step 4 is made
+      // again immediately before they take its name: a line appended
+      // meanwhile is read, not replaced.
+      ReplaceFile r;
+      bool kept_access = true;
+      WriteKept(*dir, flow, &reader, kept, named, &r, &kept_access);
+      now = LookAgain(*dir, flow, opened, reader, &named);
+      if (now == Under::kSame) {
+        rc = ReplaceCommit(&r);
+        if (rc != kDosOk) {
+          ReplaceAbandon(&r);
+          RunError(rc, kSiteFlowKeep);
+        }
+        if (!kept_access)
+          WarnAccessLost(flow_path);
+        ConvertLate(dir, flow, flow_path, &reader, msg, writer, named);
+        Close(&reader);
+        return kFlowKept;
+      }
+      ReplaceAbandon(&r);
+    }
+    if (now == Under::kSame)
+      break;
+    if (now == Under::kGone) {
       // Another program has taken the file away: nothing is left to erase.
       Close(&reader);
       return kFlowErased;
     }
-    if (rc != kDosOk && rc != kAccessDenied)
-      RunError(rc, kSiteFlowCheck);
-    const bool same = rc == kDosOk && SameFile(opened, named);
-    const int64_t consumed = TextConsumed(reader.file);
-    if (same && named.size == consumed)
-      break;
-    if (same && named.size > consumed) {
+    if (now == Under::kAppended) {
       TextReadOn(&reader.file);  // lines were appended
       continue;
     }
@@ -174,16 +265,13 @@ FlowOutcome ConvertFlowFile(NewFileDir* dir, const SharedName& flow, OutgoingMsg
       RunError(rc, kSiteFlowOpen);
   }
 
-  // 5. Erased, or left with only the lines that cannot be converted; either
-  // in the directory it was read from.
-  if (kept.empty()) {
-    Close(&reader);
-    rc = EraseSharedFile(dir, flow, named);
-    if (rc != kDosOk && !IsGone(rc))
-      RunError(rc, kSiteFlowErase);
-    return kFlowErased;
-  }
-  KeepOnly(*dir, flow, &reader, kept, named.size);
+  // 5. Erased, or left as it is when it holds only the lines that cannot be
+  // converted; either in the directory it was read from.
   Close(&reader);
-  return kFlowKept;
+  if (!kept.empty())
+    return kFlowKept;
+  rc = EraseSharedFile(dir, flow, named);
+  if (rc != kDosOk && !IsGone(rc))
+    RunError(rc, kSiteFlowErase);
+  return kFlowErased;
 }

@@ -30,7 +30,12 @@
 //     keeps each line to one message. Then step 4 again.
 //  5. A flow file without kept lines is erased. One with kept lines is
 //     replaced in one step by a file that holds only those lines, byte for
-//     byte (it is left as it is when they are all it holds).
+//     byte, with the flow file's owner (where the run may give it), group
+//     and permissions, and a line on standard error where those cannot be
+//     given (it is left as it is when they are all it holds). Step 4 is made
+//     again once that file is ready, immediately before it takes the name;
+//     lines that a tosser writes after that look, into the file read, are
+//     converted from it, and those to keep are appended to the flow file.
 //
 // A flow file that cannot be read, erased or replaced ends the run with the
 // run-time error report; the messages made so far stay, and so does the

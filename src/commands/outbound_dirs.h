@@ -14,6 +14,15 @@
 // 0 can name no node: it is left out, with a warning line. Directories that
 // appear later in the run wait for the next run.
 //
+// Nothing is reached through a link below X's parent: X is found by its
+// path, as configured, and every zone outbound and point directory through
+// the directory held open above it, never following a link. One that is a
+// link is left out with a warning line, and so is one that has been made a
+// link when OpenOutboundDir opens it again. OpenOutboundDir holds the
+// directory as NewFileDirOpen does (names: watched for a directory to make
+// busy flags in); anything but kDosOk means that it is no longer there to
+// work in.
+//
 // FlowFileAddress gives the node that a flow file's base name names in dir:
 // false for a point flow file whose name holds no point of 0..32767, which
 // the caller leaves alone.
@@ -21,9 +30,11 @@
 #define DOVRAKE_COMMANDS_OUTBOUND_DIRS_H_
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "address/node_address.h"
+#include "platform/files/new_file_dir.h"
 #include "text/text.h"
 
 struct OutboundDir {
@@ -32,10 +43,18 @@ struct OutboundDir {
   bool points = false;  // a point directory of the node below
   int16_t net = 0;
   int16_t node = 0;
+  // How it is reached from X's parent: the zone outbound's name there (and
+  // its DOS path), then the point directory's name, as the host spells them;
+  // empty where the step is not taken.
+  std::string zone_host;
+  Text zone_path;
+  std::string point_host;
 };
 
 void ListOutboundDirs(const Text& outbound, int own_zone, bool only_own,
                       std::vector<OutboundDir>* dirs);
+int OpenOutboundDir(const Text& outbound, const OutboundDir& dir, DirNames names,
+                    NewFileDir* held);
 
 bool FlowFileAddress(const OutboundDir& dir, const Text& base_name, NodeAddress* out);
 

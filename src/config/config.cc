@@ -29,6 +29,7 @@
 #include "platform/run/run_control.h"
 #include "platform/run/run_error.h"
 #include "platform/run/run_log.h"
+#include "platform/run/settings.h"
 #include "text/text_utils.h"
 
 namespace {
@@ -186,25 +187,63 @@ ConfigProblem OwnAddressProblem(const Config& cfg) {
   return p;
 }
 
+namespace {
+
+// Where a read of the file failed: the DOS error and the step's code site.
+struct LinesRead {
+  int err = kDosOk;
+  uint32_t site = 0;
+};
+
+// Applies every line of the open file f to *cfg, one after the other, up to
+// its end or the first failure to read. After a line that names a directory,
+// check(test) is called before the next line is read.
+template <typename DirCheck>
+LinesRead ApplyLines(TextFile* f, Config* cfg, MissingKeywords* missing, DirCheck check) {
+  for (;;) {
+    bool eof = false;
+    int err = TextEof(f, &eof);
+    if (err != kDosOk)
+      return LinesRead{err, kSiteConfigEof};
+    if (eof)
+      return LinesRead{};
+    Text line;
+    err = TextReadLine(f, &line);
+    if (err != kDosOk)
+      return LinesRead{err, kSiteConfigReadLine};
+    check(ApplyConfigLine(line, cfg, missing));
+  }
+}
+
+}  // namespace
+
+bool FindConfigFile(const Text& name, DirText* config_path) {
+  if (FileExists(name)) {
+    *config_path = name;
+    return true;
+  }
+  *config_path = PathSearch(name, GetEnvVar(Text("PATH")));
+  return !config_path->empty();
+}
+
+int ReadConfigLines(Config* cfg, MissingKeywords* missing) {
+  TextFile f;
+  const int err = TextOpenRead(cfg->ConfigPath, &f);
+  if (err != kDosOk)
+    return err;
+  const LinesRead read = ApplyLines(&f, cfg, missing, [](DirTest) {});
+  const int closed = TextClose(&f);
+  return read.err != kDosOk ? read.err : closed;
+}
+
 void ReadConfig(Config* cfg) {
   MissingKeywords missing;
   TextFile f;
   int err = TextOpenRead(cfg->ConfigPath, &f);
   if (err != kDosOk)
     RunError(err, kSiteConfigOpen);
-  for (;;) {
-    bool eof = false;
-    err = TextEof(&f, &eof);
-    if (err != kDosOk)
-      RunError(err, kSiteConfigEof);
-    if (eof)
-      break;
-    Text line;
-    err = TextReadLine(&f, &line);
-    if (err != kDosOk)
-      RunError(err, kSiteConfigReadLine);
-
-    switch (ApplyConfigLine(line, cfg, &missing)) {
+  const LinesRead read = ApplyLines(&f, cfg, &missing, [cfg, &f](DirTest test) {
+    switch (test) {
       case DirTest::kNetMail:
         if (!FileExists(cfg->NetMailDir)) {
           StopForMissingDir(*cfg, &f, "*** WARNING:  NetMail directory does not exist.",
@@ -220,7 +259,9 @@ void ReadConfig(Config* cfg) {
       case DirTest::kNone:
         break;
     }
-  }
+  });
+  if (read.err != kDosOk)
+    RunError(read.err, read.site);
   CloseConfig(&f, kSiteConfigClose);
   // The whole file is read, so the log it names (if any) is known: the lines
   // held until now go there, and so do the stops below.

@@ -55,9 +55,20 @@ struct MissingKeywords {
   bool Outbound = true;
 };
 
+// Looks for the configuration file name as it stands (relative to the
+// current directory), then along PATH. Stores what was found, cut to the
+// field's 40 characters, in *config_path and tells whether anything was.
+bool FindConfigFile(const Text& name, DirText* config_path);
+
 // Reads the file cfg->ConfigPath into *cfg and starts the run log that its
 // LOG_FILE names (RunLogStart), before any stop of its own is printed.
 void ReadConfig(Config* cfg);
+
+// For a program beside the run that must neither print nor stop: every line
+// of cfg->ConfigPath applied to *cfg and *missing as ReadConfig applies them,
+// with nothing tested beyond the lines themselves. The DOS error of the
+// open, a read or the close; 0 for success.
+int ReadConfigLines(Config* cfg, MissingKeywords* missing);
 
 // What a line asks of the caller once it has been applied: a NetMail or
 // OutBound directory was just stored and must exist before the next line.

@@ -67,18 +67,6 @@ void PrintHelp() {
     WriteLine(line);
 }
 
-// Looks for name as it stands (relative to the current directory), then
-// along PATH. Stores what was found, cut to the field's 40 characters, in
-// *config_path and reports whether anything was.
-bool FindConfig(const Text& name, DirText* config_path) {
-  if (FileExists(name)) {
-    *config_path = name;
-    return true;
-  }
-  *config_path = PathSearch(name, GetEnvVar(Text("PATH")));
-  return !config_path->empty();
-}
-
 [[noreturn]] void StopNoConfig() {
   WriteEmptyLine();
   WriteLine("Could not find configuration file.");
@@ -133,12 +121,12 @@ void LocateConfig(const CommandLine& cmd, DirText* config_path) {
   // cut first and the cut name is the one looked up and opened.
   *config_path = name;
   const Text wanted(*config_path);
-  if (FindConfig(wanted, config_path))
+  if (FindConfigFile(wanted, config_path))
     return;
   ReportConfigNotFound(wanted);
   if (given)
     StopNoConfig();
-  if (FindConfig(Text("WK.CFG"), config_path))
+  if (FindConfigFile(Text("WK.CFG"), config_path))
     return;
   ReportConfigNotFound(Text("WK.CFG"));
   StopNoConfig();

@@ -31,6 +31,8 @@ struct LineBuilder {
   std::string_view view() const { return std::string_view(buf, n); }
 };
 
+}  // namespace
+
 std::string_view FlavourWord(char letter) {
   switch (letter) {
     case 'H':
@@ -45,8 +47,6 @@ std::string_view FlavourWord(char letter) {
       return "NORMAL";
   }
 }
-
-}  // namespace
 
 void PrintCreatingLine(char flavour_letter, int16_t number, const MsgHeader& h) {
   WriteLine(LineBuilder()

@@ -5,13 +5,17 @@
 #define DOVRAKE_MSG_MSG_LINES_H_
 
 #include <cstdint>
+#include <string_view>
 
 #include "msg/msg_header.h"
 #include "text/text.h"
 
+// The word of a flavour letter, compared exactly: H HOLD, D DIRECT, C CRASH,
+// I IMMEDIATE, any other NORMAL.
+std::string_view FlavourWord(char letter);
+
 // "Creating CRASH MSG attach file 12.MSG for (104/56)": the flavour word of
-// the letter (H HOLD, D DIRECT, C CRASH, I IMMEDIATE, any other NORMAL), the
-// number, and the header's DestNet and DestNode.
+// the letter, the number, and the header's DestNet and DestNode.
 void PrintCreatingLine(char flavour_letter, int16_t number, const MsgHeader& h);
 
 // An empty line, "NetMail message already exists for (NET/NODE)", "with "

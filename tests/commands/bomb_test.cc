@@ -274,7 +274,7 @@ TEST_F(BombTest, StopsAndWarnings) {
 
 // A list of 2,000 entries: every one of them gets its message, numbered in
 // the order of the list.
-TEST_F(BombTest, LongList) {
+TEST_F(BombTest, LongListSlow) {
   std::string list = Crlf({"BOMB_TAG ALL"});
   std::string want = kReadingList;
   for (int i = 1; i <= 2000; ++i) {

@@ -330,7 +330,7 @@ TEST(CleanupTest, UnreadableMessageStopsTheRunBeforeAnythingIsCut) {
 
 // Far more bundles than a fixed list of 255 would hold, against thousands of
 // messages: every bundle is kept or cut in the one run.
-TEST(CleanupTest, ThousandBundlesAgainstFiveThousandMessagesInOneRun) {
+TEST(CleanupTest, ThousandBundlesAgainstFiveThousandMessagesInOneRunSlow) {
   TempDrive d;
   MakeNode(d);
   const char* const days[] = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};

@@ -495,7 +495,7 @@ TEST(BusyFlag, StaleFlagIsTakenOver) {
 // a process) at several points and run again, the conversion ends with
 // exactly one message per line and no flow file or busy flag left; only
 // SIGKILL leaves the run's busy flag.
-TEST_F(ConvertFlowFilesTest, KilledRunsLoseAndDoubleNothing) {
+TEST_F(ConvertFlowFilesTest, KilledRunsLoseAndDoubleNothingSlow) {
   const char* names[] = {"00010001.CLO", "00010002.FLO", "00010003.HLO"};
   for (int f = 0; f < 3; ++f) {
     std::string flow;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -244,6 +245,96 @@ TEST_F(FlowFileGuardTest, OutboundMovedAwayIsConvertedWhereItWent) {
   EXPECT_EQ(d.Read("OUT/00680038.FLO"), Crlf({"C:\\FILES\\NEW.ZIP"}));
 }
 
+// A line appended to the flow file read, by a tosser that opened it before
+// the kept lines took its name and writes after: through the descriptor of
+// the run that still holds it open (which no name reaches any more).
+void AppendToReplaced(const TempDrive& d, const std::string& rel,
+                      const std::string& bytes) {
+  const std::string gone = d.Host(rel) + " (deleted)";
+  for (const auto& proc : std::filesystem::directory_iterator("/proc")) {
+    std::error_code ec;
+    for (const auto& fd : std::filesystem::directory_iterator(proc.path() / "fd", ec)) {
+      if (std::filesystem::read_symlink(fd.path(), ec).string() != gone)
+        continue;
+      const int out = open(fd.path().c_str(), O_WRONLY | O_APPEND);
+      ASSERT_GE(out, 0);
+      ASSERT_EQ(write(out, bytes.data(), bytes.size()),
+                static_cast<ssize_t>(bytes.size()));
+      close(out);
+      return;
+    }
+  }
+  FAIL() << "no process holds " << gone;
+}
+
+// A flow file left with a line too long for a subject is rewritten to hold
+// only that line; a tosser appends a line at every step of the rewrite.
+// Whenever it comes, the line is converted by this run or kept for the
+// next, and once both runs are done every line that fits is one message and
+// the long ones are all that the flow file holds.
+TEST_F(FlowFileGuardTest, LinesAppendedWhileKeptLinesAreRewrittenAreNotLost) {
+  const std::string kLong = "C:\\FILES\\" + std::string(80, 'L') + ".ZIP\r\n";
+  const std::string kLong2 = "C:\\FILES\\" + std::string(80, 'M') + ".ZIP\r\n";
+  const std::string kFlow = "C:\\FILES\\A.ZIP\r\n" + kLong;
+  struct Case {
+    const char* what;
+    Injection at;  // the path "OUT" stands for the outbound's host path
+    bool held;     // appended through the descriptor of the file read
+    std::string appended, left;
+  };
+  const std::string b = "C:\\FILES\\B.ZIP\r\n";
+  const Case cases[] = {
+      {"messages flushed", {"NETMAIL", "fsync", "signal=STOP", "1"}, false, b, kLong},
+      {"kept lines copied",
+       {"OUT/00680038.FLO", "pread64", "signal=STOP", "1"},
+       false,
+       b,
+       kLong},
+      {"owner given", {"", "fchown", "signal=STOP", "1"}, false, b, kLong},
+      {"permissions given", {"", "fchmod", "signal=STOP", "1"}, false, b, kLong},
+      {"new file flushed", {"", "fsync", "signal=STOP", "3"}, false, b, kLong},
+      {"renamed", {"OUT", "renameat", "signal=STOP", "1"}, false, b, kLong},
+      {"renamed, by a tosser that had it open",
+       {"OUT", "renameat", "signal=STOP", "1"},
+       true,
+       b,
+       kLong},
+      {"renamed, a long line by a tosser that had it open",
+       {"OUT", "renameat", "signal=STOP", "1"},
+       true,
+       b + kLong2,
+       kLong + kLong2},
+      {"directory flushed", {"OUT", "fsync", "signal=STOP", "1"}, false, b, kLong},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDrive d;
+    MakeNode(d);
+    d.Write("OUT/00680038.FLO", kFlow);
+    Injection at = c.at;
+    if (!at.path.empty())
+      at.path = d.Host(at.path);
+    bool stopped = false;
+    RunResult r = RunStoppedAt(
+        d, {}, at,
+        [&] {
+          if (c.held)
+            AppendToReplaced(d, "OUT/00680038.FLO", c.appended);
+          else
+            Append(d, "OUT/00680038.FLO", c.appended);
+        },
+        &stopped);
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(r.exit_code, 0);
+    r = RunDovrake(d, {});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(Subjects(d),
+              (std::vector<std::string>{"C:\\FILES\\A.ZIP", "C:\\FILES\\B.ZIP"}));
+    EXPECT_EQ(d.List("OUT"), std::vector<std::string>{"00680038.FLO"});
+    EXPECT_EQ(d.Read("OUT/00680038.FLO"), c.left);
+  }
+}
+
 // A run ended by a signal while it holds a flag in an outbound moved away
 // removes its own flag where it went; a flag of the same name in the
 // directory made in its place is another program's, and stays.
@@ -260,6 +351,74 @@ TEST_F(FlowFileGuardTest, AnEndedRunRemovesItsFlagWhereItWent) {
   EXPECT_EQ(r.exit_code, 255);
   EXPECT_EQ(d.List("OUT.OLD"), std::vector<std::string>{"00680038.FLO"});
   EXPECT_EQ(d.Read("OUT/00680038.BSY"), "binkd\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A flow file that a tosser shares through its group comes back from the
+// rewrite of its kept lines with its owner where the run may give it (root),
+// else with its group and permissions (a run of a member of the group), and
+// with a line on standard error where even those cannot be given.
+TEST(FlowFileRewrite, KeepsOwnerGroupAndPermissions) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "needs root to make files of other users";
+  if (access("/usr/bin/setpriv", X_OK) != 0)
+    GTEST_SKIP() << "setpriv is not installed";
+  const uid_t kNobody = 65534;
+  const gid_t kUsers = 100;
+  struct Case {
+    const char* what;
+    bool as_nobody;  // else root, with umask 077
+    uid_t uid;
+    gid_t gid;
+    mode_t mode;
+    uid_t want_uid;
+    gid_t want_gid;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"root keeps the owner", false, kNobody, kUsers, 0660, kNobody, kUsers, false},
+      {"a member keeps the group", true, 0, kUsers, 0660, kNobody, kUsers, false},
+      {"another group cannot be kept", true, 0, 4242, 0664, kNobody, kUsers, true},
+  };
+  const std::string kLong = "C:\\FILES\\" + std::string(80, 'L') + ".ZIP\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDrive d;
+    MakeNode(d);
+    d.Write("OUT/00680038.FLO", "C:\\FILES\\A.ZIP\r\n" + kLong);
+    const std::string flow = d.Host("OUT/00680038.FLO");
+    ASSERT_EQ(chown(flow.c_str(), c.uid, c.gid), 0);
+    ASSERT_EQ(chmod(flow.c_str(), c.mode), 0);
+    RunOptions opt;
+    std::vector<std::string> args;
+    if (c.as_nobody) {
+      ASSERT_EQ(chmod(d.root().c_str(), 0755), 0);
+      for (const char* dir : {"NETMAIL", "OUT"}) {
+        ASSERT_EQ(chown(d.Host(dir).c_str(), 0, kUsers), 0);
+        ASSERT_EQ(chmod(d.Host(dir).c_str(), 0775), 0);
+      }
+      opt.binary = "/usr/bin/setpriv";
+      args = {"--reuid=65534", "--regid=100", "--groups=100", "--", DOVRAKE_BINARY};
+    }
+    const mode_t old_mask = umask(c.as_nobody ? 022 : 077);
+    const RunResult r = RunDovrake(d, args, opt);
+    umask(old_mask);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(d.Read("OUT/00680038.FLO"), kLong);
+    struct stat st;
+    ASSERT_EQ(stat(flow.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, c.want_uid);
+    EXPECT_EQ(st.st_gid, c.want_gid);
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+    EXPECT_EQ(
+        r.err.find("dovrake: C:\\OUT\\00680038.FLO: rewritten with its kept lines, "
+                   "but its group or permissions could not be kept") != std::string::npos,
+        c.warned)
+        << r.err;
+  }
 }
 
 }  // namespace

@@ -22,8 +22,8 @@
 
 #include "fuzz_check.h"
 #include "platform/dos/dir_search.h"
-#include "platform/dos/drive_table.h"
 #include "platform/dos/dos_error.h"
+#include "platform/dos/drive_table.h"
 #include "platform/dos/host_path.h"
 #include "platform/run/current_dir.h"
 #include "platform/run/settings.h"

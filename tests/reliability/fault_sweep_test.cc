@@ -459,7 +459,7 @@ void Sweep(const std::vector<Fault>& faults, const char* label) {
     ADD_FAILURE() << problems[i];
 }
 
-TEST(FaultSweep, EveryFailedCallLeavesNothingPartialAndARerunFinishesOnce) {
+TEST(FaultSweep, EveryFailedCallLeavesNothingPartialAndARerunFinishesOnceSlow) {
   std::vector<Fault> errors;
   for (const Fault& f : kFaults) {
     if (f.action != "signal=KILL")
@@ -468,7 +468,7 @@ TEST(FaultSweep, EveryFailedCallLeavesNothingPartialAndARerunFinishesOnce) {
   Sweep(errors, "error");
 }
 
-TEST(FaultSweep, AKillAtAnyCallLosesNothingAndARerunFinishesOnce) {
+TEST(FaultSweep, AKillAtAnyCallLosesNothingAndARerunFinishesOnceSlow) {
   std::vector<Fault> kills;
   for (const Fault& f : kFaults) {
     if (f.action == "signal=KILL")
@@ -479,7 +479,7 @@ TEST(FaultSweep, AKillAtAnyCallLosesNothingAndARerunFinishesOnce) {
 
 // Ctrl-Break at every write leaves no message file and no temporary file,
 // and ends with exit code 255.
-TEST(FaultSweep, CtrlBreakDuringAnyWriteLeavesNoPartOfAMessage) {
+TEST(FaultSweep, CtrlBreakDuringAnyWriteLeavesNoPartOfAMessageSlow) {
   Sweep({{"write", "signal=INT"},
          {"fsync", "signal=INT"},
          {"linkat", "signal=INT"},

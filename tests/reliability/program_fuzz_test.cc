@@ -473,7 +473,7 @@ std::string DescribeDrive(const DriveSnapshot& s) {
 
 constexpr long kCasesThatMustDoWork = 50;
 
-TEST(ProgramFuzz, EveryMutatedNodeKeepsEveryPromise) {
+TEST(ProgramFuzz, EveryMutatedNodeKeepsEveryPromiseSlow) {
   const long cases = EnvNumber("DOVRAKE_PROGRAM_FUZZ_CASES", 300);
   const long first = EnvNumber("DOVRAKE_PROGRAM_FUZZ_FIRST", 0);
   const long jobs =

@@ -7,15 +7,10 @@
 #include <vector>
 
 #include "support/e2e.h"
+#include "support/status_run.h"
 #include "support/stored_msg.h"
 
 namespace {
-
-RunResult Status(const TempDrive& d, const std::vector<std::string>& args) {
-  RunOptions o;
-  o.binary = DOVRAKE_STATUS_BINARY;
-  return RunDovrake(d, args, o);
-}
 
 // Two attaches (one sent, one whose file is gone), a short file, and a flow
 // file with a file that is there and one that is not.
@@ -34,27 +29,24 @@ void SetUpNode(const TempDrive& d) {
 TEST(DovrakeStatus, ListsMessagesAndFlowFilesAsText) {
   TempDrive d;
   SetUpNode(d);
-  const RunResult r = Status(d, {});
+  const RunResult r = RunStatus(d, {});
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  const std::vector<std::string> want = {
-      "NetMail C:\\NETMAIL (" + d.Host("NETMAIL") + "): 3 message(s)\n",
-      "  2.MSG     104/56      CRASH     no     there  0x0593  TFS   C:\\FILES\\A.ZIP\n",
-      std::string("  3.MSG     1:104/57.3  NORMAL    sent   GONE   0x0599  -     ") +
-          "C:\\FILES\\GONE.ZIP\n",
-      "  4.MSG     (shorter than a message header)\n",
-      "Outbound C:\\OUT (" + d.Host("OUT") + "): 1 flow file(s)\n",
-      "  0068003A.HLO  104/58  HOLD\n",
-      "    ^C:\\FILES\\A.ZIP  (there)\n",
-      "    C:\\FILES\\NONE.ZIP  (GONE)\n",
-  };
-  std::size_t at = 0;
-  for (const std::string& line : want) {
-    const std::size_t found = r.out.find(line, at);
-    ASSERT_NE(found, std::string::npos) << line << "in\n" << r.out;
-    at = found + line.size();
-  }
+  ExpectInOrder(
+      r.out,
+      {
+          "NetMail C:\\NETMAIL (" + d.Host("NETMAIL") + "): 3 message(s)\n",
+          "  2.MSG     104/56      CRASH     no     there  0x0593  TFS   "
+          "C:\\FILES\\A.ZIP\n",
+          std::string("  3.MSG     1:104/57.3  NORMAL    sent   GONE   0x0599  -     ") +
+              "C:\\FILES\\GONE.ZIP\n",
+          "  4.MSG     (shorter than a message header)\n",
+          "Outbound C:\\OUT (" + d.Host("OUT") + "): 1 flow file(s)\n",
+          "  0068003A.HLO  104/58  HOLD\n",
+          "    ^C:\\FILES\\A.ZIP  (there)\n",
+          "    C:\\FILES\\NONE.ZIP  (GONE)\n",
+      });
 
-  const RunResult from = Status(d, {"--from", "3"});
+  const RunResult from = RunStatus(d, {"--from", "3"});
   EXPECT_EQ(from.out.find("2.MSG"), std::string::npos);
   EXPECT_NE(from.out.find("3.MSG"), std::string::npos);
 }
@@ -62,7 +54,7 @@ TEST(DovrakeStatus, ListsMessagesAndFlowFilesAsText) {
 TEST(DovrakeStatus, JsonForScripts) {
   TempDrive d;
   SetUpNode(d);
-  const RunResult r = Status(d, {"--json"});
+  const RunResult r = RunStatus(d, {"--json"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   for (const std::string& part : {
            std::string("{\"netmail\":{\"dos\":\"C:\\\\NETMAIL\",\"host\":\"") +
@@ -78,7 +70,7 @@ TEST(DovrakeStatus, JsonForScripts) {
                "\"flow_files\":[{\"name\":\"0068003A.HLO\",\"to\":\"104/58\","
                "\"flavour\":\"HOLD\",\"lines\":[{\"line\":\"^C:\\\\FILES\\\\A."
                "ZIP\",\"file_exists\":true},{\"line\":\"C:\\\\FILES\\\\NONE.ZIP\","
-               "\"file_exists\":false}]}]}}\n"),
+               "\"file_exists\":false}]}]},\"other_outbounds\":[]}\n"),
        }) {
     EXPECT_NE(r.out.find(part), std::string::npos) << part << "\nin\n" << r.out;
   }
@@ -90,22 +82,22 @@ TEST(DovrakeStatus, ChangesNothingAndSaysWhatIsMissing) {
   const std::vector<std::string> netmail = d.List("NETMAIL");
   const std::vector<std::string> out = d.List("OUT");
   const std::string flow = d.Read("OUT/0068003a.hlo");
-  Status(d, {});
-  Status(d, {"--json"});
+  RunStatus(d, {});
+  RunStatus(d, {"--json"});
   EXPECT_EQ(d.List("NETMAIL"), netmail);
   EXPECT_EQ(d.List("OUT"), out);
   EXPECT_EQ(d.Read("OUT/0068003a.hlo"), flow);
 
   TempDrive empty;
-  EXPECT_EQ(Status(empty, {}).exit_code, 66);
+  EXPECT_EQ(RunStatus(empty, {}).exit_code, 66);
   empty.Write("DOVRAKE.CFG", Crlf({"NETMAIL C:\\NETMAIL"}));
-  EXPECT_EQ(Status(empty, {}).exit_code, 78);
+  EXPECT_EQ(RunStatus(empty, {}).exit_code, 78);
   empty.Write("DOVRAKE.CFG", Crlf({"NETMAIL C:\\NETMAIL", "OUTBOUND C:\\OUT"}));
-  const RunResult missing = Status(empty, {});
+  const RunResult missing = RunStatus(empty, {});
   EXPECT_EQ(missing.exit_code, 72);
   EXPECT_NE(missing.err.find("NetMail directory C:\\NETMAIL does not exist"),
             std::string::npos);
-  EXPECT_EQ(Status(empty, {"--bogus"}).exit_code, 64);
+  EXPECT_EQ(RunStatus(empty, {"--bogus"}).exit_code, 64);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ Text PathIn(const NewFileDir& dir, const SharedName& name) {
 
 int Begin(const NewFileDir& dir, const SharedName& name, ReplaceFile* r) {
   r->file.fd = -1;
+  r->flushed = false;
   r->temp.clear();
   r->dir_fd = dir.fd;
   r->dir = dir.host;
@@ -55,6 +56,19 @@ int Begin(const NewFileDir& dir, const SharedName& name, ReplaceFile* r) {
   return kAccessDenied;
 }
 
+// The owner and group of like where the run may give both (root), else the
+// group alone (a member of it may); then the permission bits, after the
+// owner, since a change of owner clears set-id bits, which are not kept.
+// False when the group or the bits could not be given.
+bool GiveAccessOf(int fd, const FileId& like) {
+  const uid_t uid = static_cast<uid_t>(like.uid);
+  const gid_t gid = static_cast<gid_t>(like.gid);
+  bool kept = fchown(fd, uid, gid) == 0 || fchown(fd, static_cast<uid_t>(-1), gid) == 0;
+  const mode_t bits = static_cast<mode_t>(like.mode) & 0777;
+  kept = fchmod(fd, bits) == 0 && kept;
+  return kept;
+}
+
 }  // namespace
 
 int ReplaceBeginIn(const NewFileDir& dir, const SharedName& name, ReplaceFile* r) {
@@ -63,11 +77,23 @@ int ReplaceBeginIn(const NewFileDir& dir, const SharedName& name, ReplaceFile* r
   return NotePathFailure("create", PathIn(dir, name), rc, errno);
 }
 
+int ReplaceFlush(ReplaceFile* r, const FileId& like, bool* kept_access) {
+  *kept_access = true;
+  if (r->file.fd < 0)
+    return kFileNotOpen;
+  *kept_access = GiveAccessOf(r->file.fd, like);
+  errno = 0;
+  if (fsync(r->file.fd) != 0)
+    return NoteFileFailure("flush", r->file.fd, kDiskWriteError, errno);
+  r->flushed = true;
+  return kDosOk;
+}
+
 int ReplaceCommit(ReplaceFile* r) {
   if (r->file.fd < 0)
     return kFileNotOpen;
   errno = 0;
-  if (fsync(r->file.fd) != 0)
+  if (!r->flushed && fsync(r->file.fd) != 0)
     return NoteFileFailure("flush", r->file.fd, kDiskWriteError, errno);
   if (renameat2(r->dir_fd, r->temp.c_str(), r->dir_fd, r->target.c_str(), 0) != 0)
     return NoteFileFailure("rename", r->file.fd, DosErrorFromErrno(errno), errno);

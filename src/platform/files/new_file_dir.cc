@@ -23,10 +23,27 @@
 #include "platform/dos/host_path.h"
 #include "platform/dos/name_listing.h"
 #include "platform/files/case_twin.h"
+#include "platform/files/node_open.h"
 #include "platform/files/temp_file.h"
 #include "platform/run/current_dir.h"
 
-static int NewFileDirOpenOnHost(const Text& dir, NewFileDir* d) {
+// d holds the directory open as fd, found as host.
+static void Adopt(int fd, const std::string& host, DirNames names, NewFileDir* d) {
+  d->host = host;
+  d->fd = fd;
+  d->lower_case = NewHostName("A") == "a";
+  struct statfs fs;
+  if (fstatfs(fd, &fs) == 0) {
+    const auto type = static_cast<uint32_t>(fs.f_type);
+    d->writes_back = type != TMPFS_MAGIC && type != RAMFS_MAGIC;
+  }
+  if (names == DirNames::kWatched)
+    WatchedNamesOpen(fd, &d->names);
+  else
+    d->names.dir_fd = fd;
+}
+
+static int NewFileDirOpenOnHost(const Text& dir, DirNames names, NewFileDir* d) {
   NewFileDirClose(d);
   d->dos = dir;
   HostPath hp;
@@ -37,15 +54,49 @@ static int NewFileDirOpenOnHost(const Text& dir, NewFileDir* d) {
   int fd = open(hp.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0)
     return DosErrorFromErrno(errno);
-  d->host = hp.dir;
-  d->fd = fd;
-  d->lower_case = NewHostName("A") == "a";
-  struct statfs fs;
-  if (fstatfs(fd, &fs) == 0) {
-    const auto type = static_cast<uint32_t>(fs.f_type);
-    d->writes_back = type != TMPFS_MAGIC && type != RAMFS_MAGIC;
+  Adopt(fd, hp.dir, names, d);
+  return kDosOk;
+}
+
+static int NewFileDirOpenParentOnHost(const Text& dos, NewFileDir* d) {
+  NewFileDirClose(d);
+  const std::size_t cut = dos.view().rfind('\\');
+  d->dos = Text(dos.view().substr(0, cut == std::string_view::npos ? 0 : cut));
+  HostPath hp;
+  int rc = ResolveDosPath(dos, Resolve::kExisting, &hp);
+  EndRunIfCwdOnNoDrive(hp);
+  if (rc != kDosOk)
+    return kPathNotFound;
+  int fd = open(hp.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
+    return DosErrorFromErrno(errno);
+  Adopt(fd, hp.dir, DirNames::kNone, d);
+  return kDosOk;
+}
+
+static int NewFileDirOpenBelowOnHost(const NewFileDir& parent,
+                                     const std::string& host_name, const Text& dos,
+                                     DirNames names, NewFileDir* d, bool* link) {
+  NewFileDirClose(d);
+  *link = false;
+  d->dos = dos;
+  d->by_path = false;
+  if (parent.fd < 0)
+    return kPathNotFound;
+  int fd = -1;
+  switch (NodeOpenDir(parent.fd, host_name.c_str(), &fd)) {
+    case NodeOpen::kOpened:
+      break;
+    case NodeOpen::kLink:
+      *link = true;
+      return kAccessDenied;
+    case NodeOpen::kGone:
+    case NodeOpen::kOtherKind:
+      return kPathNotFound;
+    case NodeOpen::kFailed:
+      return DosErrorFromErrno(errno);
   }
-  WatchedNamesOpen(fd, &d->names);
+  Adopt(fd, JoinHost(parent.host, host_name), names, d);
   return kDosOk;
 }
 
@@ -117,6 +168,8 @@ static int NewFileBeginInOnHost(NewFileDir* d, NewFile* nf) {
   nf->flushed = false;
   nf->host_temp[0] = '\0';
   if (d->fd < 0) {
+    if (!d->by_path)
+      return kPathNotFound;
     Text dos = d->dos;
     int rc = NewFileDirOpen(dos, d);
     if (rc != kDosOk)
@@ -133,8 +186,9 @@ static int NewFileBeginInOnHost(NewFileDir* d, NewFile* nf) {
       return err;
     if (u == Unnamed::kNoneOnHost)
       break;
-    // The directory held open is gone: find it again by its path.
-    if (attempt > 0)
+    // The directory held open is gone: find it again by its path, unless
+    // it was found through its parent, where its path may lead elsewhere.
+    if (attempt > 0 || !d->by_path)
       return err;
     Text dos = d->dos;
     int rc = NewFileDirOpen(dos, d);
@@ -222,10 +276,23 @@ static int NewFileDirSyncOnHost(NewFileDir* d) {
 
 // Every failure is noted for the run-time error report at once, while errno
 // still holds the host's reason.
-int NewFileDirOpen(const Text& dir, NewFileDir* d) {
+int NewFileDirOpen(const Text& dir, NewFileDir* d, DirNames names) {
   errno = 0;
-  int rc = NewFileDirOpenOnHost(dir, d);
+  int rc = NewFileDirOpenOnHost(dir, names, d);
   return NotePathFailure("open directory", dir, rc, errno);
+}
+
+int NewFileDirOpenParent(const Text& dos, NewFileDir* parent) {
+  errno = 0;
+  int rc = NewFileDirOpenParentOnHost(dos, parent);
+  return NotePathFailure("open directory", parent->dos, rc, errno);
+}
+
+int NewFileDirOpenBelow(const NewFileDir& parent, const std::string& host_name,
+                        const Text& dos, NewFileDir* d, bool* link, DirNames names) {
+  errno = 0;
+  int rc = NewFileDirOpenBelowOnHost(parent, host_name, dos, names, d, link);
+  return NotePathFailure("open directory", dos, rc, errno);
 }
 
 int NewFileBeginIn(NewFileDir* d, NewFile* nf) {

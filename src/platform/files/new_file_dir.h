@@ -30,11 +30,32 @@ struct NewFileDir {
   int fd = -1;              // held open for the whole run; -1: not found
   bool lower_case = false;  // DOVRAKE_NAME_CASE=lower, read at the open
   bool writes_back = true;  // false on tmpfs or ramfs: no write-back hints
-  WatchedNames names;       // every name there
+  // Found by its path, and so found again by it when it has gone; false for
+  // one opened through its parent (NewFileDirOpenBelow).
+  bool by_path = true;
+  WatchedNames names;  // every name there
   // The listing generation just after the last ForgetListing of host.
   uint64_t forgotten_at = 0;
 };
-int NewFileDirOpen(const Text& dir, NewFileDir* d);
+// Whether the names of a directory held open are read and watched: what a
+// directory the run makes files in needs; kNone for one that is only
+// listed and opened in (a new name there is then checked against the
+// directory itself at its commit). Closing a watch costs the host some
+// milliseconds.
+enum class DirNames { kWatched, kNone };
+int NewFileDirOpen(const Text& dir, NewFileDir* d, DirNames names = DirNames::kWatched);
+// The directory that holds the entry dos names (dos itself need not be a
+// directory), held as NewFileDirOpen holds one; its dos is dos without the
+// last component. Its names are not watched.
+int NewFileDirOpenParent(const Text& dos, NewFileDir* parent);
+// The directory host_name of parent, opened through parent's descriptor and
+// never through a link, so that a link another user puts in the node's tree
+// leads nowhere: kAccessDenied with *link set when host_name is a link,
+// kPathNotFound when it is gone or no directory. dos is its DOS path. It is
+// never looked for by its path again.
+int NewFileDirOpenBelow(const NewFileDir& parent, const std::string& host_name,
+                        const Text& dos, NewFileDir* d, bool* link,
+                        DirNames names = DirNames::kWatched);
 // True when an entry of that name, in any case, was there at the last
 // commit or was committed since (or it is a device name).
 bool NewFileDirHas(const NewFileDir& d, const Text& name);

@@ -13,6 +13,7 @@
 #include "platform/dos/dos_error.h"
 #include "platform/dos/host_error.h"
 #include "platform/dos/host_failure.h"
+#include "platform/files/node_open.h"
 #include "platform/files/temp_file.h"
 #include "platform/run/exit_cleanup.h"
 
@@ -52,16 +53,18 @@ void Reset(TextFile* f) {
 int OpenIn(const NewFileDir& dir, const SharedName& name, TextFile* f, FileId* opened) {
   Reset(f);
   *opened = FileId();
-  const int fd = openat(dir.fd, name.host.c_str(),
-                        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0)
-    return errno == ELOOP
-               ? kAccessDenied
-               : (IsGoneErrno(errno) ? kFileNotFound : DosErrorFromErrno(errno));
+  int fd = -1;
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return kAccessDenied;
+  switch (NodeOpenFile(dir.fd, name.host.c_str(), O_RDONLY, &fd, &st)) {
+    case NodeOpen::kOpened:
+      break;
+    case NodeOpen::kGone:
+      return kFileNotFound;
+    case NodeOpen::kLink:
+    case NodeOpen::kOtherKind:
+      return kAccessDenied;
+    case NodeOpen::kFailed:
+      return IsGoneErrno(errno) ? kFileNotFound : DosErrorFromErrno(errno);
   }
   f->fd = fd;
   f->short_read_ends = true;
@@ -69,6 +72,59 @@ int OpenIn(const NewFileDir& dir, const SharedName& name, TextFile* f, FileId* o
   opened->ino = static_cast<uint64_t>(st.st_ino);
   opened->size = static_cast<int64_t>(st.st_size);
   opened->mode = static_cast<uint32_t>(st.st_mode);
+  opened->uid = static_cast<uint32_t>(st.st_uid);
+  opened->gid = static_cast<uint32_t>(st.st_gid);
+  return kDosOk;
+}
+
+// The regular file under name, for reading and writing: not read-only, and
+// with no second name (a hard link), since a change through this name
+// would change that other file, perhaps outside the node.
+int OpenRegularIn(const NewFileDir& dir, const SharedName& name, BlockFile* f) {
+  f->fd = -1;
+  int fd = -1;
+  struct stat st;
+  switch (NodeOpenFile(dir.fd, name.host.c_str(), O_RDWR, &fd, &st)) {
+    case NodeOpen::kOpened:
+      break;
+    case NodeOpen::kGone:
+      return kFileNotFound;
+    case NodeOpen::kLink:
+    case NodeOpen::kOtherKind:
+      return kAccessDenied;
+    case NodeOpen::kFailed:
+      return IsGoneErrno(errno) ? kFileNotFound : DosErrorFromErrno(errno);
+  }
+  if ((st.st_mode & S_IWUSR) == 0 || st.st_nlink > 1) {
+    close(fd);
+    return kAccessDenied;
+  }
+  f->fd = fd;
+  return kDosOk;
+}
+
+// The regular file under name, to append to; a read-only one is refused as
+// the layer refuses it everywhere.
+int OpenAppendIn(const NewFileDir& dir, const SharedName& name, BlockFile* f) {
+  f->fd = -1;
+  int fd = -1;
+  struct stat st;
+  switch (NodeOpenFile(dir.fd, name.host.c_str(), O_WRONLY | O_APPEND, &fd, &st)) {
+    case NodeOpen::kOpened:
+      break;
+    case NodeOpen::kGone:
+      return kFileNotFound;
+    case NodeOpen::kLink:
+    case NodeOpen::kOtherKind:
+      return kAccessDenied;
+    case NodeOpen::kFailed:
+      return IsGoneErrno(errno) ? kFileNotFound : DosErrorFromErrno(errno);
+  }
+  if ((st.st_mode & S_IWUSR) == 0) {
+    close(fd);
+    return kAccessDenied;
+  }
+  f->fd = fd;
   return kDosOk;
 }
 
@@ -81,6 +137,8 @@ int IdIn(const NewFileDir& dir, const SharedName& name, FileId* id) {
   id->ino = static_cast<uint64_t>(st.st_ino);
   id->size = static_cast<int64_t>(st.st_size);
   id->mode = static_cast<uint32_t>(st.st_mode);
+  id->uid = static_cast<uint32_t>(st.st_uid);
+  id->gid = static_cast<uint32_t>(st.st_gid);
   return kDosOk;
 }
 
@@ -181,6 +239,20 @@ void ListSharedNames(const NewFileDir& dir, const Text& pattern,
     hosts->emplace_back(DirSearchHostName(search));
 }
 
+void ListSharedDirNames(const NewFileDir& dir, const Text& pattern,
+                        std::vector<std::string>* hosts) {
+  hosts->clear();
+  if (dir.fd < 0)
+    return;
+  DirSearch search;
+  DirSearchStartNamesAt(dir.fd, dir.host, pattern.view(), kAttrDirectory, &search);
+  DirEntry entry;
+  while (DirSearchNext(&search, &entry)) {
+    if ((entry.Attr & kAttrDirectory) != 0)
+      hosts->emplace_back(DirSearchHostName(search));
+  }
+}
+
 SharedName SharedNameOfHost(std::string_view host) {
   SharedName name;
   name.host.assign(host);
@@ -211,6 +283,30 @@ int TextOpenRegularIn(const NewFileDir& dir, const SharedName& name, TextFile* f
   errno = 0;
   const int rc = OpenIn(dir, name, f, opened);
   return Noted("open", dir, name.dos, rc, errno);
+}
+
+int BlockOpenRegularIn(const NewFileDir& dir, const SharedName& name, BlockFile* f) {
+  errno = 0;
+  const int rc = OpenRegularIn(dir, name, f);
+  return Noted("open", dir, name.dos, rc, errno);
+}
+
+int BlockOpenAppendIn(const NewFileDir& dir, const SharedName& name, BlockFile* f) {
+  errno = 0;
+  const int rc = OpenAppendIn(dir, name, f);
+  return Noted("open", dir, name.dos, rc, errno);
+}
+
+int BlockAppendDone(BlockFile* f) {
+  if (f->fd < 0)
+    return kFileNotOpen;
+  errno = 0;
+  if (fsync(f->fd) != 0) {
+    const int rc = NoteFileFailure("flush", f->fd, kDiskWriteError, errno);
+    BlockClose(f);
+    return rc;
+  }
+  return BlockClose(f);
 }
 
 int NamedFileIdIn(const NewFileDir& dir, const SharedName& name, FileId* id) {

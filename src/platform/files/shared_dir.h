@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "platform/dos/dir_search.h"
+#include "platform/files/block_file.h"
 #include "platform/files/new_file_dir.h"
 #include "platform/files/shared_file.h"
 #include "platform/files/text_file.h"
@@ -53,6 +54,10 @@ struct SharedName {
 // since it was last read.
 void ListSharedNames(const NewFileDir& dir, const Text& pattern,
                      std::vector<std::string>* hosts);
+// The same for the directories of dir, links to directories among them
+// (which NewFileDirOpenBelow refuses).
+void ListSharedDirNames(const NewFileDir& dir, const Text& pattern,
+                        std::vector<std::string>* hosts);
 // The entry listed as host, with its name as a search shows it.
 SharedName SharedNameOfHost(std::string_view host);
 // The entry of dir whose name equals dos ignoring case, as above; false when
@@ -67,6 +72,15 @@ std::string OwnedHostName(const NewFileDir& dir, const Text& dos);
 // short_read_ends, since the reader looks at its size afterwards.
 int TextOpenRegularIn(const NewFileDir& dir, const SharedName& name, TextFile* f,
                       FileId* opened);
+// BlockOpenRegular for the entry name of dir: a regular file that is no
+// link, not read-only and has no second name, for reading and writing.
+int BlockOpenRegularIn(const NewFileDir& dir, const SharedName& name, BlockFile* f);
+// The regular file name of dir, opened to append to it, never through a
+// link: kFileNotFound when there is none, kAccessDenied when it is no
+// regular file or is read-only. BlockWrite appends; BlockAppendDone flushes
+// it to disk and closes it.
+int BlockOpenAppendIn(const NewFileDir& dir, const SharedName& name, BlockFile* f);
+int BlockAppendDone(BlockFile* f);
 // Which file the entry name of dir is now, not following a link at it:
 // kFileNotFound when there is none.
 int NamedFileIdIn(const NewFileDir& dir, const SharedName& name, FileId* id);

@@ -37,6 +37,8 @@ struct FileId {
   uint64_t ino = 0;
   int64_t size = 0;
   uint32_t mode = 0;  // the host's kind of entry and permission bits
+  uint32_t uid = 0;   // its owner and group
+  uint32_t gid = 0;
 };
 bool SameFile(const FileId& a, const FileId& b);
 

@@ -61,6 +61,7 @@ constexpr uint32_t kSiteFlowSyncNetMail = CodeSite(0x4100, 0x01DA);
 constexpr uint32_t kSiteFlowErase = CodeSite(0x4100, 0x01E9);
 constexpr uint32_t kSiteFlowCheck = CodeSite(0x4100, 0x01F4);
 constexpr uint32_t kSiteFlowKeep = CodeSite(0x4100, 0x0203);
+constexpr uint32_t kSiteFlowKeepLate = CodeSite(0x4100, 0x0215);
 
 // 4110: the busy flags.
 constexpr uint32_t kSiteBusyCreate = CodeSite(0x4110, 0x0032);

@@ -1,0 +1,104 @@
+// What dovrake-status reads of a node, read as a run reads it: the stored
+// messages of the NetMail directory, and the outbound directories that a
+// run converts with their flow files line by line.
+//
+// Calling sequence:
+//
+//   ReadStoredMsgs(netmail, from, &msgs);      // sorted by number
+//   ListStatusDirs(cfg, &dirs);                // the run's directories
+//   for each dir: OpenStatusDir(&dir, &held, own_zone, &flows);
+//     for each flow: OpenFlowFile(held, flow, &reader);
+//       while (NextStatusLine(&reader, &line)) ...
+//     NewFileDirClose(&held);
+//
+// Every file is opened relative to its held directory, without following a
+// link at its name, without blocking, and only when it is a regular file;
+// of a message only its header and the start of its text are read. A
+// directory of the outbound that is a link is passed over with one line on
+// standard error. Nothing is written anywhere. The program's own warnings
+// (a zone outbound of zone 0) go to its console.
+#ifndef DOVRAKE_TOOLS_STATUS_NODE_H_
+#define DOVRAKE_TOOLS_STATUS_NODE_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "commands/flow_reader.h"
+#include "commands/outbound_dirs.h"
+#include "config/config.h"
+#include "platform/files/new_file_dir.h"
+#include "platform/files/shared_dir.h"
+#include "text/text.h"
+
+// Why a file of the node was not read.
+enum class NotRead {
+  kNo,          // it was read
+  kLink,        // a link at its name
+  kNotRegular,  // a FIFO, a device, a directory
+  kUnopened,    // it cannot be opened (its permissions; gone since the listing)
+};
+
+struct StatusMsg {
+  long number = 0;
+  std::string name;  // as a search shows it: "12.MSG"
+  NotRead not_read = NotRead::kNo;
+  bool complete = true;  // false: shorter than a message header, or not read
+  std::string to;        // "104/56", "1:104/57.3"
+  std::string flavour;   // the flavour word
+  unsigned attribute = 0;
+  std::vector<std::string> attributes;
+  bool sent = false;
+  std::string subject;   // the Subject field up to its first NUL
+  std::string flags;     // the FLAGS kludge, "" for none
+  int file_exists = -1;  // -1: no file attach; else 0 or 1
+};
+
+// The stored messages numbered from on, by number (then name). A name
+// counts as a message when the part before its first "." is a number above
+// 0 as the writer's numbering reads it.
+void ReadStoredMsgs(const DirText& netmail, long from, std::vector<StatusMsg>* msgs);
+
+// A directory of the outbound as the run converts it.
+struct StatusDir {
+  OutboundDir dir;
+  std::string host;  // the host directory, "" when it cannot be opened
+  // The directory found at the name when it was checked for a link.
+  bool checked = false;
+  uint64_t dev = 0;
+  uint64_t ino = 0;
+};
+
+// The configured outbound first, then its point directories and the zone
+// outbounds beside it with theirs, as the conversion takes them.
+void ListStatusDirs(const Config& cfg, std::vector<StatusDir>* dirs);
+
+// A flow file found, with what its name tells.
+struct StatusFlow {
+  SharedName name;
+  std::string to;       // "104/58", "3:104/58", "104/56.3"; "" for none
+  std::string flavour;  // the flavour word of its letter
+};
+
+// Opens dir (dir->host set) and lists its flow files in the order of the
+// search; false when it cannot be opened.
+bool OpenStatusDir(StatusDir* dir, NewFileDir* held, uint16_t own_zone,
+                   std::vector<StatusFlow>* flows);
+
+// One line as the conversion reads it, without its line end, and whether
+// the file it names is there: -1 for a line that names none.
+struct StatusLine {
+  std::string text;
+  int file_exists = -1;
+};
+
+// Opens the flow file for NextStatusLine, or tells why it is not read.
+NotRead OpenFlowFile(const NewFileDir& held, const StatusFlow& flow, FlowReader* reader);
+// The next line; false at the physical end, where the file is closed.
+bool NextStatusLine(FlowReader* reader, StatusLine* line);
+
+// Whether a subject names an existing file: as a host path (one that
+// begins "/") and as the DOS path it may be, on the drives.
+bool AttachedFileExists(const Text& subject);
+
+#endif  // DOVRAKE_TOOLS_STATUS_NODE_H_
