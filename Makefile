@@ -2,7 +2,7 @@
 # test in a normal and in a sanitizer build, `make demo` runs the example node.
 # `make install` installs (PREFIX, DESTDIR) and `make uninstall` removes what
 # it installed; `make package` builds the Debian package
-# build-package/dovrake_1.50_<arch>.deb, whose maintainer field
+# build-package/dovrake_<version>_<arch>.deb, whose maintainer field
 # DOVRAKE_MAINTAINER must be given (it has no default). Every build here
 # treats compiler warnings as errors (WERROR=OFF to build anyway); a plain
 # cmake build does not.

@@ -116,13 +116,14 @@ std::string Locate(const DirText& dir, const char* what) {
 
 // Every directory of the outbound with its flow files, each line as read.
 void ReportOutbounds(const Config& cfg, StatusReport* report) {
-  std::vector<StatusDir> dirs;
-  ListStatusDirs(cfg, &dirs);
+  std::vector<OutboundDir> dirs;
+  ListOutboundDirs(cfg.OutboundDir, cfg.PrimaryZone, cfg.OutboundOnly, &dirs);
   std::vector<StatusFlow> flows;
-  for (StatusDir& dir : dirs) {
+  for (const OutboundDir& dir : dirs) {
     NewFileDir held;
-    const bool opened = OpenStatusDir(&dir, &held, cfg.PrimaryZone, &flows);
-    PrintDirStart(report, dir, opened, flows.size());
+    const bool opened =
+        OpenStatusDir(cfg.OutboundDir, dir, cfg.PrimaryZone, &held, &flows);
+    PrintDirStart(report, dir, opened ? held.host : std::string(), flows.size());
     for (const StatusFlow& flow : flows) {
       FlowReader reader;
       const NotRead not_read = OpenFlowFile(held, flow, &reader);

@@ -1,6 +1,7 @@
 // Reading a node for dovrake-status; see status_node.h.
 #include "status_node.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include "platform/dos/dos_error.h"
 #include "platform/dos/host_file.h"
 #include "platform/dos/host_path.h"
+#include "platform/files/node_open.h"
 #include "platform/files/shared_file.h"
 #include "platform/files/text_file.h"
 #include "platform/run/current_dir.h"
@@ -53,20 +55,27 @@ constexpr struct {
 };
 
 // At most max bytes from the start of the entry name of dir, opened as the
-// run opens the files that other programs share (regular files only, no
-// link followed, no wait). The DOS error of the open; a failed read ends
-// what was read.
-int ReadHead(const NewFileDir& dir, const SharedName& name, std::size_t max,
-             std::string* bytes) {
-  TextFile f;
-  FileId opened;
-  const int rc = TextOpenRegularIn(dir, name, &f, &opened);
-  if (rc != kDosOk)
-    return rc;
+// run opens what lies in the node (node_open.h); kOpened or why it was not
+// read. A failed read ends what was read.
+NotRead ReadHead(const NewFileDir& dir, const SharedName& name, std::size_t max,
+                 std::string* bytes) {
+  int fd = -1;
+  struct stat st;
+  switch (NodeOpenFile(dir.fd, name.host.c_str(), O_RDONLY, &fd, &st)) {
+    case NodeOpen::kOpened:
+      break;
+    case NodeOpen::kLink:
+      return NotRead::kLink;
+    case NodeOpen::kOtherKind:
+      return NotRead::kNotRegular;
+    case NodeOpen::kGone:
+    case NodeOpen::kFailed:
+      return NotRead::kUnopened;
+  }
   bytes->assign(max, '\0');
   std::size_t got = 0;
   while (got < max) {
-    const ssize_t n = read(f.fd, bytes->data() + got, max - got);
+    const ssize_t n = read(fd, bytes->data() + got, max - got);
     if (n < 0 && errno == EINTR)
       continue;
     if (n <= 0)
@@ -74,8 +83,8 @@ int ReadHead(const NewFileDir& dir, const SharedName& name, std::size_t max,
     got += static_cast<std::size_t>(n);
   }
   bytes->resize(got);
-  TextClose(&f);
-  return kDosOk;
+  close(fd);
+  return NotRead::kNo;
 }
 
 // The number of a stored message's name as the writer's numbering reads
@@ -162,8 +171,8 @@ NotRead WhyNotOpened(const NewFileDir& dir, const SharedName& name) {
 
 void ReadMsg(const NewFileDir& dir, const SharedName& name, StatusMsg* m) {
   std::string bytes;
-  if (ReadHead(dir, name, kMsgHeaderSize + kKludgeBytes, &bytes) != kDosOk) {
-    m->not_read = WhyNotOpened(dir, name);
+  m->not_read = ReadHead(dir, name, kMsgHeaderSize + kKludgeBytes, &bytes);
+  if (m->not_read != NotRead::kNo) {
     m->complete = false;
     return;
   }
@@ -190,27 +199,6 @@ void ReadMsg(const NewFileDir& dir, const SharedName& name, StatusMsg* m) {
     m->file_exists = AttachedFileExists(Text(m->subject)) ? 1 : 0;
 }
 
-// Whether a link is at the name of dir, which would lead the reading out of
-// the node; else which directory is there, so that the one opened later can
-// be checked to be the same.
-bool IsLink(StatusDir* dir) {
-  HostPath hp;
-  struct stat st;
-  if (ResolveDosPath(dir->dir.path, Resolve::kExisting, &hp) != kDosOk || !hp.exists ||
-      lstat(hp.Full().c_str(), &st) != 0)
-    return false;
-  dir->checked = true;
-  dir->dev = static_cast<uint64_t>(st.st_dev);
-  dir->ino = static_cast<uint64_t>(st.st_ino);
-  return S_ISLNK(st.st_mode);
-}
-
-bool Below(const Text& path, const Text& dir) {
-  const std::string_view p = path.view();
-  const std::string_view d = dir.view();
-  return p.size() > d.size() && p.substr(0, d.size()) == d && p[d.size()] == '\\';
-}
-
 }  // namespace
 
 bool AttachedFileExists(const Text& subject) {
@@ -223,7 +211,7 @@ bool AttachedFileExists(const Text& subject) {
 void ReadStoredMsgs(const DirText& netmail, long from, std::vector<StatusMsg>* msgs) {
   msgs->clear();
   NewFileDir dir;
-  if (NewFileDirOpen(netmail, &dir) != kDosOk)
+  if (NewFileDirOpen(netmail, &dir, DirNames::kNone) != kDosOk)
     return;
   std::vector<std::string> hosts;
   ListSharedNames(dir, Text("*.MSG"), &hosts);
@@ -243,43 +231,11 @@ void ReadStoredMsgs(const DirText& netmail, long from, std::vector<StatusMsg>* m
   });
 }
 
-void ListStatusDirs(const Config& cfg, std::vector<StatusDir>* dirs) {
-  std::vector<OutboundDir> found;
-  ListOutboundDirs(cfg.OutboundDir, cfg.PrimaryZone, cfg.OutboundOnly, &found);
-  dirs->clear();
-  Text passed_over;
-  for (const OutboundDir& d : found) {
-    // The configured outbound is the sysop's choice; what lies beside and
-    // below it is anybody's who can write there.
-    if (!dirs->empty() && !passed_over.empty() && Below(d.path, passed_over))
-      continue;
-    StatusDir status;
-    status.dir = d;
-    if (!dirs->empty() && IsLink(&status)) {
-      std::fprintf(stderr, "dovrake-status: %.*s is a link, passed over\n",
-                   static_cast<int>(d.path.size()), d.path.view().data());
-      passed_over = d.path;
-      continue;
-    }
-    dirs->push_back(status);
-  }
-}
-
-bool OpenStatusDir(StatusDir* dir, NewFileDir* held, uint16_t own_zone,
-                   std::vector<StatusFlow>* flows) {
+bool OpenStatusDir(const Text& outbound, const OutboundDir& dir, uint16_t own_zone,
+                   NewFileDir* held, std::vector<StatusFlow>* flows) {
   flows->clear();
-  if (NewFileDirOpen(dir->dir.path, held) != kDosOk)
+  if (OpenOutboundDir(outbound, dir, DirNames::kNone, held) != kDosOk)
     return false;
-  // A link put in the directory's place since it was looked at is not
-  // followed either.
-  struct stat st;
-  if (dir->checked &&
-      (fstat(held->fd, &st) != 0 || static_cast<uint64_t>(st.st_dev) != dir->dev ||
-       static_cast<uint64_t>(st.st_ino) != dir->ino)) {
-    NewFileDirClose(held);
-    return false;
-  }
-  dir->host = held->host;
   std::vector<std::string> hosts;
   ListSharedNames(*held, Text("*.?LO"), &hosts);
   for (const std::string& host : hosts) {
@@ -288,7 +244,7 @@ bool OpenStatusDir(StatusDir* dir, NewFileDir* held, uint16_t own_zone,
     const std::string_view n = flow.name.dos.view();
     const std::size_t dot = n.find('.');
     NodeAddress a;
-    if (FlowFileAddress(dir->dir, Text(n.substr(0, dot)), &a))
+    if (FlowFileAddress(dir, Text(n.substr(0, dot)), &a))
       flow.to = AddressText(a.Zone, own_zone, a.Net, a.Node, a.Point);
     const char letter = dot + 1 < n.size() ? n[dot + 1] : '\0';
     flow.flavour =

@@ -5,8 +5,8 @@
 // Calling sequence:
 //
 //   ReadStoredMsgs(netmail, from, &msgs);      // sorted by number
-//   ListStatusDirs(cfg, &dirs);                // the run's directories
-//   for each dir: OpenStatusDir(&dir, &held, own_zone, &flows);
+//   ListOutboundDirs(...);                     // the run's directories
+//   for each dir: OpenStatusDir(outbound, dir, own_zone, &held, &flows);
 //     for each flow: OpenFlowFile(held, flow, &reader);
 //       while (NextStatusLine(&reader, &line)) ...
 //     NewFileDirClose(&held);
@@ -15,8 +15,7 @@
 // link at its name, without blocking, and only when it is a regular file;
 // of a message only its header and the start of its text are read. A
 // directory of the outbound that is a link is passed over with one line on
-// standard error. Nothing is written anywhere. The program's own warnings
-// (a zone outbound of zone 0) go to its console.
+// the program's console (outbound_dirs.h). Nothing is written anywhere.
 #ifndef DOVRAKE_TOOLS_STATUS_NODE_H_
 #define DOVRAKE_TOOLS_STATUS_NODE_H_
 
@@ -59,20 +58,6 @@ struct StatusMsg {
 // 0 as the writer's numbering reads it.
 void ReadStoredMsgs(const DirText& netmail, long from, std::vector<StatusMsg>* msgs);
 
-// A directory of the outbound as the run converts it.
-struct StatusDir {
-  OutboundDir dir;
-  std::string host;  // the host directory, "" when it cannot be opened
-  // The directory found at the name when it was checked for a link.
-  bool checked = false;
-  uint64_t dev = 0;
-  uint64_t ino = 0;
-};
-
-// The configured outbound first, then its point directories and the zone
-// outbounds beside it with theirs, as the conversion takes them.
-void ListStatusDirs(const Config& cfg, std::vector<StatusDir>* dirs);
-
 // A flow file found, with what its name tells.
 struct StatusFlow {
   SharedName name;
@@ -80,10 +65,11 @@ struct StatusFlow {
   std::string flavour;  // the flavour word of its letter
 };
 
-// Opens dir (dir->host set) and lists its flow files in the order of the
-// search; false when it cannot be opened.
-bool OpenStatusDir(StatusDir* dir, NewFileDir* held, uint16_t own_zone,
-                   std::vector<StatusFlow>* flows);
+// Opens dir of the outbound (outbound_dirs.h: never through a link) and
+// lists its flow files in the order of the search; false when it is no
+// longer there to read.
+bool OpenStatusDir(const Text& outbound, const OutboundDir& dir, uint16_t own_zone,
+                   NewFileDir* held, std::vector<StatusFlow>* flows);
 
 // One line as the conversion reads it, without its line end, and whether
 // the file it names is there: -1 for a line that names none.

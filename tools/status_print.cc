@@ -118,15 +118,16 @@ void PrintMsgs(StatusReport* r, const std::string& dos, const std::string& host,
 
 // The configured outbound is "outbound", as it always was; the directories
 // beside and below it follow in "other_outbounds".
-void PrintDirStart(StatusReport* r, const StatusDir& dir, bool readable,
+void PrintDirStart(StatusReport* r, const OutboundDir& dir, const std::string& host,
                    std::size_t flow_count) {
-  const std::string dos(dir.dir.path.view());
+  const bool readable = !host.empty();
+  const std::string dos(dir.path.view());
   const bool first = r->dirs++ == 0;
   r->flows = 0;
   if (!r->json) {
     if (readable)
       std::fprintf(r->out, "Outbound %s (%s): %zu flow file(s)\n", Shown(dos).c_str(),
-                   Shown(dir.host).c_str(), flow_count);
+                   Shown(host).c_str(), flow_count);
     else
       std::fprintf(r->out, "Outbound %s: cannot be opened\n", Shown(dos).c_str());
     return;
@@ -136,13 +137,12 @@ void PrintDirStart(StatusReport* r, const StatusDir& dir, bool readable,
   } else {
     std::fprintf(r->out, "%s{", r->dirs == 2 ? ",\"other_outbounds\":[" : ",");
   }
-  std::fprintf(r->out, "\"dos\":%s,\"host\":%s", Json(dos).c_str(),
-               Json(dir.host).c_str());
+  std::fprintf(r->out, "\"dos\":%s,\"host\":%s", Json(dos).c_str(), Json(host).c_str());
   if (!first) {
     std::string points = "null";
-    if (dir.dir.points)
-      points = Json(std::to_string(dir.dir.net) + "/" + std::to_string(dir.dir.node));
-    std::fprintf(r->out, ",\"zone\":%d,\"points_of\":%s", dir.dir.zone, points.c_str());
+    if (dir.points)
+      points = Json(std::to_string(dir.net) + "/" + std::to_string(dir.node));
+    std::fprintf(r->out, ",\"zone\":%d,\"points_of\":%s", dir.zone, points.c_str());
   }
   if (!readable)
     std::fprintf(r->out, ",\"readable\":false");

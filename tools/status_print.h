@@ -6,7 +6,7 @@
 //
 //   StatusReport r{out, json};
 //   PrintMsgs(&r, netmail_dos, netmail_host, msgs);
-//   for each directory:  PrintDirStart(&r, dir, readable, flows.size());
+//   for each directory:  PrintDirStart(&r, dir, host, flows.size());
 //     for each flow file:  PrintFlowStart(&r, flow, readable);
 //       PrintFlowLine(&r, line) ...;  PrintFlowEnd(&r);
 //     PrintDirEnd(&r);
@@ -43,7 +43,8 @@ std::string Json(std::string_view s);
 
 void PrintMsgs(StatusReport* r, const std::string& dos, const std::string& host,
                const std::vector<StatusMsg>& msgs);
-void PrintDirStart(StatusReport* r, const StatusDir& dir, bool readable,
+// host: the host directory, "" when it could not be opened.
+void PrintDirStart(StatusReport* r, const OutboundDir& dir, const std::string& host,
                    std::size_t flow_count);
 void PrintFlowStart(StatusReport* r, const StatusFlow& flow, NotRead not_read);
 void PrintFlowLine(StatusReport* r, const StatusLine& line);

@@ -20,7 +20,7 @@ namespace {
 // look at its contents is tried again before the node counts as busy.
 constexpr int kCreateAttempts = 3;
 
-enum FlagState { kFlagGone, kFlagLive, kFlagStale };
+enum FlagState { kFlagGone, kFlagLive, kFlagStale, kFlagStuck };
 
 bool IsGone(int rc) {
   return rc == kFileNotFound || rc == kPathNotFound;
@@ -56,12 +56,18 @@ bool FlagPid(const FlagFile& flag, uint32_t* pid) {
 }
 
 // A flag is stale when it was written before the host last started, is
-// older than the limit, or names a process that no longer runs.
+// older than the limit, or names a process that no longer runs. A flag dated
+// ahead of the clock by more than the margin has no age to go by (a clock
+// set wrong, or a date planted to keep the node busy for years): only its
+// process id tells, and one without a process id is stale.
 FlagState JudgeFlag(const FlagFile& flag) {
+  uint32_t pid = 0;
+  const bool has_pid = FlagPid(flag, &pid);
+  if (flag.age_seconds < -kFutureBusyFlagSeconds)
+    return has_pid && ProcessIsRunning(pid) ? kFlagLive : kFlagStale;
   if (flag.before_boot || flag.age_seconds > kStaleBusyFlagSeconds)
     return kFlagStale;
-  uint32_t pid = 0;
-  if (!FlagPid(flag, &pid))
+  if (!has_pid)
     return kFlagLive;
   return ProcessIsRunning(pid) ? kFlagLive : kFlagStale;
 }
@@ -89,7 +95,7 @@ FlagState ClearStaleFlag(NewFileDir* dir, const Text& flag_name) {
     } else {
       rc = FlagEraseIn(dir, flag);
       if (rc != kDosOk && !IsGone(rc))
-        state = kFlagLive;  // a flag we cannot remove stays its owner's
+        state = kFlagStuck;  // stale, but the host keeps it there
     }
   }
   FlagClose(&flag);
@@ -149,6 +155,9 @@ BusyFlagResult AcquireBusyFlag(NewFileDir* dir, const Text& flag_name) {
       case kFlagLive:
         NewFileAbandon(&nf);
         return kBusyFlagHeld;
+      case kFlagStuck:
+        NewFileAbandon(&nf);
+        return kBusyFlagStuck;
       case kFlagStale:
         took_over = true;
         break;

@@ -10,6 +10,10 @@
 //       // another program works on the node: leave its flow files alone;
 //       // there is nothing to release.
 //       break;
+//     case kBusyFlagStuck:
+//       // a dead program's flag that cannot be removed: the same, and the
+//       // sysop is told (once a run) that the flag must be removed by hand.
+//       break;
 //     case kBusyFlagTakenOver:  // a dead program's flag, now ours
 //     case kBusyFlagAcquired:
 //       ... read, convert and erase the node's flow file ...
@@ -31,7 +35,10 @@
 // A flag that exists is another program's, unless it is stale: it was
 // last modified before the host last started, the process id it names no
 // longer runs on this host, or the flag is older than kStaleBusyFlagSeconds
-// (a flag without a readable process id is judged by its times alone).
+// (a flag without a readable process id is judged by its times alone). A
+// flag dated more than kFutureBusyFlagSeconds ahead of the clock is judged
+// by its process id alone, and is stale when it holds none. Its mode bits
+// do not count: a stale flag of mode 0444 is taken over all the same.
 // Our flag is therefore not flushed to disk: one that a power loss leaves
 // empty, or without its name, blocks no node after the host starts again. Only its first
 // few hundred bytes are read, without following a link and without waiting; a flag that
@@ -55,11 +62,13 @@
 #include "text/text.h"
 
 constexpr int32_t kStaleBusyFlagSeconds = 12 * 3600;
+constexpr int32_t kFutureBusyFlagSeconds = 3600;
 
 enum BusyFlagResult {
   kBusyFlagAcquired,   // the flag did not exist; it is ours now
   kBusyFlagTakenOver,  // a stale flag was erased; the new one is ours
   kBusyFlagHeld,       // a live program holds the flag; nothing was changed
+  kBusyFlagStuck,      // the flag is stale but cannot be removed; nothing changed
 };
 
 BusyFlagResult AcquireBusyFlag(NewFileDir* dir, const Text& flag_name);

@@ -221,7 +221,11 @@ void StrikeListedBundles(std::size_t dir, BundleList* list) {
   if (!OpenForPass(dir, list, &held))
     return;
   std::vector<std::string> hosts;
-  ListSharedNames(held, Text("*.?LO"), &hosts);
+  const int rc = ListSharedNames(held, Text("*.?LO"), &hosts);
+  // A directory that cannot be read is no empty one: what its flow files
+  // list would be cut.
+  if (rc != kDosOk)
+    RunError(rc, kSiteCleanupFlowList);
   for (const std::string& host : hosts)
     CheckFlowFile(held, SharedNameOfHost(host), list);
   NewFileDirClose(&held);

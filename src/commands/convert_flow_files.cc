@@ -21,7 +21,8 @@
 //  4. The node's busy flag (the base name and ".BSY") is taken beside the
 //     flow file, in the flow file's letter case. When a live program holds
 //     it, the flow file is left for a later run with one line saying so, and
-//     the search goes on after it (step 7).
+//     the search goes on after it (step 7); so it is when the flag is stale
+//     but cannot be removed, with a warning the first time.
 //  5. The flow file is converted and then erased (flow_file_guard.h): one
 //     message per line that its mark does not skip, or one poll message of
 //     its flavour when it lists nothing to send; only once every message is
@@ -96,10 +97,33 @@ void PassOver(const NodeAddress& dest, const Text& name, std::string_view why) {
   WriteLine(line.view());
 }
 
+// A stale flag that the host will not let us remove (another user's, in a
+// sticky outbound) keeps its node from being converted until the sysop
+// removes it; the line that says so comes once a run, the node's other flow
+// files are passed over as busy.
+void PassOverStuck(const Text& dir, const Text& flag_name, const NodeAddress& dest,
+                   const Text& name, std::vector<std::string>* stuck_flags) {
+  const std::string key(flag_name.view());
+  for (const std::string& told : *stuck_flags) {
+    if (told == key) {
+      PassOver(dest, name, " is busy, skipping ");
+      return;
+    }
+  }
+  stuck_flags->push_back(key);
+  Text line("*** WARNING:  Stale busy flag ");
+  line.Append(InDir(dir, flag_name.view()));
+  line.Append(" cannot be removed, skipping ");
+  line.Append(name);
+  WriteLine(line.view());
+}
+
 // Steps 3 to 6 for the flow file flow of dir, held open as held. The name
-// of one that is passed over goes to *skip_through.
+// of one that is passed over goes to *skip_through; the stale flags that
+// cannot be removed, once told, to *stuck_flags.
 void ConvertOne(const OutboundDir& dir, NewFileDir* held, const SharedName& flow,
-                MsgWriter* writer, Text* skip_through) {
+                MsgWriter* writer, Text* skip_through,
+                std::vector<std::string>* stuck_flags) {
   const Text& name = flow.dos;
   OutgoingMsg msg;
   const std::size_t dot = name.view().find('.');
@@ -119,8 +143,11 @@ void ConvertOne(const OutboundDir& dir, NewFileDir* held, const SharedName& flow
   flag_name.Append(".BSY");
   const Text flag_in_case = NameInCaseOf(flow, flag_name);
   const BusyFlagResult flag = AcquireBusyFlag(held, flag_in_case);
-  if (flag == kBusyFlagHeld) {
-    PassOver(msg.Dest, name, " is busy, skipping ");
+  if (flag == kBusyFlagHeld || flag == kBusyFlagStuck) {
+    if (flag == kBusyFlagStuck)
+      PassOverStuck(dir.path, flag_name, msg.Dest, name, stuck_flags);
+    else
+      PassOver(msg.Dest, name, " is busy, skipping ");
     *skip_through = name;
     return;
   }
@@ -163,11 +190,14 @@ void ConvertDir(const Text& outbound, const OutboundDir& dir, MsgWriter* writer)
   NewFileDir held;
   if (OpenOutboundDir(outbound, dir, DirNames::kWatched, &held) != kDosOk)
     return;  // no such directory (or a link now): nothing to convert
+  // The replacements and flags that a killed run left half made go first.
+  NewFileDirRemoveLeftTemps(&held);
   static const Text kPattern("*.?LO");
   // The last flow file passed over (its node busy, its name naming no node,
   // or the file gone or no regular file); the search takes only names after
   // it, so no flow file is looked at twice for that.
   Text skip_through;
+  std::vector<std::string> stuck_flags;
   std::vector<std::string> found;
   for (bool taken = true; taken;) {
     taken = false;
@@ -177,7 +207,7 @@ void ConvertDir(const Text& outbound, const OutboundDir& dir, MsgWriter* writer)
       if (!skip_through.empty() && flow.dos.view() <= skip_through.view())
         continue;
       taken = true;
-      ConvertOne(dir, &held, flow, writer, &skip_through);
+      ConvertOne(dir, &held, flow, writer, &skip_through, &stuck_flags);
     }
   }
   NewFileDirClose(&held);

@@ -100,6 +100,36 @@ void CheckOwnAddress(const Config& cfg) {
   EndStop(StopKind::kConfig);
 }
 
+// LOCK_WAIT's seconds: decimal digits only, up to a day; -1 for anything else.
+int32_t LockWaitOf(const Text& value) {
+  if (value.empty())
+    return -1;
+  int32_t seconds = 0;
+  for (std::size_t i = 1; i <= value.size(); ++i) {
+    const char c = value.At(i);
+    if (c < '0' || c > '9')
+      return -1;
+    seconds = seconds * 10 + (c - '0');
+    if (seconds > kMaxLockWaitSeconds)
+      return -1;
+  }
+  return seconds;
+}
+
+void CheckLockWait(const Config& cfg) {
+  if (cfg.LockWaitSeconds >= 0)
+    return;
+  Text first("*** ERROR in ConfigFile:  Invalid LOCK_WAIT value ");
+  first.Append(cfg.LockWaitValue);
+  Text second("                          Expected a number of seconds from 0 to ");
+  second.Append(IntToStr(kMaxLockWaitSeconds));
+  WriteEmptyLine();
+  WriteLine(first.view());
+  WriteLine(second.view());
+  WriteEmptyLine();
+  EndStop(StopKind::kConfig);
+}
+
 }  // namespace
 
 DirTest ApplyConfigLine(const Text& raw, Config* cfg, MissingKeywords* missing) {
@@ -147,6 +177,9 @@ DirTest ApplyConfigLine(const Text& raw, Config* cfg, MissingKeywords* missing) 
     // Tested only at the end of the run, where the semaphore is made.
     cfg->DBridgeDir = value;
     cfg->DBridgeEnabled = true;
+  } else if (keyword == std::string_view("LOCK_WAIT")) {
+    cfg->LockWaitValue = value;
+    cfg->LockWaitSeconds = LockWaitOf(value);
   } else if (keyword == std::string_view("INTL_ALWAYS")) {
     cfg->IntlAlways = true;
   } else if (keyword == std::string_view("MSGID")) {
@@ -268,4 +301,5 @@ void ReadConfig(Config* cfg) {
   StartLog(*cfg);
   CheckComplete(missing);
   CheckOwnAddress(*cfg);
+  CheckLockWait(*cfg);
 }

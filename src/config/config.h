@@ -7,8 +7,9 @@
 //
 // Errors: every failure ends the run inside ReadConfig: an unreadable file
 // with the run-time error report; a missing NetMail or OutBound directory, a
-// missing required keyword, and a PRIMARY_ZONE or ADDRESS value that is no
-// zone or address with their own lines and exit code 0.
+// missing required keyword, a PRIMARY_ZONE or ADDRESS value that is no
+// zone or address, and a LOCK_WAIT value that is no number of seconds, with
+// their own lines and exit code 0.
 #ifndef DOVRAKE_CONFIG_CONFIG_H_
 #define DOVRAKE_CONFIG_CONFIG_H_
 
@@ -16,6 +17,9 @@
 
 #include "address/node_address.h"
 #include "text/text.h"
+
+constexpr int32_t kDefaultLockWaitSeconds = 600;
+constexpr int32_t kMaxLockWaitSeconds = 86400;
 
 struct Config {
   DirText ConfigPath;
@@ -30,6 +34,10 @@ struct Config {
   DirText DBridgeDir;
   bool DBridgeEnabled = false;
   Text LogFile;  // LOG_FILE: the run log, a DOS or a host path; empty for none
+  // LOCK_WAIT: how long a run waits for another to release the NetMail
+  // directory before it stops; -1 once a value that is no such number is read.
+  int32_t LockWaitSeconds = kDefaultLockWaitSeconds;
+  Text LockWaitValue;
 
   // The last PRIMARY_ZONE and ADDRESS values as read, judged once the whole
   // file is read, since either keyword may come first. AddressZone is the

@@ -4,6 +4,7 @@
 
 #include "platform/dos/dir_search.h"
 #include "platform/dos/dos_error.h"
+#include "platform/dos/failure_record.h"
 #include "platform/files/block_file.h"
 #include "platform/run/console.h"
 #include "platform/run/current_dir.h"
@@ -16,16 +17,20 @@ namespace {
 
 constexpr int32_t kSecondsPerDay = 86400;
 
+// Not a stop: the mail is made, only D'Bridge will not notice it at once.
+void WarnNoSemaphore() {
+  WriteEmptyLine();
+  WriteLine("*** WARNING:  D'Bridge directory does not exist.");
+  WriteLine("              DBRIDGE.RSN could not be created.");
+  WriteEmptyLine();
+}
+
 // D'Bridge rescans its mail when it finds DBRIDGE.RSN in its directory. The
 // file carries no data: an existing one is cut back to zero bytes, unless it
 // has a second name, which then keeps its contents.
 void LeaveRescanSemaphore(const DirText& dbridge_dir) {
   if (!FileExists(dbridge_dir)) {
-    // Not a stop: the mail is made, only D'Bridge will not notice it at once.
-    WriteEmptyLine();
-    WriteLine("*** WARNING:  D'Bridge directory does not exist.");
-    WriteLine("              DBRIDGE.RSN could not be created.");
-    WriteEmptyLine();
+    WarnNoSemaphore();
     ReportLookedFor("D'Bridge directory", dbridge_dir);
     return;
   }
@@ -36,6 +41,15 @@ void LeaveRescanSemaphore(const DirText& dbridge_dir) {
   BlockFile f;
   bool kept = false;
   int err = BlockCreateUnshared(path, &f, &kept);
+  if (err != kDosOk && BlockNameIsLink(path)) {
+    // A link planted in a directory others may write is never followed,
+    // and it is no reason to end a run whose mail is made: the semaphore
+    // is passed over as when its directory is missing, and standard error
+    // says what is there.
+    WarnNoSemaphore();
+    WriteDiagnostic(HostFailureLine(LastHostFailure()) + "; it is left alone");
+    return;
+  }
   if (err != kDosOk)
     RunError(err, kSiteRunSemaphoreCreate);
   if (kept)

@@ -3,6 +3,7 @@
 // of the run through FinishRun once the command has returned.
 #include "driver/startup.h"
 
+#include <string>
 #include <string_view>
 
 #include "commands/command_word.h"
@@ -11,6 +12,7 @@
 #include "driver/finish_run.h"
 #include "driver/netmail_lock.h"
 #include "msg/msg_writer.h"
+#include "msg/version.h"
 #include "platform/dos/clock.h"
 #include "platform/dos/command_line.h"
 #include "platform/dos/dir_search.h"
@@ -34,7 +36,10 @@ Config StartConfig() {
 }
 
 void PrintBanner() {
-  WriteLine("DOVRAKE v1.50. Converts Opus/Binkley style attaches to *.MSG attaches.");
+  std::string first("DOVRAKE v");
+  first += kVersion;
+  first += ". Converts Opus/Binkley style attaches to *.MSG attaches.";
+  WriteLine(first);
   WriteLine(
       "Copyright (C) 2026 the Dovrake developers. Free software under the MIT licence.");
   WriteLine("DOVRAKE ? - for on screen help.");
@@ -77,9 +82,6 @@ void PrintHelp() {
 void ReportConfigNotFound(const Text& name) {
   ReportLookedForAlongPath("configuration file", name, GetEnvVar(Text("PATH")));
 }
-
-// The name and version, printed alone by --version.
-constexpr std::string_view kVersionLine = "dovrake 1.50";
 
 // What parameter 1 asks for: the help text alone ("?" whatever follows, or
 // "/?" as the only parameter), the help text and the host's settings
@@ -158,7 +160,8 @@ void RunProgram(const CommandLine& cmd) {
   GetTime(&now);
   const int32_t start_seconds = SecondsOfDay(now);
   if (IsVersionRequest(cmd)) {
-    WriteUnixLine(kVersionLine);
+    // The name and version alone.
+    WriteUnixLine(std::string("dovrake ") + std::string(kVersion));
     EndRun(0);
   }
   PrintBanner();
@@ -179,7 +182,7 @@ void RunProgram(const CommandLine& cmd) {
   WriteEmptyLine();
   ReadConfig(&cfg);
 
-  LockNetMail(cfg.NetMailDir);
+  LockNetMail(cfg.NetMailDir, cfg.LockWaitSeconds);
 
   // The run's writer is never closed: the run ends by exit, and tearing down
   // the index of tens of thousands of stored messages on the way out would

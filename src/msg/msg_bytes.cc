@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "msg/msg_lines.h"
+#include "msg/version.h"
 #include "platform/dos/clock.h"
 #include "platform/dos/dir_search.h"
 #include "platform/dos/dos_error.h"
@@ -64,7 +65,9 @@ void MsgPieces::Add(const void* p, std::size_t count) {
 
 void AddTearLine(MsgPieces* pieces) {
   LineBuffer tear;
-  LineToBuffer(Text("\n\r--- via Dovrake v1.50"), &tear);
+  Text line("\n\r--- via Dovrake v");
+  line.Append(kVersion);
+  LineToBuffer(line, &tear);
   pieces->Add(tear.bytes, tear.count);
 }
 

@@ -49,8 +49,11 @@ Text MsgName(int16_t number) {
 // One that cannot be found now has no names, and the writing of the message
 // reports it.
 NewFileDir* NetMail(MsgWriter* w) {
-  if (w->NetMail.fd < 0)
+  if (w->NetMail.fd < 0) {
     NewFileDirOpen(Text(w->NetMailDir), &w->NetMail);
+    // What a killed run left goes before this run writes beside it.
+    NewFileDirRemoveLeftTemps(&w->NetMail);
+  }
   return &w->NetMail;
 }
 

@@ -429,8 +429,12 @@ TEST(BusyFlag, HeldFlagSkipsTheNode) {
        std::max(0, std::min(11 * 3600, SecondsSinceBoot() - 120)), false},
       {"empty, lower-case name", "00680038.bsy", "", 0, false},
       {"no number in it", "00680038.BSY", "binkd\r\n", 0, false},
-      {"stale but read-only", "00680038.BSY", std::to_string(DeadPid()) + "\r\n", 0,
-       true},
+      // Ahead of the clock, a live process id holds the flag all the same;
+      // within the hour's margin, an empty flag is young.
+      {"our pid, ten years ahead", "00680038.BSY", std::to_string(getpid()) + "\r\n",
+       -10 * 365 * 86400, false},
+      {"empty, half an hour ahead", "00680038.BSY", "", -1800, false},
+      {"our pid, read-only", "00680038.BSY", std::to_string(getpid()) + "\r\n", 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -460,6 +464,7 @@ TEST(BusyFlag, StaleFlagIsTakenOver) {
     const char* what;
     std::string contents;
     int age_seconds;
+    int mode = -1;  // as written unless given
   };
   const Case cases[] = {
       {"process gone", std::to_string(DeadPid()) + "\r\n", 0},
@@ -471,6 +476,12 @@ TEST(BusyFlag, StaleFlagIsTakenOver) {
       {"live process id, from before the boot", std::to_string(getpid()) + "\r\n",
        SecondsSinceBoot() + 120},
       {"empty, from before the boot", "", SecondsSinceBoot() + 120},
+      // Dated more than an hour ahead: judged by the process id alone.
+      {"empty, ten years ahead", "", -10 * 365 * 86400},
+      {"no number in it, two hours ahead", "binkd\r\n", -2 * 3600},
+      {"process gone, a day ahead", std::to_string(DeadPid()) + "\r\n", -86400},
+      // The mode of a flag says nothing of its owner (ifcico makes them 0444).
+      {"process gone, read-only", std::to_string(DeadPid()) + "\r\n", 0, 0444},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -478,6 +489,10 @@ TEST(BusyFlag, StaleFlagIsTakenOver) {
     MakeBusyNode(d);
     d.Write("OUT/00680038.BSY", c.contents);
     SetAge(d.Host("OUT/00680038.BSY"), c.age_seconds);
+    if (c.mode >= 0) {
+      ASSERT_EQ(chmod(d.Host("OUT/00680038.BSY").c_str(), static_cast<mode_t>(c.mode)),
+                0);
+    }
 
     RunResult r = RunDovrake(d, {});
     EXPECT_EQ(r.exit_code, 0);
@@ -488,6 +503,46 @@ TEST(BusyFlag, StaleFlagIsTakenOver) {
                   Crlf({CreatingLine("NORMAL", 2, "104/56")}) +
                   Crlf({CreatingLine("NORMAL", 3, "104/57")}) + FinishText());
     EXPECT_TRUE(d.List("OUT").empty());
+  }
+}
+
+// A stale flag of root's in a sticky outbound, met by a run as nobody: the
+// host keeps it there, so the node is passed over; the first of its flow
+// files says why, once, and the run converts the rest.
+TEST(BusyFlag, AStaleFlagThatCannotBeRemovedIsToldOnce) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "needs root, to run the program as another user";
+  if (access("/usr/bin/setpriv", X_OK) != 0)
+    GTEST_SKIP() << "no setpriv to run the program as nobody";
+  TempDrive d;
+  MakeBusyNode(d);
+  d.Write("OUT/00680038.BSY", std::to_string(DeadPid()) + "\r\n");
+  ASSERT_EQ(chmod(d.Host("").c_str(), 0755), 0);
+  ASSERT_EQ(chmod(d.Host("NETMAIL").c_str(), 0777), 0);
+  ASSERT_EQ(chmod(d.Host("OUT").c_str(), 01777), 0);
+  for (const char* flow : {"OUT/00680038.CLO", "OUT/00680038.FLO", "OUT/00680039.FLO"})
+    ASSERT_EQ(chown(d.Host(flow).c_str(), 65534, 65534), 0);
+  d.Write("AS-NOBODY", std::string("#!/bin/sh\nexec /usr/bin/setpriv --reuid=65534 "
+                                   "--regid=65534 --clear-groups '") +
+                           DOVRAKE_BINARY + "' \"$@\"\n");
+  ASSERT_EQ(chmod(d.Host("AS-NOBODY").c_str(), 0755), 0);
+  RunOptions opt;
+  opt.binary = d.Host("AS-NOBODY");
+
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    const RunResult r = RunDovrake(d, {}, opt);
+    EXPECT_EQ(r.exit_code, 0);
+    const std::string converted =
+        run == 0 ? Crlf({CreatingLine("NORMAL", 1, "104/57")}) : std::string();
+    EXPECT_EQ(MaskElapsed(AfterBanner(r.out)),
+              ReadingText("DOVRAKE.CFG") + kSearching +
+                  Crlf({"*** WARNING:  Stale busy flag C:\\OUT\\00680038.BSY cannot be "
+                        "removed, skipping 00680038.CLO",
+                        "Node 104/56 is busy, skipping 00680038.FLO"}) +
+                  converted + FinishText());
+    EXPECT_EQ(d.List("OUT"),
+              (std::vector<std::string>{"00680038.BSY", "00680038.CLO", "00680038.FLO"}));
   }
 }
 

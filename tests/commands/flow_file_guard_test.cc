@@ -353,6 +353,33 @@ TEST_F(FlowFileGuardTest, AnEndedRunRemovesItsFlagWhereItWent) {
   EXPECT_EQ(d.Read("OUT/00680038.BSY"), "binkd\r\n");
 }
 
+// A run killed while it rewrites a flow file leaves the hidden replacement
+// behind; the next run removes it, and keeps the flow file's line as before.
+TEST(FlowFileRewrite, TheReplacementAKilledRunLeftIsRemovedByTheNext) {
+  if (!StraceUsable())
+    GTEST_SKIP() << "strace cannot trace here";
+  TempDrive d;
+  MakeNode(d);
+  const std::string line = "C:\\FILES\\" + std::string(70, 'L') + ".ZIP";
+  d.Write("OUT/00680038.FLO", Crlf({"C:\\FILES\\A.ZIP", line}));
+  // The flushes: the message, the NetMail directory, the replacement.
+  StoppedRun killed(d, {}, {"", "fsync", "signal=STOP", "3"});
+  ASSERT_TRUE(killed.WaitStopped());
+  bool left = false;
+  for (const std::string& name : d.List("OUT"))
+    left = left || name.rfind(".dovrake-", 0) == 0;
+  EXPECT_TRUE(left) << "the run stopped before its replacement was made";
+  killed.Signal(SIGKILL);
+  killed.Continue();
+  EXPECT_EQ(killed.Finish().term_signal, SIGKILL);
+
+  const RunResult r = RunDovrake(d, {});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(d.List("OUT"), std::vector<std::string>{"00680038.FLO"});
+  EXPECT_EQ(d.Read("OUT/00680038.FLO"), Crlf({line}));
+  EXPECT_EQ(d.List("NETMAIL"), std::vector<std::string>{"1.MSG"});
+}
+
 }  // namespace
 
 namespace {

@@ -46,6 +46,8 @@ std::string Changes(const Config& c, const MissingKeywords& m) {
     add("msgid");
   if (c.KeepMsg1)
     add("keep 1.msg");
+  if (c.LockWaitSeconds != kDefaultLockWaitSeconds)
+    add("lock wait=" + std::to_string(c.LockWaitSeconds));
   if (!m.PrimaryZone)
     add("read PRIMARY_ZONE");
   if (!m.Address)
@@ -96,6 +98,14 @@ TEST(ApplyConfigLine, SplitsFormsAndStoresTheValue) {
       {"msgid", DirTest::kNone, "msgid"},
       {"Keep_Msg_1", DirTest::kNone, "keep 1.msg"},
       {"INTL", DirTest::kNone, ""},
+      {"lock_wait 30 seconds", DirTest::kNone, "lock wait=30"},
+      {"LOCK_WAIT 0", DirTest::kNone, "lock wait=0"},
+      {"LOCK_WAIT 86400", DirTest::kNone, "lock wait=86400"},
+      {"LOCK_WAIT 86401", DirTest::kNone, "lock wait=-1"},
+      {"LOCK_WAIT -5", DirTest::kNone, "lock wait=-1"},
+      {"LOCK_WAIT 10m", DirTest::kNone, "lock wait=-1"},
+      {"LOCK_WAIT 99999999999", DirTest::kNone, "lock wait=-1"},
+      {"LOCK_WAIT", DirTest::kNone, "lock wait=-1"},  // its own value
       {"   netmail    c:\\fd\\mail   old", DirTest::kNetMail,
        "netmail=C:\\FD\\MAIL read NETMAIL"},
       {"NETMAIL ", DirTest::kNetMail, "read NETMAIL"},  // an empty value
@@ -260,6 +270,13 @@ TEST(ReadConfig, StopsAndCompleteFilesByteForByte) {
              "NETMAIL C:\\NETMAIL", "OUTBOUND C:\\OUT"}),
        BadOwnAddress({{"Invalid PRIMARY_ZONE value 2X", kZoneForm},
                       {"Invalid ADDRESS value 280/1.X", kAddressForm}})},
+      {"LOCK_WAIT that is no number of seconds", kRequired + Crlf({"LOCK_WAIT 10m"}),
+       BadOwnAddress({{"Invalid LOCK_WAIT value 10M",
+                       "Expected a number of seconds from 0 to 86400"}})},
+      {"a bad own address is told before LOCK_WAIT",
+       Crlf({"PRIMARY_ZONE 0", "ADDRESS 280/1", "NETMAIL C:\\NETMAIL", "OUTBOUND C:\\OUT",
+             "LOCK_WAIT x"}),
+       BadOwnAddress({{"Invalid PRIMARY_ZONE value 0", kZoneForm}})},
       {"a missing keyword is told first",
        Crlf({"ADDRESS garbage", "NETMAIL C:\\NETMAIL", "OUTBOUND C:\\OUT"}),
        Missing({"Primary_Zone"})},

@@ -3,6 +3,7 @@
 #include "driver/finish_run.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -85,6 +86,36 @@ TEST(FinishRun, SemaphoreThatCannotBeCreatedEndsWithTheRunTimeErrorReport) {
                 Crlf({"Creating DBRIDGE.RSN...", "", "Runtime error 005 at 1300:0041."}));
   EXPECT_EQ(r.exit_code, 5);
   EXPECT_EQ(d.Read("DB/DBRIDGE.RSN"), "x");
+}
+
+// A link at the semaphore's name (to another file, or to none) is never
+// followed: the run completes with the semaphore's warning, and the file it
+// points to keeps its bytes.
+TEST(FinishRun, ALinkAtTheSemaphoreIsPassedOverWithTheWarning) {
+  for (const bool dangling : {false, true}) {
+    SCOPED_TRACE(dangling ? "dangling" : "to a file");
+    TempDrive d;
+    MakeNode(d, Crlf({"DBRIDGE C:\\DB"}));
+    d.MakeDir("DB");
+    if (!dangling)
+      d.Write("VICTIM", "keep");
+    ASSERT_EQ(symlink(d.Host("VICTIM").c_str(), d.Host("DB/DBRIDGE.RSN").c_str()), 0);
+    const RunResult r = RunDovrake(d, {});
+    EXPECT_EQ(MaskElapsed(r.out),
+              BannerText() + ReadingText("DOVRAKE.CFG") + kSearched +
+                  Crlf({"Creating DBRIDGE.RSN...", "", "",
+                        "*** WARNING:  D'Bridge directory does not exist.",
+                        "              DBRIDGE.RSN could not be created.", ""}) +
+                  FinishText());
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.err, "dovrake: create C:\\DB\\DBRIDGE.RSN (" + d.Host("DB/DBRIDGE.RSN") +
+                         "): a symbolic link; it is left alone\n");
+    if (dangling) {
+      EXPECT_FALSE(d.Exists("VICTIM"));
+    } else {
+      EXPECT_EQ(d.Read("VICTIM"), "keep");
+    }
+  }
 }
 
 TEST(FinishRun, AnErrorStopLeavesNoSemaphore) {

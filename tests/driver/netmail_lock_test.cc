@@ -2,7 +2,9 @@
 // run waits for the first (and says so), nothing is converted twice, every
 // "Creating" line names a file that is there at the end, and no message is
 // made beside a name in another letter case.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -101,6 +103,70 @@ TEST(NetMailLock, ASecondRunWaitsForTheFirst) {
                                         "C:\\FILES\\C.ZIP", "C:\\FILES\\D.ZIP"}));
   ExpectCreatedFilesExist(d, ra.out);
   EXPECT_TRUE(d.List("OUT").empty());
+}
+
+// Another program holds the lock for longer than LOCK_WAIT allows: the run
+// stops with one line naming the directory and the holder, converts nothing,
+// and exits 75 when strict (a scheduler may try again later).
+TEST(NetMailLock, AWaitLongerThanLockWaitStopsTheRun) {
+  struct Case {
+    const char* lock_wait;
+    const char* waiting;  // the line printed before the wait, if any
+  };
+  const Case cases[] = {
+      {"0", nullptr},
+      {"1", "Waiting for another run to release C:\\NETMAIL..."},
+  };
+  for (const Case& c : cases) {
+    for (const bool strict : {false, true}) {
+      SCOPED_TRACE(std::string(c.lock_wait) + (strict ? " strict" : " plain"));
+      TempDrive d;
+      MakeNode(d, Crlf({std::string("LOCK_WAIT ") + c.lock_wait}));
+      d.Write("OUT/00680038.FLO", Crlf({"C:\\FILES\\A.ZIP"}));
+      const int fd = open(d.Host("NETMAIL").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(flock(fd, LOCK_EX), 0);
+      RunOptions opt;
+      if (strict)
+        opt.env = {{"DOVRAKE_EXIT_STATUS", "strict"}};
+      const RunResult r = RunDovrake(d, {}, opt);
+      close(fd);
+
+      const std::string stop = "*** ERROR:  C:\\NETMAIL is still locked by process " +
+                               std::to_string(getpid()) + " after " + c.lock_wait +
+                               " second(s).";
+      EXPECT_EQ(AfterReading(r),
+                (c.waiting != nullptr ? Crlf({c.waiting}) : "") + Crlf({"", stop, ""}));
+      EXPECT_EQ(r.exit_code, strict ? 75 : 0);
+      EXPECT_NE(r.err.find("the run stopped: the NetMail directory held by another "
+                           "program"),
+                std::string::npos)
+          << r.err;
+      EXPECT_TRUE(d.List("NETMAIL").empty());
+      EXPECT_TRUE(d.Exists("OUT/00680038.FLO"));
+    }
+  }
+}
+
+// A file system without locks: one warning that runs are not kept apart,
+// and the run does its work as before there was a lock.
+TEST(NetMailLock, NoLocksOnTheFileSystemIsOneWarning) {
+  if (!StraceUsable())
+    GTEST_SKIP() << "strace cannot trace here";
+  TempDrive d;
+  MakeNode(d);
+  d.Write("OUT/00680038.FLO", Crlf({"C:\\FILES\\A.ZIP"}));
+  const RunResult r =
+      RunInjected(d, {}, {d.Host("NETMAIL"), "flock", "error=ENOLCK", "1"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(AfterReading(r),
+            Crlf({"", "Searching C:\\OUT for *.?LO files...", "",
+                  "Creating NORMAL MSG attach file 1.MSG for (104/56)"}) +
+                FinishText());
+  const std::string warning = "dovrake: lock C:\\NETMAIL (" + d.Host("NETMAIL") +
+                              "): No locks available; runs at the same time are "
+                              "not kept apart\n";
+  EXPECT_EQ(r.err, warning);
 }
 
 // Another program stores 2.msg after the run has read the directory's names

@@ -366,6 +366,8 @@ inline std::vector<std::string> CheckRun(const DriveSnapshot& before,
       if (Upper(name).size() > 4 &&
           Upper(name).compare(Upper(name).size() - 4, 4, ".BSY") == 0)
         continue;  // a stale busy flag, taken over and released
+      if (name.rfind(".dovrake-", 0) == 0)
+        continue;  // a killed run's hidden temporary file, removed by the next
       problem("lost " + rel);
       continue;
     }

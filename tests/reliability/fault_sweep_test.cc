@@ -135,27 +135,27 @@ struct Fault {
   bool named_temp = false;
 };
 
-// Names are given by linkat (an unnamed temporary file); link, renameat2
-// and unlink of a named temporary file serve hosts without unnamed files,
-// which an EOPNOTSUPP from openat brings about for the rest of the run. Flow
-// files and busy flags are erased by unlinkat in their directory.
+// Names are given by linkat, of an unnamed temporary file or, on hosts
+// without unnamed files (which an EOPNOTSUPP from openat brings about for the
+// rest of the run), of a named one, which renameat2 names where no link can
+// be made and unlink removes afterwards. Flow files and busy flags are
+// erased by unlinkat in their directory.
 const std::vector<Fault> kFaults = {
     {"write", "error=ENOSPC"},        {"writev", "error=ENOSPC"},
     {"fsync", "error=EIO"},           {"linkat", "error=EACCES"},
     {"linkat", "error=EPERM"},        {"linkat", "error=EXDEV"},
-    {"link", "error=EACCES"},         {"renameat2", "error=EACCES"},
-    {"unlink", "error=EACCES"},       {"unlinkat", "error=EACCES"},
-    {"openat", "error=EACCES"},       {"openat", "error=EOPNOTSUPP"},
-    {"ftruncate", "error=EIO"},       {"write", "signal=KILL"},
-    {"fsync", "signal=KILL"},         {"linkat", "signal=KILL"},
-    {"link", "signal=KILL"},          {"renameat2", "signal=KILL"},
+    {"renameat2", "error=EACCES"},    {"unlink", "error=EACCES"},
+    {"unlinkat", "error=EACCES"},     {"openat", "error=EACCES"},
+    {"openat", "error=EOPNOTSUPP"},   {"ftruncate", "error=EIO"},
+    {"write", "signal=KILL"},         {"fsync", "signal=KILL"},
+    {"linkat", "signal=KILL"},        {"renameat2", "signal=KILL"},
     {"unlink", "signal=KILL"},        {"unlinkat", "signal=KILL"},
     {"openat", "signal=KILL"},        {"ftruncate", "signal=KILL"},
     {"writev", "signal=KILL"},        {"write", "error=ENOSPC", true},
-    {"fsync", "error=EIO", true},     {"link", "error=EACCES", true},
-    {"link", "error=EPERM", true},    {"renameat2", "error=EACCES", true},
+    {"fsync", "error=EIO", true},     {"linkat", "error=EACCES", true},
+    {"linkat", "error=EPERM", true},  {"renameat2", "error=EACCES", true},
     {"unlink", "error=EACCES", true}, {"write", "signal=KILL", true},
-    {"fsync", "signal=KILL", true},   {"link", "signal=KILL", true},
+    {"fsync", "signal=KILL", true},   {"linkat", "signal=KILL", true},
     {"unlink", "signal=KILL", true},
 };
 
@@ -279,6 +279,9 @@ void CheckFinished(const Scenario& sc, const TempDrive& d, const DriveSnapshot& 
                            !(sc.args == std::vector<std::string>{"CLEANUP"} &&
                              before.count(rel) != 0 && before.at(rel).bytes == e.bytes);
     if (DirName(rel) == "OUT" && (flow_left || (flag && before.count(rel) == 0)))
+      problems->push_back("second run: " + rel + " still there");
+    // What the killed run left in a directory the second one held is gone.
+    if (BaseName(rel).rfind(".dovrake-", 0) == 0 && sc.args.empty())
       problems->push_back("second run: " + rel + " still there");
   }
   for (const Expected& m : sc.messages) {
@@ -486,7 +489,7 @@ TEST(FaultSweep, CtrlBreakDuringAnyWriteLeavesNoPartOfAMessageSlow) {
          {"unlink", "signal=INT"},
          {"unlinkat", "signal=INT"},
          {"write", "signal=INT", true},
-         {"link", "signal=INT", true},
+         {"linkat", "signal=INT", true},
          {"unlink", "signal=INT", true}},
         "Ctrl-Break");
 }

@@ -15,6 +15,7 @@
 #include "platform/dos/host_error.h"
 #include "platform/dos/host_failure.h"
 #include "platform/dos/host_path.h"
+#include "platform/dos/write_all.h"
 #include "platform/run/current_dir.h"
 #include "platform/run/exit_cleanup.h"
 
@@ -244,18 +245,8 @@ int Read(BlockFile* f, void* buf, std::size_t count, std::size_t* got) {
 int Write(BlockFile* f, const void* buf, std::size_t count) {
   if (f->fd < 0)
     return kFileNotOpen;
-  const unsigned char* p = static_cast<const unsigned char*>(buf);
-  std::size_t done = 0;
-  while (done < count) {
-    ssize_t n = write(f->fd, p + done, count - done);
-    if (n < 0 && errno == EINTR)
-      continue;
-    // A full disk, a file size limit (SIGXFSZ is ignored) or an I/O error.
-    if (n <= 0)
-      return kDiskWriteError;
-    done += static_cast<std::size_t>(n);
-  }
-  return kDosOk;
+  // A full disk, a file size limit (SIGXFSZ is ignored) or an I/O error.
+  return WriteAll(f->fd, buf, count) == 0 ? kDosOk : kDiskWriteError;
 }
 
 int Size(BlockFile* f, int32_t* size) {
@@ -312,7 +303,7 @@ int Erase(const Text& path) {
     return DosErrorFromErrno(errno);
   NoteNameRemoved(change, hp.name);
   // Whoever makes this name next must not lose it when this run ends.
-  ForgetEraseOnExit(host);
+  ForgetOnExit(AT_FDCWD, host);
   return kDosOk;
 }
 
@@ -337,6 +328,15 @@ int BlockCreateUnshared(const Text& path, BlockFile* f, bool* kept) {
   errno = 0;
   int rc = Create(path, f, true, kept);
   return NotePathFailure("create", path, rc, errno);
+}
+
+bool BlockNameIsLink(const Text& path) {
+  HostPath hp;
+  if (ResolveDosPath(path, Resolve::kCreate, &hp) != kDosOk || hp.name.empty() ||
+      hp.device != Device::kNone)
+    return false;
+  struct stat st;
+  return lstat(hp.Full().c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 int BlockRead(BlockFile* f, void* buf, std::size_t count, std::size_t* got) {

@@ -42,6 +42,10 @@ int BlockCreate(const Text& path, BlockFile* f);
 // cutting it would empty that other file; *kept is then set and no file is
 // open.
 int BlockCreateUnshared(const Text& path, BlockFile* f, bool* kept);
+// Whether the entry that path names is a symbolic link, which the creates
+// above refuse (error 5) rather than follow: for a caller that passes over
+// such a name instead of stopping.
+bool BlockNameIsLink(const Text& path);
 // Reads up to count bytes; fewer than asked is error 100, with *got set.
 int BlockRead(BlockFile* f, void* buf, std::size_t count, std::size_t* got);
 // Writes exactly count bytes; fewer is error 101.

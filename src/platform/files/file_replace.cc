@@ -38,13 +38,13 @@ int Begin(const NewFileDir& dir, const SharedName& name, ReplaceFile* r) {
     std::snprintf(temp, sizeof temp, ".dovrake-%ld-r%u.tmp", static_cast<long>(getpid()),
                   counter++);
     // Registered before it exists, so no way out can leave it behind.
-    if (!RegisterTempFileAt(dir.fd, temp))
+    if (!RemoveOnExit(dir.fd, temp))
       return kAccessDenied;
     const int fd =
         openat(dir.fd, temp, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
       const int err = errno;
-      ForgetTempFileAt(dir.fd, temp);
+      ForgetOnExit(dir.fd, temp);
       if (err == EEXIST)
         continue;
       return DosErrorFromErrno(err);
@@ -97,7 +97,7 @@ int ReplaceCommit(ReplaceFile* r) {
     return NoteFileFailure("flush", r->file.fd, kDiskWriteError, errno);
   if (renameat2(r->dir_fd, r->temp.c_str(), r->dir_fd, r->target.c_str(), 0) != 0)
     return NoteFileFailure("rename", r->file.fd, DosErrorFromErrno(errno), errno);
-  ForgetTempFileAt(r->dir_fd, r->temp);
+  ForgetOnExit(r->dir_fd, r->temp);
   r->temp.clear();
   ForgetListing(r->dir);
   int rc = BlockClose(&r->file);
@@ -115,6 +115,6 @@ void ReplaceAbandon(ReplaceFile* r) {
   if (r->temp.empty())
     return;
   unlinkat(r->dir_fd, r->temp.c_str(), 0);
-  ForgetTempFileAt(r->dir_fd, r->temp);
+  ForgetOnExit(r->dir_fd, r->temp);
   r->temp.clear();
 }

@@ -13,6 +13,7 @@
 
 #include "platform/dos/dos_error.h"
 #include "platform/dos/host_error.h"
+#include "platform/files/node_open.h"
 
 namespace {
 
@@ -34,25 +35,18 @@ int FlagOpenIn(const NewFileDir& dir, const Text& name, FlagFile* flag) {
   FlagClose(flag);
   if (!SharedNameOf(dir, name, &flag->name))
     return kFileNotFound;
-  const int fd = openat(dir.fd, flag->name.host.c_str(),
-                        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT)
-      return kFileNotFound;
-    return errno == ELOOP ? kAccessDenied : DosErrorFromErrno(errno);
-  }
+  int fd = -1;
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return kAccessDenied;
-  }
+  const NodeOpen got = NodeOpenFile(dir.fd, flag->name.host.c_str(), O_RDONLY, &fd, &st);
+  if (got != NodeOpen::kOpened)
+    return NodeOpenDosError(got);
   flag->fd = fd;
   flag->dev = static_cast<uint64_t>(st.st_dev);
   flag->ino = static_cast<uint64_t>(st.st_ino);
-  time_t age = time(nullptr) - st.st_mtim.tv_sec;
-  if (age < 0)
-    age = 0;
-  flag->age_seconds = age > INT32_MAX ? INT32_MAX : static_cast<int32_t>(age);
+  const time_t age = time(nullptr) - st.st_mtim.tv_sec;
+  flag->age_seconds = age > INT32_MAX   ? INT32_MAX
+                      : age < INT32_MIN ? INT32_MIN
+                                        : static_cast<int32_t>(age);
   flag->before_boot = WrittenBeforeBoot(st.st_mtim.tv_sec);
   flag->head_size = 0;
   while (flag->head_size < sizeof flag->head) {
@@ -88,7 +82,9 @@ int FlagEraseIn(NewFileDir* dir, const FlagFile& flag) {
   FileId named;
   named.dev = flag.dev;
   named.ino = flag.ino;
-  named.mode = flag.mode;
+  // Claimed, so judged stale: the owner's write bit, which keeps a file of
+  // the node from being erased, does not keep a dead program's flag.
+  named.mode = flag.mode | S_IWUSR;
   return EraseSharedFile(dir, flag.name, named);
 }
 

@@ -38,8 +38,10 @@ struct FlagFile {
   int fd = -1;
   uint64_t dev = 0;
   uint64_t ino = 0;
-  uint32_t mode = 0;        // as FlagClaimIn saw it under its name
-  int32_t age_seconds = 0;  // since the flag was last modified
+  uint32_t mode = 0;  // as FlagClaimIn saw it under its name
+  // Since the flag was last modified; below 0 for a flag dated ahead of the
+  // clock.
+  int32_t age_seconds = 0;
   // Last modified before the host last started (by more than a minute, so
   // that a clock set forward soon after the start misjudges no flag of
   // this boot): no process that runs now can have written it.
@@ -54,7 +56,9 @@ int FlagOpenIn(const NewFileDir& dir, const Text& name, FlagFile* flag);
 // kAccessDenied (another run has locked it) or kFileNotFound (the name no
 // longer holds it).
 int FlagClaimIn(const NewFileDir& dir, FlagFile* flag);
-// Erases the claimed flag; a read-only one stays (kAccessDenied).
+// Erases the claimed flag, whatever its mode bits (a flag's mode says nothing
+// of its owner's life: ifcico makes them 0444); kAccessDenied where the host
+// refuses (another user's flag in a sticky directory).
 int FlagEraseIn(NewFileDir* dir, const FlagFile& flag);
 void FlagClose(FlagFile* flag);
 

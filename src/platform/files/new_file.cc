@@ -1,6 +1,6 @@
 // New files that appear under their name only when complete: a temporary
-// file (temp_file.h), flushed, then linked under its name in one step that
-// never replaces a file.
+// file (temp_file.h), flushed, then given its name by CommitTempAt, in one
+// step that never replaces a file.
 #include "platform/files/new_file.h"
 
 #include <fcntl.h>
@@ -80,54 +80,15 @@ int Commit(NewFile* nf, const Text& path, bool erase_on_exit) {
   if (CaseTwinExists(-1, hp.dir, hp.name))
     return kFileExists;
 
-  // The link gives the complete file its name and fails rather than replace
-  // an entry that another program made meanwhile.
+  // The complete file gets its name in one step that fails rather than
+  // replace an entry that another program made meanwhile.
   DirChange change = BeginDirChange(hp);
-  if (nf->host_temp[0] == '\0') {
-    int err = LinkUnnamed(nf->file.fd, AT_FDCWD, final_host.c_str());
-    if (err == EEXIST)
-      return kFileExists;
-    if (err != 0 && !IsLinkFailureToRetryByRename(err))
-      return DosErrorFromErrno(err);
-    if (err == 0) {
-      if (erase_on_exit)
-        RegisterEraseOnExit(final_host);
-      NoteNameAdded(change, hp.name);
-      rc = BlockClose(&nf->file);
-      return rc == kFileNotOpen ? kDosOk : rc;
-    }
-    rc = ToNamedTemp(nf, hp.dir);
-    if (rc != kDosOk)
-      return rc;
-    change = BeginDirChange(hp.dir);
-  }
-  std::string temp = nf->host_temp;
-
-  bool renamed = false;
-  if (link(temp.c_str(), final_host.c_str()) != 0) {
-    int err = errno;
-    if (err == EEXIST)
-      return kFileExists;
-    if (!IsLinkFailureToRetryByRename(err))
-      return DosErrorFromErrno(err);
-    if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, final_host.c_str(),
-                  RENAME_NOREPLACE) != 0) {
-      return errno == EEXIST ? kFileExists : DosErrorFromErrno(errno);
-    }
-    renamed = true;
-  }
+  rc = CommitTempAt(nf, AT_FDCWD, hp.dir, final_host.c_str());
+  if (rc != kDosOk)
+    return rc;
   if (erase_on_exit)
-    RegisterEraseOnExit(final_host);
+    RemoveOnExit(AT_FDCWD, final_host);
   NoteNameAdded(change, hp.name);
-  std::string temp_dir = temp.substr(0, temp.rfind('/'));
-  if (temp_dir.empty())
-    temp_dir.assign(1, '/');
-  DirChange temp_change = BeginDirChange(temp_dir);
-  if (!renamed)
-    unlink(temp.c_str());
-  NoteNameRemoved(temp_change, temp.substr(temp.rfind('/') + 1));
-  ForgetTempFile(temp);
-  nf->host_temp[0] = '\0';
   rc = BlockClose(&nf->file);
   return rc == kFileNotOpen ? kDosOk : rc;
 }
@@ -154,7 +115,7 @@ void NewFileAbandon(NewFile* nf) {
   DirChange change = BeginDirChange(temp_dir);
   if (unlink(temp.c_str()) == 0)
     NoteNameRemoved(change, temp.substr(temp.rfind('/') + 1));
-  ForgetTempFile(temp);
+  ForgetOnExit(AT_FDCWD, temp);
   nf->host_temp[0] = '\0';
 }
 
@@ -164,7 +125,7 @@ void KeepOnExit(const Text& path) {
   EndRunIfCwdOnNoDrive(hp);
   if (rc != kDosOk || hp.name.empty())
     return;
-  ForgetEraseOnExit(hp.Full());
+  ForgetOnExit(AT_FDCWD, hp.Full());
 }
 
 static int SyncDirectoryOnHost(const Text& dir) {

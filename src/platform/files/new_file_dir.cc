@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dos/dir_listing.h"
 #include "platform/dos/dos_error.h"
@@ -150,8 +151,8 @@ bool PlainName(const NewFileDir& d, const Text& name) {
   return true;
 }
 
-// The commit of a named temporary file, or of a name that needs the walk:
-// by path, with the name counted as taken when it is there afterwards.
+// The commit of a name that needs the walk: by path, with the name counted
+// as taken when it is there afterwards.
 int CommitByPath(NewFileDir* d, NewFile* nf, const Text& name) {
   int rc = NewFileCommit(nf, PathIn(*d, name));
   // A name found there in another spelling is reported by the watch; only
@@ -201,7 +202,7 @@ static int NewFileBeginInOnHost(NewFileDir* d, NewFile* nf) {
 static int NewFileCommitInOnHost(NewFileDir* d, NewFile* nf, const Text& name) {
   if (d->fd < 0)
     return kPathNotFound;
-  if (nf->host_temp[0] != '\0' || !PlainName(*d, name))
+  if (!PlainName(*d, name))
     return CommitByPath(d, nf, name);
   if (nf->file.fd < 0)
     return kFileNotOpen;
@@ -215,28 +216,18 @@ static int NewFileCommitInOnHost(NewFileDir* d, NewFile* nf, const Text& name) {
   if (IsDevice(host_name))
     return kFileExists;
   // The names as other programs have left them up to now, in any case; the
-  // link itself refuses the very spelling made in the moment since.
-  int err = WatchedNamesTakenNow(&d->names, host_name)
-                ? EEXIST
-                : LinkUnnamed(nf->file.fd, d->fd, host_name.c_str());
-  if (err == EEXIST) {
-    // Made by another program since the names were read.
-    WatchedNamesAdd(&d->names, host_name);
-    ForgetHostListing(d);
-    return kFileExists;
-  }
-  if (err != 0 && IsLinkFailureToRetryByRename(err)) {
-    // The file system cannot link an unnamed file: by a named one, by path.
-    int rc = ToNamedTemp(nf, d->host);
-    if (rc != kDosOk)
-      return rc;
-    return CommitByPath(d, nf, name);
-  }
-  if (err != 0)
-    return DosErrorFromErrno(err);
+  // commit itself refuses the very spelling made in the moment since.
+  int rc = WatchedNamesTakenNow(&d->names, host_name)
+               ? kFileExists
+               : CommitTempAt(nf, d->fd, d->host, host_name.c_str());
+  if (rc != kDosOk && rc != kFileExists)
+    return rc;
+  // Ours, or made by another program since the names were read.
   WatchedNamesAdd(&d->names, host_name);
   ForgetHostListing(d);
-  int rc = BlockClose(&nf->file);
+  if (rc == kFileExists)
+    return kFileExists;
+  rc = BlockClose(&nf->file);
   return rc == kFileNotOpen ? kDosOk : rc;
 }
 
@@ -326,6 +317,17 @@ void NewFileDirClose(NewFileDir* d) {
   if (d->fd >= 0)
     close(d->fd);
   *d = NewFileDir();
+}
+
+void NewFileDirRemoveLeftTemps(NewFileDir* d) {
+  if (d->fd < 0)
+    return;
+  std::vector<std::string> removed;
+  RemoveDeadTempFiles(d->fd, &removed);
+  for (const std::string& name : removed)
+    NewFileDirNoteRemoved(d, name);
+  if (!removed.empty())
+    ForgetHostListing(d);
 }
 
 bool NewFileDirTwinNow(NewFileDir* d, const std::string& host_name) {

@@ -56,6 +56,10 @@ int NewFileDirOpenParent(const Text& dos, NewFileDir* parent);
 int NewFileDirOpenBelow(const NewFileDir& parent, const std::string& host_name,
                         const Text& dos, NewFileDir* d, bool* link,
                         DirNames names = DirNames::kWatched);
+// Removes from d the hidden temporary files that killed runs left there
+// (those whose process is gone), for a run that writes in d; a program that
+// only reads the node does not call it.
+void NewFileDirRemoveLeftTemps(NewFileDir* d);
 // True when an entry of that name, in any case, was there at the last
 // commit or was committed since (or it is a device name).
 bool NewFileDirHas(const NewFileDir& d, const Text& name);

@@ -6,6 +6,9 @@
 
 #include <cerrno>
 
+#include "platform/dos/dos_error.h"
+#include "platform/dos/host_error.h"
+
 namespace {
 
 // Why an open of name failed, told by a look at the entry itself where the
@@ -65,4 +68,19 @@ NodeOpen NodeOpenDir(int dir_fd, const char* name, int* fd) {
     return WhyNot(dir_fd, name, errno);
   *fd = got;
   return NodeOpen::kOpened;
+}
+
+int NodeOpenDosError(NodeOpen result) {
+  switch (result) {
+    case NodeOpen::kOpened:
+      return kDosOk;
+    case NodeOpen::kGone:
+      return kFileNotFound;
+    case NodeOpen::kLink:
+    case NodeOpen::kOtherKind:
+      return kAccessDenied;
+    case NodeOpen::kFailed:
+      break;
+  }
+  return errno == ENOENT || errno == ENOTDIR ? kFileNotFound : DosErrorFromErrno(errno);
 }

@@ -18,7 +18,8 @@
 //   }
 //
 // Nothing here prints or notes a failure; errno is left as the failed call
-// set it.
+// set it. The name may also be an absolute host path, with dir_fd
+// AT_FDCWD.
 #ifndef DOVRAKE_PLATFORM_FILES_NODE_OPEN_H_
 #define DOVRAKE_PLATFORM_FILES_NODE_OPEN_H_
 
@@ -33,5 +34,11 @@ NodeOpen NodeOpenFile(int dir_fd, const char* name, int access, int* fd, struct 
 
 // A directory, held open for reading its entries and opening what it holds.
 NodeOpen NodeOpenDir(int dir_fd, const char* name, int* fd);
+
+// The DOS error of a result other than kOpened, right after the call:
+// kFileNotFound for a name that is gone (kGone, or ENOENT or ENOTDIR from
+// the host), kAccessDenied for a link or another kind of entry, else the
+// error of errno.
+int NodeOpenDosError(NodeOpen result);
 
 #endif  // DOVRAKE_PLATFORM_FILES_NODE_OPEN_H_

@@ -55,17 +55,9 @@ int OpenIn(const NewFileDir& dir, const SharedName& name, TextFile* f, FileId* o
   *opened = FileId();
   int fd = -1;
   struct stat st;
-  switch (NodeOpenFile(dir.fd, name.host.c_str(), O_RDONLY, &fd, &st)) {
-    case NodeOpen::kOpened:
-      break;
-    case NodeOpen::kGone:
-      return kFileNotFound;
-    case NodeOpen::kLink:
-    case NodeOpen::kOtherKind:
-      return kAccessDenied;
-    case NodeOpen::kFailed:
-      return IsGoneErrno(errno) ? kFileNotFound : DosErrorFromErrno(errno);
-  }
+  const NodeOpen got = NodeOpenFile(dir.fd, name.host.c_str(), O_RDONLY, &fd, &st);
+  if (got != NodeOpen::kOpened)
+    return NodeOpenDosError(got);
   f->fd = fd;
   f->short_read_ends = true;
   opened->dev = static_cast<uint64_t>(st.st_dev);
@@ -84,17 +76,9 @@ int OpenRegularIn(const NewFileDir& dir, const SharedName& name, BlockFile* f) {
   f->fd = -1;
   int fd = -1;
   struct stat st;
-  switch (NodeOpenFile(dir.fd, name.host.c_str(), O_RDWR, &fd, &st)) {
-    case NodeOpen::kOpened:
-      break;
-    case NodeOpen::kGone:
-      return kFileNotFound;
-    case NodeOpen::kLink:
-    case NodeOpen::kOtherKind:
-      return kAccessDenied;
-    case NodeOpen::kFailed:
-      return IsGoneErrno(errno) ? kFileNotFound : DosErrorFromErrno(errno);
-  }
+  const NodeOpen got = NodeOpenFile(dir.fd, name.host.c_str(), O_RDWR, &fd, &st);
+  if (got != NodeOpen::kOpened)
+    return NodeOpenDosError(got);
   if ((st.st_mode & S_IWUSR) == 0 || st.st_nlink > 1) {
     close(fd);
     return kAccessDenied;
@@ -109,17 +93,10 @@ int OpenAppendIn(const NewFileDir& dir, const SharedName& name, BlockFile* f) {
   f->fd = -1;
   int fd = -1;
   struct stat st;
-  switch (NodeOpenFile(dir.fd, name.host.c_str(), O_WRONLY | O_APPEND, &fd, &st)) {
-    case NodeOpen::kOpened:
-      break;
-    case NodeOpen::kGone:
-      return kFileNotFound;
-    case NodeOpen::kLink:
-    case NodeOpen::kOtherKind:
-      return kAccessDenied;
-    case NodeOpen::kFailed:
-      return IsGoneErrno(errno) ? kFileNotFound : DosErrorFromErrno(errno);
-  }
+  const NodeOpen got =
+      NodeOpenFile(dir.fd, name.host.c_str(), O_WRONLY | O_APPEND, &fd, &st);
+  if (got != NodeOpen::kOpened)
+    return NodeOpenDosError(got);
   if ((st.st_mode & S_IWUSR) == 0) {
     close(fd);
     return kAccessDenied;
@@ -171,22 +148,10 @@ int EraseIn(NewFileDir* dir, const SharedName& name, const FileId& named) {
   return Unlink(dir, name.host);
 }
 
-// The commit of a file that the host cannot link unnamed: by its path, as
-// NewFileCommitErasedOnExit makes it.
-int CommitByPath(NewFileDir* dir, NewFile* nf, const Text& name,
-                 const std::string& host_name) {
-  const int rc = NewFileCommitErasedOnExit(nf, PathIn(*dir, name));
-  if (rc == kDosOk)
-    NewFileDirNoteAdded(dir, host_name);
-  return rc;
-}
-
 int CommitOwned(NewFileDir* dir, NewFile* nf, const Text& name) {
   if (nf->file.fd < 0)
     return kFileNotOpen;
   const std::string host_name = OwnedHostName(*dir, name);
-  if (nf->host_temp[0] != '\0')
-    return CommitByPath(dir, nf, name, host_name);
   const std::string upper = UpperName(host_name);
   if (upper == "CON" || upper == "NUL")
     return kAccessDenied;
@@ -194,49 +159,40 @@ int CommitOwned(NewFileDir* dir, NewFile* nf, const Text& name) {
   //    very spelling, and gives the complete file its name in one step.
   if (NewFileDirTwinNow(dir, host_name))
     return kFileExists;
-  int err = LinkUnnamed(nf->file.fd, dir->fd, host_name.c_str());
-  if (err == EEXIST)
-    return kFileExists;
-  if (err != 0 && IsLinkFailureToRetryByRename(err)) {
-    const int rc = ToNamedTemp(nf, dir->host);
-    return rc != kDosOk ? rc : CommitByPath(dir, nf, name, host_name);
-  }
-  if (err != 0)
-    return DosErrorFromErrno(err);
+  int rc = CommitTempAt(nf, dir->fd, dir->host, host_name.c_str());
+  if (rc != kDosOk)
+    return rc;
   // 2. Ours until it is erased: every way out of the run removes it, in
   //    this directory wherever it has gone.
-  RegisterEraseOnExitAt(dir->fd, host_name);
+  RemoveOnExit(dir->fd, host_name);
   ForgetHeldListing(dir);
   NewFileDirNoteAdded(dir, host_name);
-  const int rc = BlockClose(&nf->file);
+  rc = BlockClose(&nf->file);
   return rc == kFileNotOpen ? kDosOk : rc;
 }
 
 int EraseOwned(NewFileDir* dir, const Text& name) {
   const std::string host_name = OwnedHostName(*dir, name);
   const int rc = Unlink(dir, host_name);
-  // Gone or erased, it is no longer ours to remove; one made by path on a
-  // host without unnamed files was registered by its path.
-  if (rc == kDosOk || rc == kFileNotFound) {
-    ForgetEraseOnExitAt(dir->fd, host_name);
-    if (!UnnamedFilesUsable())
-      ForgetEraseOnExit(JoinHost(dir->host, host_name));
-  }
+  // Gone or erased, it is no longer ours to remove.
+  if (rc == kDosOk || rc == kFileNotFound)
+    ForgetOnExit(dir->fd, host_name);
   return rc;
 }
 
 }  // namespace
 
-void ListSharedNames(const NewFileDir& dir, const Text& pattern,
-                     std::vector<std::string>* hosts) {
+int ListSharedNames(const NewFileDir& dir, const Text& pattern,
+                    std::vector<std::string>* hosts) {
   hosts->clear();
   if (dir.fd < 0)
-    return;
+    return kPathNotFound;
   DirSearch search;
   DirSearchStartNamesAt(dir.fd, dir.host, pattern.view(), 0, &search);
   DirEntry entry;
   while (DirSearchNext(&search, &entry))
     hosts->emplace_back(DirSearchHostName(search));
+  return search.failed;
 }
 
 void ListSharedDirNames(const NewFileDir& dir, const Text& pattern,

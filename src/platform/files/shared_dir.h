@@ -51,9 +51,10 @@ struct SharedName {
 // The host names of the entries of dir that a search for pattern (a name
 // or a wildcard pattern, ordinary files only) finds, in the order of the
 // search: one look at the directory, and a read of it when it has changed
-// since it was last read.
-void ListSharedNames(const NewFileDir& dir, const Text& pattern,
-                     std::vector<std::string>* hosts);
+// since it was last read. kDosOk, or the error that kept the directory
+// from being read (the names found before it are given).
+int ListSharedNames(const NewFileDir& dir, const Text& pattern,
+                    std::vector<std::string>* hosts);
 // The same for the directories of dir, links to directories among them
 // (which NewFileDirOpenBelow refuses).
 void ListSharedDirNames(const NewFileDir& dir, const Text& pattern,

@@ -12,6 +12,7 @@
 #include "platform/dos/host_error.h"
 #include "platform/dos/host_failure.h"
 #include "platform/dos/host_path.h"
+#include "platform/files/node_open.h"
 #include "platform/run/current_dir.h"
 
 namespace {
@@ -23,17 +24,9 @@ int OpenRegular(const Text& path, TextFile* f) {
   EndRunIfCwdOnNoDrive(hp);
   if (rc != kDosOk)
     return rc;
-  const int fd =
-      open(hp.Full().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0)
-    return errno == ELOOP ? kAccessDenied : DosErrorFromErrno(errno);
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return kAccessDenied;
-  }
-  f->fd = fd;
-  return kDosOk;
+  const NodeOpen got = NodeOpenFile(AT_FDCWD, hp.Full().c_str(), O_RDONLY, &f->fd, &st);
+  return got == NodeOpen::kOpened ? kDosOk : NodeOpenDosError(got);
 }
 
 }  // namespace

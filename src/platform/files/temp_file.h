@@ -6,6 +6,7 @@
 #define DOVRAKE_PLATFORM_FILES_TEMP_FILE_H_
 
 #include <string>
+#include <vector>
 
 #include "platform/dos/dir_listing.h"
 #include "platform/files/block_file.h"
@@ -48,6 +49,17 @@ bool IsLinkFailureToRetryByRename(int err);
 // temporary file in host_dir, flushed, and closes the unnamed one.
 int ToNamedTemp(TempFile* nf, const std::string& host_dir);
 
+// The one way a complete temporary file gets its name: name in the directory
+// dir_fd (AT_FDCWD with an absolute host path), whose host path is host_dir,
+// in one step that never replaces an entry, so a reader sees the whole file
+// or none. An unnamed file is linked (linkat); one that the file system
+// cannot link, and a named temporary file, are linked or renamed
+// (RENAME_NOREPLACE) from a named temporary file in host_dir, which is then
+// removed and forgotten by the exit registry. kDosOk, kFileExists when the
+// name is taken, else a DOS error. The file stays open; flushing it first is
+// the caller's.
+int CommitTempAt(TempFile* nf, int dir_fd, const std::string& host_dir, const char* name);
+
 // What the run has learnt of the host's unnamed files, one for the process:
 // whether they can be had at all, and whether one is linked by its
 // descriptor (AT_EMPTY_PATH, which the host may reserve to privileged
@@ -58,5 +70,12 @@ struct TempFileModes {
   bool link_by_descriptor = true;
 };
 TempFileModes& RunTempFileModes();
+
+// Removes the hidden temporary files that runs killed before they could
+// remove them have left in the directory dir_fd: the regular files named
+// .dovrake-PID-N.tmp or .dovrake-PID-rN.tmp whose process PID no longer
+// runs on this host. A link of such a name, or a failed removal, is left.
+// The host names removed go to *removed.
+void RemoveDeadTempFiles(int dir_fd, std::vector<std::string>* removed);
 
 #endif  // DOVRAKE_PLATFORM_FILES_TEMP_FILE_H_

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/dos/dos_error.h"
+#include "platform/dos/write_all.h"
 #include "platform/run/run_control.h"
 #include "platform/run/run_log.h"
 
@@ -43,13 +44,6 @@ void WriteLine(std::string_view line) {
 void WriteUnixLine(std::string_view line) {
   std::string out(line);
   out += '\n';
-  std::size_t done = 0;
-  while (done < out.size()) {
-    ssize_t n = write(STDOUT_FILENO, out.data() + done, out.size() - done);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      EndRun(kDiskWriteError);
-    done += static_cast<std::size_t>(n);
-  }
+  if (WriteAll(STDOUT_FILENO, out.data(), out.size()) != 0)
+    EndRun(kDiskWriteError);
 }

@@ -11,6 +11,7 @@
 #include "platform/dos/dos_error.h"
 #include "platform/dos/host_failure.h"
 #include "platform/dos/host_path.h"
+#include "platform/dos/write_all.h"
 #include "platform/run/run_log.h"
 
 namespace {
@@ -33,15 +34,8 @@ void WriteDiagnostic(std::string_view line) {
   std::string out = "dovrake: ";
   out += line;
   out += '\n';
-  std::size_t done = 0;
-  while (done < out.size()) {
-    ssize_t n = write(STDERR_FILENO, out.data() + done, out.size() - done);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      break;
-    done += static_cast<std::size_t>(n);
-  }
+  // Standard error that cannot be written cannot say so either.
+  WriteAll(STDERR_FILENO, out.data(), out.size());
   RunLogWrite('!', line);
 }
 

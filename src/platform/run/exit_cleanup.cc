@@ -1,7 +1,7 @@
-// The fixed registries that every way out of the run walks, Ctrl-Break
+// The fixed registry that every way out of the run walks, Ctrl-Break
 // included.
 //
-// The registries are fixed arrays of host paths (or names in a directory held
+// The registry is a fixed array of host paths (or names in a directory held
 // open), so the Ctrl-Break handler can walk them with async-signal-safe calls
 // only (unlinkat, tcsetattr, _exit).
 // A slot is filled before it is marked used and marked free before it is
@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kSlots = 64;
+constexpr int kSlots = 128;
 constexpr std::size_t kPathBytes = 4096;
 
 struct Registry {
@@ -26,8 +26,7 @@ struct Registry {
   volatile sig_atomic_t used[kSlots];
   int count;  // slots in use, so that forgetting costs nothing when none is
 };
-Registry g_temp;
-Registry g_erase;
+Registry g_registry;
 
 volatile sig_atomic_t g_terminal_saved = 0;
 struct termios g_terminal;
@@ -37,10 +36,10 @@ bool SameSlot(const Registry& r, int i, int dir_fd, std::string_view p) {
          std::memcmp(r.path[i], p.data(), p.size()) == 0;
 }
 
-bool Register(Registry* r, int dir_fd, std::string_view p, bool once) {
+bool Register(Registry* r, int dir_fd, std::string_view p) {
   if (p.empty() || p.size() >= kPathBytes)
     return false;
-  if (once && r->count > 0) {
+  if (r->count > 0) {
     for (int i = 0; i < kSlots; ++i) {
       if (SameSlot(*r, i, dir_fd, p))
         return true;
@@ -85,29 +84,12 @@ void UnlinkAll(Registry* r) {
 
 }  // namespace
 
-bool RegisterTempFile(std::string_view host_path) {
-  return Register(&g_temp, AT_FDCWD, host_path, false);
+bool RemoveOnExit(int dir_fd, std::string_view path) {
+  return Register(&g_registry, dir_fd, path);
 }
-void ForgetTempFile(std::string_view host_path) {
-  Forget(&g_temp, AT_FDCWD, host_path);
-}
-bool RegisterTempFileAt(int dir_fd, std::string_view name) {
-  return Register(&g_temp, dir_fd, name, false);
-}
-void ForgetTempFileAt(int dir_fd, std::string_view name) {
-  Forget(&g_temp, dir_fd, name);
-}
-bool RegisterEraseOnExit(std::string_view host_path) {
-  return Register(&g_erase, AT_FDCWD, host_path, true);
-}
-void ForgetEraseOnExit(std::string_view host_path) {
-  Forget(&g_erase, AT_FDCWD, host_path);
-}
-bool RegisterEraseOnExitAt(int dir_fd, std::string_view name) {
-  return Register(&g_erase, dir_fd, name, true);
-}
-void ForgetEraseOnExitAt(int dir_fd, std::string_view name) {
-  Forget(&g_erase, dir_fd, name);
+
+void ForgetOnExit(int dir_fd, std::string_view path) {
+  Forget(&g_registry, dir_fd, path);
 }
 
 void SaveTerminal() {
@@ -125,16 +107,13 @@ void RestoreTerminal() {
 }
 
 void RunExitCleanup() {
-  UnlinkAll(&g_temp);
-  UnlinkAll(&g_erase);
+  UnlinkAll(&g_registry);
   RestoreTerminal();
 }
 
 void ForgetAllOnExit() {
-  for (Registry* r : {&g_temp, &g_erase}) {
-    for (int i = 0; i < kSlots; ++i)
-      r->used[i] = 0;
-    r->count = 0;
-  }
+  for (int i = 0; i < kSlots; ++i)
+    g_registry.used[i] = 0;
+  g_registry.count = 0;
   g_terminal_saved = 0;
 }

@@ -6,23 +6,16 @@
 
 #include <string_view>
 
-// Temporary files of NewFile. False when every slot is taken.
-bool RegisterTempFile(std::string_view host_path);
-void ForgetTempFile(std::string_view host_path);
-// The same for the file name in the directory held open as dir_fd (see
-// RegisterEraseOnExitAt).
-bool RegisterTempFileAt(int dir_fd, std::string_view name);
-void ForgetTempFileAt(int dir_fd, std::string_view name);
-
-// Files the run owns for a while (NewFileCommitErasedOnExit). Registering a
-// path twice keeps one slot. False when every slot is taken.
-bool RegisterEraseOnExit(std::string_view host_path);
-void ForgetEraseOnExit(std::string_view host_path);
-// The same for the file name in the directory held open as dir_fd, which is
-// erased there, wherever the directory has gone. The descriptor must stay
-// open until the file is forgotten.
-bool RegisterEraseOnExitAt(int dir_fd, std::string_view name);
-void ForgetEraseOnExitAt(int dir_fd, std::string_view name);
+// The one registry of files that every way out removes: temporary files of
+// NewFile not yet committed, and files the run owns for a while
+// (NewFileCommitErasedOnExit: a busy flag). path is a host path with dir_fd
+// AT_FDCWD, or a name in the directory held open as dir_fd, which is erased
+// there, wherever the directory has gone; the descriptor must stay open
+// until the file is forgotten. Registering a file twice keeps one slot.
+// False when every slot is taken.
+bool RemoveOnExit(int dir_fd, std::string_view path);
+// Takes the file off the registry; the file itself is not touched.
+void ForgetOnExit(int dir_fd, std::string_view path);
 
 // The terminal of standard input, saved before the suspend key is switched
 // off; restored by RestoreTerminal and on every way out.

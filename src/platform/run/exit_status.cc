@@ -22,6 +22,8 @@ int StrictStopStatus(StopKind kind) {
       return 72;  // EX_OSFILE
     case StopKind::kNoFreeNumber:
       return 73;  // EX_CANTCREAT
+    case StopKind::kLocked:
+      return 75;  // EX_TEMPFAIL: the next run may well get it
     case StopKind::kConfig:
       return 78;  // EX_CONFIG
   }
@@ -66,6 +68,8 @@ const char* StopKindText(StopKind kind) {
       return "a directory that does not exist";
     case StopKind::kNoFreeNumber:
       return "no free message number";
+    case StopKind::kLocked:
+      return "the NetMail directory held by another program";
     case StopKind::kConfig:
       return "an incomplete or invalid configuration file";
   }

@@ -16,6 +16,7 @@ enum class StopKind {
   kFileNotFound,      // configuration file, file to send, list   66
   kMissingDirectory,  // the NetMail or OutBound directory        72
   kNoFreeNumber,      // no message number left                   73
+  kLocked,            // the NetMail directory held too long      75
   kConfig,            // keywords missing, own address unusable   78
 };
 

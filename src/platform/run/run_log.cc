@@ -4,6 +4,7 @@
 #include "platform/run/run_log.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 
 #include "platform/dos/dos_error.h"
 #include "platform/dos/host_path.h"
+#include "platform/dos/write_all.h"
 
 namespace {
 
@@ -19,36 +21,84 @@ RunLog g_log;
 
 // Standard error directly: the warning is about the log, so it cannot go
 // into it.
-void WarnOnce(const std::string& host, int err) {
-  std::string line = "dovrake: log file " + host + ": " + std::strerror(err) +
-                     "; the run goes on without its log\n";
-  ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
-  (void)ignored;
+void WarnOnce(const std::string& host, std::string_view reason) {
+  std::string line = "dovrake: log file " + host + ": ";
+  line += reason;
+  line += "; the run goes on without its log\n";
+  WriteAll(STDERR_FILENO, line.data(), line.size());
 }
 
-void Give(int err) {
+void GiveUp(std::string_view reason) {
   if (g_log.fd >= 0)
     close(g_log.fd);
   g_log.fd = -1;
   g_log.state = LogState::kOff;
   g_log.held.clear();
-  WarnOnce(g_log.host, err);
+  WarnOnce(g_log.host, reason);
+}
+
+void Give(int err) {
+  GiveUp(std::strerror(err));
+}
+
+// The log is a file that other users may reach (a log directory writable by
+// the group, a planted name), so it is opened as files other programs share
+// are: never through a link at its name, never waiting (a FIFO), only when
+// it is a regular file, and only when its owner's bits let it be written,
+// which root would otherwise pass over.
+int OpenLog(const std::string& host) {
+  const int fd =
+      open(host.c_str(),
+           O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK,
+           0640);
+  if (fd < 0) {
+    if (errno == ELOOP)
+      GiveUp("a symbolic link");
+    else if (errno == ENXIO)  // a FIFO that no one reads, a socket
+      GiveUp("not a regular file");
+    else
+      Give(errno);
+    return -1;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    const int err = errno;
+    close(fd);
+    Give(err);
+    return -1;
+  }
+  if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) {
+    close(fd);
+    GiveUp(S_ISREG(st.st_mode) ? "read-only (the owner has no write permission)"
+                               : "not a regular file");
+    return -1;
+  }
+  return fd;
+}
+
+// A line goes into the log with every control byte as \xNN: a flow line or
+// a name from another program must not reach a terminal that shows the log
+// as control text (a window title, a cleared screen), nor end a log line.
+void AppendEscaped(std::string* out, std::string_view line) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (const char ch : line) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x20 && c != 0x7F) {
+      *out += ch;
+      continue;
+    }
+    *out += "\\x";
+    *out += kHex[c >> 4];
+    *out += kHex[c & 0xF];
+  }
 }
 
 void Append(char mark, std::time_t when, std::string_view line) {
   std::string entry = RunLogEntry(mark, when, static_cast<unsigned long>(getpid()), line);
   entry += '\n';
-  std::size_t done = 0;
-  while (done < entry.size()) {
-    ssize_t n = write(g_log.fd, entry.data() + done, entry.size() - done);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0) {
-      Give(n < 0 ? errno : ENOSPC);
-      return;
-    }
-    done += static_cast<std::size_t>(n);
-  }
+  const int err = WriteAll(g_log.fd, entry.data(), entry.size());
+  if (err != 0)
+    Give(err);
 }
 
 // The host file that the configuration's value names; false with *err, or
@@ -89,7 +139,7 @@ std::string RunLogEntry(char mark, std::time_t when, unsigned long pid,
   entry += " [";
   entry += std::to_string(pid);
   entry += "] ";
-  entry += line;
+  AppendEscaped(&entry, line);
   return entry;
 }
 
@@ -109,12 +159,9 @@ int RunLogStart(const Text& path) {
     Give(err);
     return kDosOk;
   }
-  g_log.fd = open(g_log.host.c_str(),
-                  O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0640);
-  if (g_log.fd < 0) {
-    Give(errno);
+  g_log.fd = OpenLog(g_log.host);
+  if (g_log.fd < 0)
     return kDosOk;
-  }
   g_log.state = LogState::kOpen;
   std::vector<HeldLine> held;
   held.swap(g_log.held);

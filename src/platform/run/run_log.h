@@ -12,9 +12,12 @@
 // Until RunLogStart the lines are held (the first kRunLogHeldLines of them),
 // since the configuration that names the file is read after the first lines
 // are out; RunLogStart writes them, or drops them when no file is named, and
-// later lines go straight to the file. A file that cannot be opened or
-// written gives one warning on standard error, and the run goes on without
-// its log: the log never stops a run.
+// later lines go straight to the file. Control bytes of a line are written
+// as \xNN. The file is used only when it is a regular file whose owner may
+// write it (even for root), reached without a link at its name and opened
+// without waiting. A file that cannot be opened or written, or is refused,
+// gives one warning on standard error, and the run goes on without its log:
+// the log never stops a run.
 #ifndef DOVRAKE_PLATFORM_RUN_RUN_LOG_H_
 #define DOVRAKE_PLATFORM_RUN_RUN_LOG_H_
 
@@ -35,7 +38,7 @@ constexpr std::size_t kRunLogHeldLines = 64;
 int RunLogStart(const Text& path);
 void RunLogWrite(char mark, std::string_view line);
 
-// One line of the log, without its line end.
+// One line of the log, without its line end, control bytes escaped.
 std::string RunLogEntry(char mark, std::time_t when, unsigned long pid,
                         std::string_view line);
 

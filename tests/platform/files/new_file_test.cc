@@ -3,8 +3,10 @@
 #include "platform/files/new_file.h"
 
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -143,4 +145,56 @@ TEST_F(NewFileTest, CommitSeesOtherProgramsSinceTheOpen) {
     }
     NewFileDirClose(&dir);
   }
+}
+
+// A process id that surely runs no more: a child that has been reaped.
+std::string DeadPid() {
+  const pid_t pid = fork();
+  if (pid == 0)
+    _exit(0);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return std::to_string(pid);
+}
+
+// The hidden files that a killed run leaves (a message's named temporary
+// file, a flow file's replacement) go when the next run holds the directory
+// to write in it; those of a run still at work, and anything else, stay.
+TEST_F(NewFileTest, TheTempFilesOfRunsThatAreGoneAreRemoved) {
+  const std::string dead = DeadPid();
+  const std::string live = std::to_string(getppid());
+  const std::vector<std::string> gone = {".dovrake-" + dead + "-0.tmp",
+                                         ".dovrake-" + dead + "-r12.tmp"};
+  const std::vector<std::string> kept = {
+      ".dovrake-" + live + "-r1.tmp",      // its run is still at work
+      ".dovrake-" + dead + "-x.tmp",       // not a name of ours
+      ".dovrake-" + dead + "-r1.tmp.bak",  // nor this
+      ".dovrake--1.tmp",
+      ".other-" + dead + "-1.tmp",
+      ".dovrake-" + dead + "-r3.tmp",  // a link, below
+      "5.MSG",
+  };
+  for (const std::string& name : gone)
+    d_.Write("NETMAIL/" + name, "left");
+  for (const std::string& name : kept) {
+    if (name.find("-r3.") != std::string::npos) {
+      d_.Write("ELSEWHERE", "keep");
+      ASSERT_EQ(symlink(d_.Host("ELSEWHERE").c_str(), d_.Host("NETMAIL/" + name).c_str()),
+                0);
+    } else {
+      d_.Write("NETMAIL/" + name, "keep");
+    }
+  }
+  NewFileDir dir;
+  ASSERT_EQ(NewFileDirOpen(Text("C:\\NETMAIL"), &dir), 0);
+  // Held only (as dovrake-status holds it), the directory stays as it is.
+  EXPECT_EQ(d_.List("NETMAIL").size(), gone.size() + kept.size());
+  NewFileDirRemoveLeftTemps(&dir);
+  for (const std::string& name : gone)
+    EXPECT_FALSE(NewFileDirHas(dir, Text(name))) << name;
+  std::vector<std::string> want = kept;
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(d_.List("NETMAIL"), want);
+  EXPECT_EQ(d_.Read("ELSEWHERE"), "keep");
+  NewFileDirClose(&dir);
 }

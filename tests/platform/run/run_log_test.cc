@@ -3,10 +3,14 @@
 // keeps its case, and a log that cannot be written, which never stops a run.
 #include "platform/run/run_log.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -48,6 +52,9 @@ TEST(RunLog, EntryFormat) {
   tzset();
   EXPECT_EQ(RunLogEntry('+', 86400 * 45 + 3600 * 13 + 62, 4711, "Creating x"),
             "+ 15 Feb 13:01:02 [4711] Creating x");
+  // Control bytes, and only they, are escaped; a backslash stays as it is.
+  EXPECT_EQ(RunLogEntry('!', 0, 1, std::string("C:\\A\x1b]0;x\x07\tb\x7f\x00\n\xe9", 16)),
+            "! 01 Jan 00:00:00 [1] C:\\A\\x1b]0;x\\x07\\x09b\\x7f\\x00\\x0a\xe9");
   if (tz != nullptr)
     setenv("TZ", saved.c_str(), 1);
   else
@@ -129,6 +136,111 @@ TEST(RunLog, ALogThatCannotBeWrittenGivesOneWarningAndTheRunCompletes) {
     ASSERT_EQ(err.size(), 1u) << r.err;
     EXPECT_EQ(err[0].rfind("dovrake: log file ", 0), 0u) << err[0];
     EXPECT_NE(err[0].find("the run goes on without its log"), std::string::npos);
+  }
+}
+
+// A log name that another user could have planted or changed: the run never
+// writes through it, never waits on it, completes, and warns once.
+TEST(RunLog, ALogNameThatIsNoPlainWritableFileIsRefused) {
+  struct Case {
+    const char* what;
+    std::function<void(const TempDrive&)> setup;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a link to another file",
+       [](const TempDrive& d) {
+         d.Write("VICTIM", "keep");
+         ASSERT_EQ(symlink(d.Host("VICTIM").c_str(), d.Host("LOG/RUN.LOG").c_str()), 0);
+       },
+       "a symbolic link"},
+      {"a dangling link",
+       [](const TempDrive& d) {
+         ASSERT_EQ(symlink(d.Host("MADE").c_str(), d.Host("LOG/RUN.LOG").c_str()), 0);
+       },
+       "a symbolic link"},
+      {"a FIFO that no one reads",
+       [](const TempDrive& d) {
+         ASSERT_EQ(mkfifo(d.Host("LOG/RUN.LOG").c_str(), 0666), 0);
+       },
+       "not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDrive d;
+    MakeNode(d, Crlf({"LOG_FILE C:\\LOG\\RUN.LOG"}));
+    d.MakeDir("LOG");
+    d.Write("OUT/00680038.CLO", Crlf({"C:\\OUT\\A.ZIP"}));
+    c.setup(d);
+    const RunResult r = RunDovrake(d, {});
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_TRUE(d.Exists("NETMAIL/1.MSG"));
+    EXPECT_EQ(r.err, "dovrake: log file " + d.Host("LOG/RUN.LOG") + ": " + c.reason +
+                         "; the run goes on without its log\n");
+    if (d.Exists("VICTIM")) {
+      EXPECT_EQ(d.Read("VICTIM"), "keep");
+    }
+    EXPECT_FALSE(d.Exists("MADE"));
+    struct stat st;
+    ASSERT_EQ(lstat(d.Host("LOG/RUN.LOG").c_str(), &st), 0);
+    if (S_ISREG(st.st_mode)) {
+      EXPECT_EQ(d.Read("LOG/RUN.LOG"), "keep");
+    }
+  }
+}
+
+// Root could append to a 0444 log; the run keeps to its owner's bits.
+TEST(RunLog, AReadOnlyLogIsRefusedEvenAsRoot) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "the tests do not run as root";
+  TempDrive d;
+  MakeNode(d, Crlf({"LOG_FILE C:\\RUN.LOG"}));
+  d.Write("RUN.LOG", "keep");
+  ASSERT_EQ(chmod(d.Host("RUN.LOG").c_str(), 0444), 0);
+  const RunResult r = RunDovrake(d, {});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, "dovrake: log file " + d.Host("RUN.LOG") +
+                       ": read-only (the owner has no write permission); the run goes "
+                       "on without its log\n");
+  EXPECT_EQ(d.Read("RUN.LOG"), "keep");
+}
+
+// A FIFO that a reader holds open is no log either: nothing is written to it.
+TEST(RunLog, AFifoWithAReaderGetsNothing) {
+  TempDrive d;
+  MakeNode(d, Crlf({"LOG_FILE C:\\LOG\\RUN.LOG"}));
+  d.MakeDir("LOG");
+  ASSERT_EQ(mkfifo(d.Host("LOG/RUN.LOG").c_str(), 0666), 0);
+  const int reader = open(d.Host("LOG/RUN.LOG").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const RunResult r = RunDovrake(d, {});
+  char buf[64];
+  const ssize_t n = read(reader, buf, sizeof buf);
+  close(reader);
+  EXPECT_LE(n, 0);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_NE(r.err.find(": not a regular file; the run goes on without its log"),
+            std::string::npos)
+      << r.err;
+}
+
+// A flow line's control bytes reach the log escaped (the warning that keeps
+// a line quotes its start); the log holds no control byte but its line ends.
+TEST(RunLog, AFlowLineReachesTheLogEscaped) {
+  TempDrive d;
+  MakeNode(d, Crlf({"LOG_FILE C:\\RUN.LOG"}));
+  const std::string line = "C:\\FILES\\\x1b]0;owned\x07\x1b[2J" + std::string(80, 'X');
+  d.Write("OUT/00680038.FLO", Crlf({line}));
+  const RunResult r = RunDovrake(d, {});
+  EXPECT_EQ(r.exit_code, 0);
+  ASSERT_NE(r.out.find("\x1b]0;owned"), std::string::npos) << "the console is as it was";
+  const std::string log = d.Read("RUN.LOG");
+  EXPECT_NE(log.find("C:\\FILES\\\\x1b]0;owned\\x07\\x1b[2JXXX"), std::string::npos)
+      << log;
+  for (const char c : log) {
+    const auto u = static_cast<unsigned char>(c);
+    EXPECT_TRUE(u == '\n' || (u >= 0x20 && u != 0x7F)) << static_cast<int>(u);
   }
 }
 
