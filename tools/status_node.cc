@@ -150,12 +150,20 @@ std::string FlavourOfMsg(unsigned attribute, std::string_view flags) {
 // point behind unless it is 0.
 std::string AddressText(uint16_t zone, uint16_t shown_unless, int16_t net, int16_t node,
                         int16_t point) {
+  // Appended piece by piece: a literal put in front of a number's text is
+  // what g++ 12 at -O3 takes for an overlapping copy (-Wrestrict).
   std::string s;
-  if (zone != 0 && zone != shown_unless)
-    s = std::to_string(zone) + ":";
-  s += std::to_string(net) + "/" + std::to_string(node);
-  if (point != 0)
-    s += "." + std::to_string(point);
+  if (zone != 0 && zone != shown_unless) {
+    s += std::to_string(zone);
+    s += ':';
+  }
+  s += std::to_string(net);
+  s += '/';
+  s += std::to_string(node);
+  if (point != 0) {
+    s += '.';
+    s += std::to_string(point);
+  }
   return s;
 }
 

@@ -82,9 +82,13 @@ TEST(DovrakeStatusNode, JudgesHostPathsAndDosPathsAlike) {
   d.Write("NETMAIL/2.MSG", StoredMsgBytes(d.Host("FILES/A.ZIP"), 104, 56));
   d.Write("NETMAIL/3.MSG", StoredMsgBytes(d.Host("FILES/GONE.ZIP"), 104, 56));
   d.Write("NETMAIL/4.MSG", StoredMsgBytes("C:\\FILES\\A.ZIP", 104, 56));
-  d.Write("OUT/00680038.FLO", "^" + d.Host("FILES/A.ZIP") + "\n" +
-                                  elsewhere.Host("SPOOL/b.zip") + "\n" +
-                                  d.Host("FILES/NONE.ZIP") + "\n~C:\\FILES\\A.ZIP\n");
+  // Appended in turn: "^" put in front of a host path is what g++ 12 at -O3
+  // takes for an overlapping copy (-Wrestrict).
+  std::string flow = "^";
+  flow += d.Host("FILES/A.ZIP") + "\n";
+  flow += elsewhere.Host("SPOOL/b.zip") + "\n";
+  flow += d.Host("FILES/NONE.ZIP") + "\n~C:\\FILES\\A.ZIP\n";
+  d.Write("OUT/00680038.FLO", flow);
   const RunResult r = RunStatus(d, {});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   ExpectInOrder(r.out, {
