@@ -24,6 +24,7 @@
 #include "platform/files/shared_file.h"
 #include "platform/files/text_file.h"
 #include "platform/run/current_dir.h"
+#include "platform/run/subject_file.h"
 #include "text/text_utils.h"
 
 namespace {
@@ -208,13 +209,6 @@ void ReadMsg(const NewFileDir& dir, const SharedName& name, StatusMsg* m) {
 }
 
 }  // namespace
-
-bool AttachedFileExists(const Text& subject) {
-  Text dos;
-  return !subject.empty() &&
-         (DosPathOfHostFile(subject, &dos) != HostFile::kNotHostFile ||
-          FileExists(subject));
-}
 
 void ReadStoredMsgs(const DirText& netmail, long from, std::vector<StatusMsg>* msgs) {
   msgs->clear();

@@ -83,8 +83,4 @@ NotRead OpenFlowFile(const NewFileDir& held, const StatusFlow& flow, FlowReader*
 // The next line; false at the physical end, where the file is closed.
 bool NextStatusLine(FlowReader* reader, StatusLine* line);
 
-// Whether a subject names an existing file: as a host path (one that
-// begins "/") and as the DOS path it may be, on the drives.
-bool AttachedFileExists(const Text& subject);
-
 #endif  // DOVRAKE_TOOLS_STATUS_NODE_H_

@@ -22,9 +22,11 @@
 //        bundle as the conversion would send it (its mark stripped, a host
 //        path as its DOS path: flow_subject.h) strikes it too. A directory
 //        whose flow files cannot be listed, or a flow file that cannot be
-//        read (a link or a device under its name included), stops the run
-//        here.
-//  3. Cut every bundle left that is not empty already, with a line for each.
+//        read (a link, a FIFO or a device under its name included), stops
+//        the run here.
+//  3. Cut every bundle left that is not empty already, with a line for each,
+//     unless a live program holds a busy flag in its directory: then a line
+//     says it is kept, and a later run cuts it.
 //     A bundle with a second name (a hard link) is never cut: the file under
 //     that other name, perhaps outside the outbound, would be emptied too.
 //
@@ -36,6 +38,7 @@
 #include <vector>
 
 #include "commands/bundle_file.h"
+#include "commands/busy_flag.h"
 #include "commands/commands.h"
 #include "commands/flow_reader.h"
 #include "commands/flow_subject.h"
@@ -44,6 +47,7 @@
 #include "msg/msg_header.h"
 #include "platform/dos/dir_search.h"
 #include "platform/dos/dos_error.h"
+#include "platform/dos/host_file.h"
 #include "platform/files/block_file.h"
 #include "platform/files/new_file_dir.h"
 #include "platform/files/shared_dir.h"
@@ -51,6 +55,7 @@
 #include "platform/files/text_file.h"
 #include "platform/run/console.h"
 #include "platform/run/run_error.h"
+#include "platform/run/subject_file.h"
 #include "text/text.h"
 #include "text/text_utils.h"
 
@@ -90,6 +95,11 @@ struct BundleList {
   // From bundle path to its entries, so that each message finds its bundle
   // at once, however many bundles and messages there are.
   std::unordered_map<std::string, PathEntries> by_path;
+  // From the file each bundle is, every link resolved, to its entries: made
+  // at the first subject that is a host path, for one that names a bundle
+  // through another way in (a spool that the outbound reaches by a link).
+  bool real_known = false;
+  std::unordered_map<std::string, PathEntries> by_real;
 };
 
 Text BundleFilePath(const Text& dir, const BundleName& name) {
@@ -148,6 +158,35 @@ void StrikeBundle(const Text& subject, BundleList* list) {
     list->names[entry] = BundleName();
 }
 
+// Strikes the bundle that subject names in either spelling: its DOS path,
+// or a host path (subject_file.h), read as written, as the kernel opens it,
+// and as the very file it is (a host path that no drive holds may reach a
+// bundle that the outbound reaches through a link), so that a bundle named
+// either way by a message for a reader on this host is kept.
+void StrikeNamed(const Text& subject, BundleList* list) {
+  StrikeBundle(UpperCase(subject), list);
+  if (subject.empty() || subject.At(1) != '/')
+    return;
+  StrikeBundle(UpperCase(SubjectDosForm(subject.view())), list);
+  Text dos;
+  if (DosPathOfHostFile(subject, &dos) == HostFile::kDosPath)
+    StrikeBundle(dos, list);
+  if (!list->real_known) {
+    list->real_known = true;
+    for (std::size_t i = 0; i < list->names.size(); ++i) {
+      const std::string real =
+          RealPathOfDos(BundleFilePath(list->dirs[list->dir_of[i]].path, list->names[i]));
+      if (!real.empty())
+        list->by_real[real].entries.push_back(i);
+    }
+  }
+  auto it = list->by_real.find(RealPathOfHost(subject));
+  if (it == list->by_real.end())
+    return;
+  for (std::size_t entry : it->second.entries)
+    list->names[entry] = BundleName();
+}
+
 // Reads one message's header and lets it strike its bundle. The file is
 // opened for reading and writing, as every message file is, and never
 // written.
@@ -167,9 +206,8 @@ void CheckMessage(const DirSearch& search, const Text& msg_path, BundleList* lis
   for (std::size_t i = 0; i < sizeof(header.Subject) && header.Subject[i] != '\0'; ++i) {
     subject.Append(header.Subject[i]);
   }
-  subject = UpperCase(subject);
   if ((header.Attribute & kMsgSent) == 0)
-    StrikeBundle(subject, list);
+    StrikeNamed(subject, list);
 
   rc = BlockClose(&f);
   if (rc != kDosOk)
@@ -208,9 +246,12 @@ void CheckFlowFile(const NewFileDir& dir, const SharedName& flow, BundleList* li
   FlowLine line;
   while (FlowReaderNext(&reader, &line)) {
     Text flags, subject;
-    if (FlowLineSubject(line.line, &flags, &subject) == FlowSubject::kSend)
-      StrikeBundle(UpperCase(subject), list);
+    const FlowSubject what = FlowLineSubject(line.line, false, &flags, &subject);
+    if (what == FlowSubject::kSend || what == FlowSubject::kSendHost)
+      StrikeNamed(subject, list);
   }
+  if (reader.error != kDosOk)
+    RunError(reader.error, reader.error_site);
   rc = TextClose(&reader.file);
   if (rc != kDosOk)
     RunError(rc, kSiteCleanupFlowClose);
@@ -221,7 +262,9 @@ void StrikeListedBundles(std::size_t dir, BundleList* list) {
   if (!OpenForPass(dir, list, &held))
     return;
   std::vector<std::string> hosts;
-  const int rc = ListSharedNames(held, Text("*.?LO"), &hosts);
+  // FIFOs and devices too, which an ordinary search leaves out: what one
+  // under a flow file's name would list cannot be read, so it stops the run.
+  const int rc = ListSharedNames(held, Text("*.?LO"), &hosts, kAttrSystem);
   // A directory that cannot be read is no empty one: what its flow files
   // list would be cut.
   if (rc != kDosOk)
@@ -231,7 +274,7 @@ void StrikeListedBundles(std::size_t dir, BundleList* list) {
   NewFileDirClose(&held);
 }
 
-void TruncateLeftBundles(BundleList* list) {
+void TruncateLeftBundles(BundleList* list, CommandTally* tally) {
   NewFileDir held;
   std::size_t held_dir = list->dirs.size();  // none yet
   bool opened = false;
@@ -252,19 +295,33 @@ void TruncateLeftBundles(BundleList* list) {
     bundle.host = list->hosts[i];
     // 0 is a bundle cut by an earlier run, -1 one that cannot be opened
     // (read-only, or no regular file): both stay as they are, silently.
-    if (FileSizeOf(held, bundle) > 0) {
-      Text line("Truncating ");
+    if (FileSizeOf(held, bundle) <= 0)
+      continue;
+    // A tosser packing a bundle, or a mailer sending one, holds its node's
+    // flag while the bundle is not yet named by any message or flow file:
+    // it waits for a run that finds the directory free. The flags are looked
+    // at anew for each bundle, right before it would be cut.
+    Text flag;
+    if (FindHeldBusyFlag(held, &flag)) {
+      Text line("Busy flag ");
+      line.Append(flag);
+      line.Append(" held, keeping ");
       line.Append(BundleFilePath(list->dirs[dir].path, name));
       WriteLine(line.view());
-      TruncateFile(held, bundle);
+      continue;
     }
+    Text line("Truncating ");
+    line.Append(BundleFilePath(list->dirs[dir].path, name));
+    WriteLine(line.view());
+    TruncateFile(held, bundle);
+    ++tally->BundlesCut;
   }
   NewFileDirClose(&held);
 }
 
 }  // namespace
 
-void CleanupSentBundles(const Config& cfg) {
+void CleanupSentBundles(const Config& cfg, CommandTally* tally) {
   BundleList list;
   list.outbound = cfg.OutboundDir;
   ListOutboundDirs(cfg.OutboundDir, cfg.PrimaryZone, cfg.OutboundOnly, &list.dirs);
@@ -273,7 +330,7 @@ void CleanupSentBundles(const Config& cfg) {
     Text line("Searching ");
     line.Append(dir.path);
     line.Append(" for sent mail packets...");
-    WriteLine(line.view());
+    WriteProgressLine(line.view());
   }
   WriteEmptyLine();
 
@@ -283,5 +340,5 @@ void CleanupSentBundles(const Config& cfg) {
   StrikeWantedBundles(cfg.NetMailDir, &list);
   for (std::size_t dir = 0; dir < list.dirs.size(); ++dir)
     StrikeListedBundles(dir, &list);
-  TruncateLeftBundles(&list);
+  TruncateLeftBundles(&list, tally);
 }

@@ -11,6 +11,7 @@
 #include "commands/subject_limit.h"
 #include "msg/msg_writer.h"
 #include "platform/dos/dos_error.h"
+#include "platform/dos/failure_record.h"
 #include "platform/files/block_file.h"
 #include "platform/files/file_replace.h"
 #include "platform/files/shared_dir.h"
@@ -37,7 +38,10 @@ bool IsGone(int rc) {
 // Why a line is kept rather than sent.
 constexpr std::string_view kTooLong = "Line too long for a subject";
 constexpr std::string_view kOnNoDrive = "File on no drive";
+constexpr std::string_view kNotPlain = "Blank or control character in the path";
 
+// A line kept for its control bytes shows them escaped ("\x1b"); the other
+// warnings show the start of the line as it stands, as they always have.
 void WarnKept(const Text& flow_path, const Text& line, std::string_view why) {
   Text shown = StripChar('R', '\n', line);
   shown = StripChar('R', '\r', shown);
@@ -46,7 +50,8 @@ void WarnKept(const Text& flow_path, const Text& line, std::string_view why) {
   warning.Append(", kept in ");
   warning.Append(flow_path);
   warning.Append(": ");
-  warning.Append(LeftStr(static_cast<uint8_t>(kShownChars), shown));
+  const Text start = LeftStr(static_cast<uint8_t>(kShownChars), shown);
+  warning.Append(why == kNotPlain ? ShownEscaped(start.view()) : start);
   warning.Append("...");
   WriteLine(warning.view());
 }
@@ -59,13 +64,23 @@ int ConvertLines(const Text& flow_path, FlowReader* reader, OutgoingMsg* msg,
   int to_send = 0;
   FlowLine line;
   while (FlowReaderNext(reader, &line)) {
-    const FlowSubject what = FlowLineSubject(line.line, &msg->FlagsKludge, &msg->Subject);
+    const FlowSubject what = FlowLineSubject(line.line, writer->Options.HostReader,
+                                             &msg->FlagsKludge, &msg->Subject);
     if (what == FlowSubject::kSkipped)
       continue;
     ++to_send;
-    if (what == FlowSubject::kNoDrive || !SubjectFits(msg->Subject)) {
-      WarnKept(flow_path, line.line,
-               what == FlowSubject::kNoDrive ? kOnNoDrive : kTooLong);
+    // A line cut on reading names another file than it says. A host's file
+    // name may hold a blank or a control byte, which a mailer would read as
+    // two names or as control text; a DOS line is sent as the sysop wrote it.
+    std::string_view why;
+    if (what == FlowSubject::kNoDrive)
+      why = kOnNoDrive;
+    else if (line.cut || !SubjectFits(msg->Subject))
+      why = kTooLong;
+    else if (what == FlowSubject::kSendHost && !SubjectIsPlain(msg->Subject))
+      why = kNotPlain;
+    if (!why.empty()) {
+      WarnKept(flow_path, line.line, why);
       kept->push_back({line.start, line.end});
       continue;
     }
@@ -118,7 +133,8 @@ Under LookAgain(const NewFileDir& dir, const SharedName& flow, const FileId& ope
 // Step 5 for a file with kept lines: they are written to the file that is
 // to take its place, with its owner, group and permissions, and flushed.
 // *kept_access tells whether the group and permissions could be given.
-void WriteKept(const NewFileDir& dir, const SharedName& flow, FlowReader* reader,
+// False when that file cannot be made; nothing is then left of it.
+bool WriteKept(const NewFileDir& dir, const SharedName& flow, FlowReader* reader,
                const std::vector<Extent>& kept, const FileId& named, ReplaceFile* r,
                bool* kept_access) {
   int rc = ReplaceBeginIn(dir, flow, r);
@@ -128,8 +144,36 @@ void WriteKept(const NewFileDir& dir, const SharedName& flow, FlowReader* reader
     rc = ReplaceFlush(r, named, kept_access);
   if (rc != kDosOk) {
     ReplaceAbandon(r);
-    RunError(rc, kSiteFlowKeep);
+    return false;
   }
+  return true;
+}
+
+// Why the open of a flow file was refused: no regular file under the name
+// (a link, a FIFO, a device), or the host would not let it be read. The
+// open's failure stays the one noted.
+FlowOutcome OpenRefused(const NewFileDir& dir, const SharedName& flow, int rc) {
+  if (rc != kAccessDenied)
+    return kFlowUnreadable;
+  // A copy: the look below notes its own failure over it.
+  // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
+  const HostFailure refused = LastHostFailure();
+  FileId named;
+  const bool regular =
+      NamedFileIdIn(dir, flow, &named) == kDosOk && FileIdIsRegular(named);
+  NoteHostFailure(refused);
+  return regular ? kFlowUnreadable : kFlowNotRegular;
+}
+
+// The messages of the lines read before a read failed stay and outlast a
+// crash: converting the file again finds them as duplicates. The read's
+// failure stays the one noted (the flush notes only one that ends the run).
+FlowOutcome ReadFailed(FlowReader* reader, MsgWriter* writer) {
+  const int rc = SyncWrittenMsgs(writer);
+  if (rc != kDosOk)
+    RunError(rc, kSiteFlowSyncNetMail);
+  Close(reader);
+  return kFlowUnreadable;
 }
 
 void WarnAccessLost(const Text& flow_path) {
@@ -140,23 +184,26 @@ void WarnAccessLost(const Text& flow_path) {
 }
 
 // Lines that a tosser appended in the last moment, between the look of step
-// 4 and the rename, are in the file read, which no name holds any more:
-// they are converted, and those kept join the flow file that has its name
-// now (a new one of their own when there is none).
-void ConvertLate(NewFileDir* dir, const SharedName& flow, const Text& flow_path,
+// 4 and the rename or the erase, are in the file read, which no name holds
+// any more: they are converted, and those kept join the flow file that has
+// its name now (a new one of their own when there is none). True when lines
+// were kept so.
+bool ConvertLate(NewFileDir* dir, const SharedName& flow, const Text& flow_path,
                  FlowReader* reader, OutgoingMsg* msg, MsgWriter* writer,
                  const FileId& named) {
   TextReadOn(&reader->file);
   const int64_t read_before = reader->offset;
   std::vector<Extent> late;
   ConvertLines(flow_path, reader, msg, writer, &late);
+  if (reader->error != kDosOk)
+    RunError(reader->error, reader->error_site);
   if (reader->offset == read_before)
-    return;  // nothing came
+    return false;  // nothing came
   int rc = SyncWrittenMsgs(writer);
   if (rc != kDosOk)
     RunError(rc, kSiteFlowSyncNetMail);
   if (late.empty())
-    return;
+    return false;
   BlockFile out;
   rc = BlockOpenAppendIn(*dir, flow, &out);
   if (rc == kDosOk) {
@@ -168,13 +215,14 @@ void ConvertLate(NewFileDir* dir, const SharedName& flow, const Text& flow_path,
   } else if (IsGone(rc)) {
     ReplaceFile r;
     bool kept_access = true;
-    WriteKept(*dir, flow, reader, late, named, &r, &kept_access);
-    rc = ReplaceCommit(&r);
+    rc = WriteKept(*dir, flow, reader, late, named, &r, &kept_access) ? ReplaceCommit(&r)
+                                                                      : kAccessDenied;
     if (rc != kDosOk)
       ReplaceAbandon(&r);
   }
   if (rc != kDosOk)
     RunError(rc, kSiteFlowKeepLate);
+  return true;
 }
 
 }  // namespace
@@ -185,16 +233,19 @@ FlowOutcome ConvertFlowFile(NewFileDir* dir, const SharedName& flow, OutgoingMsg
   flow_path.Append('\\');
   flow_path.Append(flow.dos);
 
-  // 1. A regular file only.
+  // 1. A regular file only, and one that can be erased once converted:
+  // one that cannot would have its messages made again and again.
   FlowReader reader;
   FileId opened;
   int rc = FlowReaderOpenIn(*dir, flow, &reader, &opened);
   if (IsGone(rc))
     return kFlowGone;
-  if (rc == kAccessDenied)
-    return kFlowNotRegular;
   if (rc != kDosOk)
-    RunError(rc, kSiteFlowOpen);
+    return OpenRefused(*dir, flow, rc);
+  if (SharedFileErasableIn(*dir, flow, opened) != kDosOk) {
+    Close(&reader);
+    return kFlowNotErasable;
+  }
 
   std::vector<Extent> kept;
   FileId named;
@@ -205,6 +256,8 @@ FlowOutcome ConvertFlowFile(NewFileDir* dir, const SharedName& flow, OutgoingMsg
     // so far asks the mailer to call the node all the same. A tosser that
     // appends lines later finds that poll written once, and the lines sent.
     to_send += ConvertLines(flow_path, &reader, msg, writer, &kept);
+    if (reader.error != kDosOk)
+      return ReadFailed(&reader, writer);
     if (to_send == 0 && !polled) {
       WriteAttachMsg(poll, writer);
       polled = true;
@@ -223,13 +276,17 @@ FlowOutcome ConvertFlowFile(NewFileDir* dir, const SharedName& flow, OutgoingMsg
       // meanwhile is read, not replaced.
       ReplaceFile r;
       bool kept_access = true;
-      WriteKept(*dir, flow, &reader, kept, named, &r, &kept_access);
+      if (!WriteKept(*dir, flow, &reader, kept, named, &r, &kept_access)) {
+        Close(&reader);
+        return kFlowEraseFailed;
+      }
       now = LookAgain(*dir, flow, opened, reader, &named);
       if (now == Under::kSame) {
         rc = ReplaceCommit(&r);
         if (rc != kDosOk) {
           ReplaceAbandon(&r);
-          RunError(rc, kSiteFlowKeep);
+          Close(&reader);
+          return kFlowEraseFailed;
         }
         if (!kept_access)
           WarnAccessLost(flow_path);
@@ -259,19 +316,24 @@ FlowOutcome ConvertFlowFile(NewFileDir* dir, const SharedName& flow, OutgoingMsg
     rc = FlowReaderOpenIn(*dir, flow, &reader, &opened);
     if (IsGone(rc))
       return kFlowErased;
-    if (rc == kAccessDenied)
-      return kFlowNotRegular;
     if (rc != kDosOk)
-      RunError(rc, kSiteFlowOpen);
+      return OpenRefused(*dir, flow, rc);
   }
 
   // 5. Erased, or left as it is when it holds only the lines that cannot be
-  // converted; either in the directory it was read from.
-  Close(&reader);
-  if (!kept.empty())
+  // converted; either in the directory it was read from. Lines written into
+  // the file read after the look, before the erase, are converted from it.
+  if (!kept.empty()) {
+    Close(&reader);
     return kFlowKept;
+  }
   rc = EraseSharedFile(dir, flow, named);
-  if (rc != kDosOk && !IsGone(rc))
-    RunError(rc, kSiteFlowErase);
-  return kFlowErased;
+  if (rc != kDosOk && !IsGone(rc)) {
+    Close(&reader);
+    return kFlowEraseFailed;
+  }
+  const bool late_kept =
+      rc == kDosOk && ConvertLate(dir, flow, flow_path, &reader, msg, writer, named);
+  Close(&reader);
+  return late_kept ? kFlowKept : kFlowErased;
 }

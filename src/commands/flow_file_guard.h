@@ -12,16 +12,23 @@
 // Steps:
 //
 //  1. The flow file is opened, a regular file only and never through a
-//     link; one that is gone or no regular file is passed over.
+//     link; one that is gone or no regular file is passed over, and so is
+//     one that cannot be opened or could not be erased afterwards (a
+//     read-only file, a directory the run may not change), before anything
+//     is made of it.
 //  2. Every line is read to the physical end of the file (flow_reader.h)
 //     and taken apart by its mark (flow_subject.h): a line already sent or a
-//     comment is skipped; a host path becomes the DOS path of its file. A
-//     line whose subject fits the message's subject field becomes one
-//     message through WriteAttachMsg (msg with the line's subject and flag
-//     kludge); a longer one, and one that names a host file on no drive, is
-//     kept, with a warning line that says why and names the flow file and
-//     the start of the line. When the file read so far lists nothing to
-//     send (zero bytes, or only skipped lines), poll is written, once.
+//     comment is skipped; its path takes the form the messages' reader
+//     opens (writer->Options.HostReader). A line whose subject fits the
+//     message's subject field, with no blank or control byte in it
+//     (subject_limit.h), becomes one message through WriteAttachMsg (msg
+//     with the line's subject and flag kludge); a longer one (one cut on
+//     reading included), one with such a byte, and one that names a file
+//     on no drive, is kept whole, with a warning line that says why and
+//     names the flow file and the start of the line (for the line kept for
+//     its control bytes, those shown as "\x1b"). When the file read so far
+//     lists nothing to send (zero bytes, or only skipped lines), poll is
+//     written, once.
 //  3. The messages made are flushed to disk.
 //  4. The name must still hold the very file that was read, with no byte
 //     more than was read. If lines were appended, they are read and
@@ -33,13 +40,18 @@
 //     byte, with the flow file's owner (where the run may give it), group
 //     and permissions, and a line on standard error where those cannot be
 //     given (it is left as it is when they are all it holds). Step 4 is made
-//     again once that file is ready, immediately before it takes the name;
-//     lines that a tosser writes after that look, into the file read, are
-//     converted from it, and those to keep are appended to the flow file.
+//     again once that file is ready, immediately before it takes the name.
+//     Lines that a tosser writes into the file read after the last look
+//     (before the rename or the erase) are converted from it, and those to
+//     keep are appended to the flow file under the name (made anew when
+//     there is none).
 //
-// A flow file that cannot be read, erased or replaced ends the run with the
-// run-time error report; the messages made so far stay, and so does the
-// flow file.
+// A flow file whose reading fails on the way, or that cannot be erased or
+// replaced after all, stays as it is; the messages made of it so far stay
+// too and are flushed, and converting it again makes none of them twice
+// while they are unsent (the duplicate check). What the host said is the
+// last host failure noted (failure_record.h). Nothing here ends the run but
+// a failure to flush the messages or to look at the name again.
 #ifndef DOVRAKE_COMMANDS_FLOW_FILE_GUARD_H_
 #define DOVRAKE_COMMANDS_FLOW_FILE_GUARD_H_
 
@@ -48,10 +60,14 @@
 #include "platform/files/shared_dir.h"
 
 enum FlowOutcome {
-  kFlowErased,      // converted and erased (or taken away by another program)
-  kFlowKept,        // converted; it holds only the lines that cannot be
-  kFlowGone,        // no file under the name any more
-  kFlowNotRegular,  // a link, a device or a FIFO: passed over, untouched
+  kFlowErased,       // converted and erased (or taken away by another program)
+  kFlowKept,         // converted; it holds only the lines that cannot be
+  kFlowGone,         // no file under the name any more
+  kFlowNotRegular,   // a link, a device or a FIFO: passed over, untouched
+  kFlowUnreadable,   // cannot be opened, or a read failed: passed over
+  kFlowNotErasable,  // could not be erased: passed over, nothing made of it
+  kFlowEraseFailed,  // its messages made, but it could not be erased or
+                     // rewritten to its kept lines after all: it stays
 };
 
 FlowOutcome ConvertFlowFile(NewFileDir* dir, const SharedName& flow, OutgoingMsg* msg,

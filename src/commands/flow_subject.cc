@@ -1,17 +1,40 @@
 // The subject a flow line is sent under.
 #include "commands/flow_subject.h"
 
+#include <string>
+
 #include "commands/flow_line.h"
 #include "platform/dos/host_file.h"
 
-FlowSubject FlowLineSubject(const Text& line, Text* flags, Text* subject) {
+namespace {
+
+// For a reader on this host.
+FlowSubject HostSubject(Text* subject) {
+  // Empty, or a host path already: as written.
+  if (subject->empty())
+    return FlowSubject::kSend;
+  if (subject->At(1) == '/')
+    return FlowSubject::kSendHost;
+  std::string host;
+  if (!HostPathOfDosPath(*subject, &host))
+    return FlowSubject::kNoDrive;
+  *subject = Text(host);  // a path longer than a text is kept as too long
+  return FlowSubject::kSendHost;
+}
+
+}  // namespace
+
+FlowSubject FlowLineSubject(const Text& line, bool host_reader, Text* flags,
+                            Text* subject) {
   if (!SplitFlowLine(line, flags, subject))
     return FlowSubject::kSkipped;
+  if (host_reader)
+    return HostSubject(subject);
   Text dos;
   switch (DosPathOfHostFile(*subject, &dos)) {
     case HostFile::kDosPath:
       *subject = dos;
-      return FlowSubject::kSend;
+      return FlowSubject::kSendHost;
     case HostFile::kOnNoDrive:
       return FlowSubject::kNoDrive;
     case HostFile::kNotHostFile:

@@ -47,6 +47,14 @@ void MsgKludgeLines(const OutgoingMsg& msg, const NodeAddress& own,
   k.orig = own;
   k.intl_always = options.IntlAlways;
   k.flags = msg.FlagsKludge;
+  if (options.HostReader && !msg.ReaderFlags.empty()) {
+    // One FLAGS line: the flavour first, then what the mark asks.
+    k.flags = msg.ReaderFlags;
+    if (!msg.FlagsKludge.empty()) {
+      k.flags.Append(' ');
+      k.flags.Append(msg.FlagsKludge);
+    }
+  }
   k.msgid = options.MsgId;
   if (k.msgid) {
     DosTime time;

@@ -36,7 +36,7 @@ void MsgKludgeLines(const OutgoingMsg& msg, const NodeAddress& own,
 // header, the kludge lines, and the tear line when no text comes between),
 // gathered so that they reach the file in one write.
 struct MsgPieces {
-  unsigned char bytes[kMsgHeaderSize + sizeof(KludgeLines::bytes) + Text::kCapacity + 1];
+  unsigned char bytes[kMsgHeaderSize + sizeof(KludgeLines::bytes) + Text::kCapacity + 2];
   std::size_t n = 0;
   void Add(const void* p, std::size_t count);
 };

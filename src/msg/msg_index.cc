@@ -21,21 +21,31 @@
 #include "platform/dos/host_failure.h"
 #include "platform/files/block_file.h"
 #include "platform/run/run_error.h"
+#include "platform/run/subject_file.h"
 
 bool DupKey::operator==(const DupKey& o) const {
   return hash == o.hash && std::memcmp(bytes, o.bytes, sizeof bytes) == 0;
 }
 
 // The subject counts up to its first NUL, as CLEANUP reads it: bytes that
-// another program left behind the NUL make no difference.
+// another program left behind the NUL make no difference. A host path on a
+// drive counts as the DOS path of its file (subject_file.h), so a message
+// for a DOS mailer and one for a reader on this host that attach one file
+// to one node are duplicates of each other.
 DupKey DupKeyOf(const MsgHeader& h) {
   DupKey k;
   std::memset(k.bytes, 0, sizeof k.bytes);
   const void* nul = std::memchr(h.Subject, '\0', sizeof h.Subject);
-  const std::size_t subject_len =
+  std::size_t subject_len =
       nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - h.Subject)
           : sizeof h.Subject;
-  std::memcpy(k.bytes, h.Subject, subject_len);
+  if (subject_len > 0 && h.Subject[0] == '/') {
+    const Text dos = SubjectDosForm(std::string_view(h.Subject, subject_len));
+    subject_len = dos.size() < 72 ? dos.size() : 72;
+    std::memcpy(k.bytes, dos.ch, subject_len);
+  } else {
+    std::memcpy(k.bytes, h.Subject, subject_len);
+  }
   uint16_t net = static_cast<uint16_t>(h.DestNet);
   uint16_t node = static_cast<uint16_t>(h.DestNode);
   k.bytes[72] = static_cast<unsigned char>(net & 0xFF);

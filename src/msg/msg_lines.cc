@@ -77,16 +77,18 @@ void PrintDuplicateLines(const Text& subject, const MsgHeader& h) {
 }
 
 void PrintAppendingLines(const Text& shown) {
-  WriteLine(LineBuilder()
-                .Add("Appending ")
-                .Add(shown.view())
-                .Add(" to NetMail Message.")
-                .view());
+  WriteProgressLine(LineBuilder()
+                        .Add("Appending ")
+                        .Add(shown.view())
+                        .Add(" to NetMail Message.")
+                        .view());
   WriteEmptyLine();
   if (shown == "CON") {
     WriteEmptyLine();
-    WriteLine("Now enter your NetMail message.  End each line with a carriage return.");
-    WriteLine("On a line by itself, press CTRL-Z followed by <ENTER> to save message.");
+    WriteProgressLine(
+        "Now enter your NetMail message.  End each line with a carriage return.");
+    WriteProgressLine(
+        "On a line by itself, press CTRL-Z followed by <ENTER> to save message.");
     WriteEmptyLine();
   }
 }

@@ -50,11 +50,13 @@ MsgPlace StoredMsgPlace(const unsigned char* text, std::size_t n, uint16_t own_z
     if (end == std::string_view::npos)
       end = all.size();
     std::string_view line = all.substr(at + 1, end - at - 1);
-    // Blanks after the kludge's word, as some writers leave them, count one.
+    // The kludge's word, then a blank or a colon ("INTL:", as one writer
+    // has it); more blanks after it, as some writers leave them, count one.
     auto value_of = [&line](std::string_view word, std::string_view* value) {
-      if (line.substr(0, word.size()) != word)
+      if (line.size() <= word.size() || line.substr(0, word.size()) != word ||
+          (line[word.size()] != ' ' && line[word.size()] != ':'))
         return false;
-      std::string_view v = line.substr(word.size());
+      std::string_view v = line.substr(word.size() + 1);
       while (!v.empty() && v.front() == ' ')
         v.remove_prefix(1);
       while (!v.empty() && v.back() == ' ')
@@ -63,9 +65,9 @@ MsgPlace StoredMsgPlace(const unsigned char* text, std::size_t n, uint16_t own_z
       return true;
     };
     std::string_view value;
-    if (value_of("INTL ", &value))
+    if (value_of("INTL", &value))
       IntlDestZone(value, &place.zone);
-    else if (value_of("TOPT ", &value))
+    else if (value_of("TOPT", &value))
       PointValue(value, &place.point);
     if (ends_text)
       break;

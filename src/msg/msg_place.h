@@ -5,7 +5,8 @@
 //
 // Only the kludge lines at the start of the text are looked at: lines that
 // begin with 0x01 (an LF in front is passed over), each ending at a CR; the
-// first other line, a NUL, or the end of the bytes ends them. A message
+// first other line, a NUL, or the end of the bytes ends them. The word may
+// be followed by a blank or a colon ("INTL:", "TOPT:"). A message
 // without INTL is in own_zone; one without TOPT goes to the node itself.
 #ifndef DOVRAKE_MSG_MSG_PLACE_H_
 #define DOVRAKE_MSG_MSG_PLACE_H_

@@ -92,13 +92,21 @@ const Text& DateTextOf(MsgWriter* w, const DosTime& time, const DosDate& date) {
   return w->LastDateText;
 }
 
-// The header of msg, complete but for nothing.
+// The header of msg, complete but for nothing. A reader on this host takes
+// bit 10 for "direct", so it is left clear for one.
 void FillHeader(const OutgoingMsg& msg, MsgWriter* w, MsgHeader* h) {
   DosTime time;
   DosDate date;
   GetTime(&time);
   GetDate(&date);
   FillMsgHeader(msg, w->OwnAddress, DateTextOf(w, time, date), h);
+  if (w->Options.HostReader)
+    h->Attribute = static_cast<uint16_t>(h->Attribute & ~kMsgBit10);
+}
+
+// The name a message gets on disk: name itself, or in lower case.
+Text DiskName(const MsgWriter& w, const Text& name) {
+  return w.LowerNames ? LowerCase(name) : name;
 }
 
 MsgPlace DestPlace(const OutgoingMsg& msg) {
@@ -116,7 +124,7 @@ MsgPlace DestPlace(const OutgoingMsg& msg) {
 int16_t CommitMsg(MsgWriter* w, NewFile* nf, int16_t number, Text* name,
                   char flavour_letter, const MsgHeader& h, bool batch) {
   for (;;) {
-    int err = NewFileCommitIn(NetMail(w), nf, *name);
+    int err = NewFileCommitIn(NetMail(w), nf, DiskName(*w, *name));
     if (err == kDosOk)
       return number;
     if (err != kFileExists)
@@ -146,7 +154,7 @@ void NamePending(MsgWriter* w) {
   }
   for (const PendingMsg& p : w->Pending) {
     nf.file = p.File;
-    int err = NewFileFlushIn(dir, &nf, p.Name);
+    int err = NewFileFlushIn(dir, &nf, DiskName(*w, p.Name));
     if (err != kDosOk)
       AbandonMsg(&nf, err, kSiteWriterCommit);
   }
@@ -189,9 +197,13 @@ void MsgWriterOpen(const DirText& netmail_dir, const NodeAddress& own,
   w->OwnAddress = own;
   w->Options = options;
   w->NextNumber = NextMsgNumber(netmail_dir);
-  // 1.MSG may be left to a tosser that keeps its high-water mark there.
-  if (options.KeepMsg1 && w->NextNumber == 1)
+  // 1.MSG may be left to a tosser that keeps its high-water mark there, as
+  // the tossers on this host do.
+  if ((options.KeepMsg1 || options.HostReader) && w->NextNumber == 1)
     w->NextNumber = 2;
+  w->LowerNames =
+      options.HostReader &&
+      !(UpperCase(GetEnvVar(Text("DOVRAKE_NAME_CASE"))) == std::string_view("UPPER"));
 }
 
 void MsgWriterClose(MsgWriter* w) {
@@ -209,6 +221,7 @@ void WriteAttachMsg(const OutgoingMsg& msg, MsgWriter* w) {
   if (FindDuplicateMsg(&w->StoredMsgs, w->NetMailDir, key, DestPlace(msg),
                        w->OwnAddress.Zone)) {
     PrintDuplicateLines(msg.Subject, h);
+    ++w->Duplicates;
     return;
   }
 
@@ -223,6 +236,7 @@ void WriteAttachMsg(const OutgoingMsg& msg, MsgWriter* w) {
     StopNoFreeNumber();
   }
   PrintCreatingLine(msg.FlavourLetter, number, h);
+  ++w->MsgsMade;
 
   NewFile nf;
   int err = NewFileBeginIn(NetMail(w), &nf);
@@ -244,6 +258,10 @@ void WriteAttachMsg(const OutgoingMsg& msg, MsgWriter* w) {
   }
   if (msg.TearLine)
     AddTearLine(&pieces);
+  // A reader on this host expects the text to end with a NUL, an empty one
+  // too.
+  if (w->Options.HostReader)
+    pieces.Add("", 1);
   if (pieces.n > 0)
     PutMsgBytes(&nf, pieces.bytes, pieces.n);
 

@@ -39,6 +39,9 @@ struct MsgWriter {
   DirText NetMailDir;
   NodeAddress OwnAddress;  // the origin of every message, its zone the own zone
   MsgOptions Options;
+  // Names on disk in lower case (12.msg), as a reader on this host lists
+  // them: Options.HostReader, unless DOVRAKE_NAME_CASE=upper.
+  bool LowerNames = false;
   int16_t NextNumber = 1;  // -32768: no number is left
   NewFileDir NetMail;      // held open from the first message on
   MsgIndex StoredMsgs;     // read at the first duplicate check
@@ -49,6 +52,9 @@ struct MsgWriter {
   // messages: they are then named in batches (see WriteAttachMsg).
   bool GroupCommit = false;
   std::vector<PendingMsg> Pending;
+  // For the run's summary: the messages announced, and the duplicates found.
+  int32_t MsgsMade = 0;
+  int32_t Duplicates = 0;
 };
 
 // One more than the highest message number among the ordinary *.MSG files of
@@ -59,7 +65,7 @@ struct MsgWriter {
 int16_t NextMsgNumber(const DirText& dir);
 
 // Makes *w a fresh writer into netmail_dir, numbered from NextMsgNumber (2
-// rather than 1 when options.KeepMsg1).
+// rather than 1 when options.KeepMsg1 or options.HostReader).
 void MsgWriterOpen(const DirText& netmail_dir, const NodeAddress& own,
                    const MsgOptions& options, MsgWriter* w);
 void MsgWriterClose(MsgWriter* w);

@@ -1,13 +1,12 @@
 // The outbound as Unix mailers and tossers write it, end to end on a
 // temporary drive: every mark of a flow line, poll requests, host paths in
-// flow files and on the command line, zone outbounds, point directories, the
-// OUTBOUND_ONLY keyword, and CLEANUP in all of those directories.
+// flow files and on the command line, zone outbounds, point directories and
+// the OUTBOUND_ONLY keyword. CLEANUP there is in bso_cleanup_test.cc.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/time.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,29 +18,6 @@ namespace {
 std::string Searching(const std::string& dir) {
   return Crlf({"", "Searching " + dir + " for *.?LO files...", ""});
 }
-
-// A directory outside the drive, removed with what it holds.
-class OffDrive {
- public:
-  OffDrive() {
-    char tmpl[] = "/tmp/dovrake-offdrive-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-  }
-  ~OffDrive() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  std::string Put(const std::string& name) const {
-    const std::string path = dir_ + "/" + name;
-    FILE* f = std::fopen(path.c_str(), "w");
-    std::fputs("data", f);
-    std::fclose(f);
-    return path;
-  }
-
- private:
-  std::string dir_;
-};
 
 // Each mark decides the flag and what leaves the subject; "~" and "!" lines
 // make nothing, and the flow file is erased once the rest are messages.
@@ -349,68 +325,6 @@ TEST(BsoOutbound, OutboundOnlyKeepsToTheOutbound) {
   EXPECT_EQ(d.Read("OUT.001/00ea0038.su0"), "bundle");
   EXPECT_EQ(d.Read("OUT/01180005.pnt/0000000a.su0"), "bundle");
   EXPECT_TRUE(StoredMsgsByNumber(d).empty());
-}
-
-// CLEANUP looks in every outbound directory: a bundle is kept while an
-// unsent message attaches it, wherever it lies, and cut otherwise.
-TEST(BsoOutbound, CleanupInZoneAndPointDirectories) {
-  TempDrive d;
-  MakeNode(d);
-  for (const char* bundle : {"OUT/01180005.su0", "OUT.001/00ea0038.mo0",
-                             "OUT.001/00ea0038.tu0", "OUT/01180005.pnt/0000000a.we0"})
-    d.Write(bundle, "bundle");
-  d.Write("OUT.001/00ea0038.flo", "#C:\\OUT.001\\00EA0038.MO0\n");
-  d.Write("OUT/01180005.pnt/0000000a.flo", "#C:\\OUT\\01180005.PNT\\0000000A.WE0\n");
-  RunResult r = RunDovrake(d, {});
-  ASSERT_EQ(StoredMsgsByNumber(d).size(), 2u);
-
-  r = RunDovrake(d, {"CLEANUP"});
-  EXPECT_EQ(
-      AfterReading(r),
-      Crlf({"", "Searching C:\\OUT for sent mail packets...",
-            "Searching C:\\OUT\\01180005.PNT for sent mail packets...",
-            "Searching C:\\OUT.001 for sent mail packets...", "",
-            "Truncating C:\\OUT\\01180005.SU0", "Truncating C:\\OUT.001\\00EA0038.TU0"}) +
-          FinishText());
-  EXPECT_EQ(d.Read("OUT.001/00ea0038.mo0"), "bundle");
-  EXPECT_EQ(d.Read("OUT/01180005.pnt/0000000a.we0"), "bundle");
-  EXPECT_EQ(d.Read("OUT.001/00ea0038.tu0"), "");
-}
-
-// Flow files left in the zone outbounds and point directories (their nodes
-// busy) keep the bundles they list, as the conversion would send them: the
-// marks stripped, a host path as its DOS path. A line already sent keeps
-// nothing.
-TEST(BsoOutbound, CleanupKeepsWhatFlowFilesInEveryDirectoryList) {
-  TempDrive d;
-  MakeNode(d);
-  for (const char* bundle :
-       {"OUT/01180005.su0", "OUT.001/00ea0038.mo0", "OUT.001/00ea0038.tu0",
-        "OUT.001/00ea0038.sa0", "OUT/01180005.pnt/0000000a.we0",
-        "OUT/01180005.pnt/0000000a.th0"})
-    d.Write(bundle, "bundle");
-  d.Write("OUT.001/00ea0038.bsy", "");
-  d.Write("OUT.001/00ea0038.flo", "^" + d.Host("OUT.001/00ea0038.mo0") + "\n" +
-                                      "-C:\\OUT.001\\00EA0038.TU0\n" + "@" +
-                                      d.Host("OUT/01180005.pnt/0000000a.we0") + "\n" +
-                                      "~C:\\OUT.001\\00EA0038.SA0\n");
-  d.Write("OUT/01180005.pnt/0000000a.bsy", "");
-  d.Write("OUT/01180005.pnt/0000000a.flo",
-          "#" + d.Host("OUT/01180005.pnt/0000000a.th0") + "\n");
-
-  RunResult r = RunDovrake(d, {"CLEANUP"});
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(
-      AfterReading(r),
-      Crlf({"", "Searching C:\\OUT for sent mail packets...",
-            "Searching C:\\OUT\\01180005.PNT for sent mail packets...",
-            "Searching C:\\OUT.001 for sent mail packets...", "",
-            "Truncating C:\\OUT\\01180005.SU0", "Truncating C:\\OUT.001\\00EA0038.SA0"}) +
-          FinishText());
-  for (const char* kept :
-       {"OUT.001/00ea0038.mo0", "OUT.001/00ea0038.tu0", "OUT/01180005.pnt/0000000a.we0",
-        "OUT/01180005.pnt/0000000a.th0"})
-    EXPECT_EQ(d.Read(kept), "bundle") << kept;
 }
 
 }  // namespace

@@ -1,19 +1,25 @@
-// Busy flags beside other BSO programs: made in the letter case of the flow
-// file, read safely whatever lies under the flag's name, and taken over by
-// exactly one of two runs that judge the same stale flag at once.
+// Busy flags beside other BSO programs: a flag held by a live program skips
+// its node, a stale one is taken over (or, when it cannot be removed, told
+// once), made in the letter case of the flow file, read safely whatever lies
+// under the flag's name, and taken over by exactly one of two runs that judge
+// the same stale flag at once.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "support/dead_pid.h"
 #include "support/e2e.h"
 #include "support/traced.h"
 
 namespace {
+
+const std::string kSearching = Crlf({"", "Searching C:\\OUT for *.?LO files...", ""});
 
 // The flags in dir while the run is stopped right after its first link of a
 // name there, which is the node's busy flag getting its name, before the
@@ -145,16 +151,6 @@ TEST(BusyFlagSafety, OddFlagsNeverHangTheRun) {
   }
 }
 
-// A process id that surely runs no more: a child that has been reaped.
-pid_t DeadPid() {
-  pid_t pid = fork();
-  if (pid == 0)
-    _exit(0);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return pid;
-}
-
 // Two runs judge one stale flag at the same moment. They use NetMail
 // directories of their own (two configurations sharing one outbound), so
 // that the lock on the NetMail directory does not keep them apart. Run A
@@ -195,6 +191,160 @@ TEST(BusyFlagTakeover, OneOfTwoRunsTakesAStaleFlagOver) {
   EXPECT_TRUE(d.List("NETMAIL").empty());
   EXPECT_EQ(d.List("NETMAIL2"), std::vector<std::string>{"1.MSG"});
   EXPECT_TRUE(d.List("OUT").empty());
+}
+
+// From /proc/uptime; 0 where it cannot be read.
+int SecondsSinceBoot() {
+  std::ifstream f("/proc/uptime");
+  double up = 0;
+  f >> up;
+  return static_cast<int>(up);
+}
+
+// Two flow files of node 104/56 and one of 104/57.
+void MakeBusyNode(const TempDrive& d) {
+  MakeNode(d);
+  d.Write("OUT/00680038.CLO", Crlf({"#C:\\OUT\\00680038.SU0"}));
+  d.Write("OUT/00680038.FLO", Crlf({"C:\\FILES\\A.ZIP"}));
+  d.Write("OUT/00680039.FLO", Crlf({"C:\\FILES\\B.ZIP"}));
+}
+
+const std::string kSkipsNode56 = Crlf({"Node 104/56 is busy, skipping 00680038.CLO",
+                                       "Node 104/56 is busy, skipping 00680038.FLO"}) +
+                                 Crlf({CreatingLine("NORMAL", 1, "104/57")});
+
+// A flag that a live program holds, or one that cannot be taken over: both
+// flow files of its node are left alone, each named once, and the other node
+// is converted.
+TEST(BusyFlag, HeldFlagSkipsTheNode) {
+  struct Case {
+    const char* what;
+    std::string flag, contents;
+    int age_seconds;
+    bool read_only;
+  };
+  const Case cases[] = {
+      {"our pid, CR LF", "00680038.BSY", std::to_string(getpid()) + "\r\n", 0, false},
+      // As old as a flag of this boot can be, up to 11 hours.
+      {"our pid, up to 11 hours old", "00680038.BSY", std::to_string(getpid()) + "\r\n",
+       std::max(0, std::min(11 * 3600, SecondsSinceBoot() - 120)), false},
+      {"empty, lower-case name", "00680038.bsy", "", 0, false},
+      {"no number in it", "00680038.BSY", "binkd\r\n", 0, false},
+      // Ahead of the clock, a live process id holds the flag all the same;
+      // within the hour's margin, an empty flag is young.
+      {"our pid, ten years ahead", "00680038.BSY", std::to_string(getpid()) + "\r\n",
+       -10 * 365 * 86400, false},
+      {"empty, half an hour ahead", "00680038.BSY", "", -1800, false},
+      {"our pid, read-only", "00680038.BSY", std::to_string(getpid()) + "\r\n", 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDrive d;
+    MakeBusyNode(d);
+    d.Write("OUT/" + c.flag, c.contents);
+    SetAge(d.Host("OUT/" + c.flag), c.age_seconds);
+    if (c.read_only) {
+      ASSERT_EQ(chmod(d.Host("OUT/" + c.flag).c_str(), 0444), 0);
+    }
+
+    RunResult r = RunDovrake(d, {});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(MaskElapsed(AfterBanner(r.out)),
+              ReadingText("DOVRAKE.CFG") + kSearching + kSkipsNode56 + FinishText());
+    std::vector<std::string> left{"00680038.CLO", "00680038.FLO", c.flag};
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(d.List("OUT"), left);
+    EXPECT_EQ(d.Read("OUT/" + c.flag), c.contents);
+  }
+}
+
+// A flag left by a program that died is taken over; the run removes it when
+// the node is done.
+TEST(BusyFlag, StaleFlagIsTakenOver) {
+  struct Case {
+    const char* what;
+    std::string contents;
+    int age_seconds;
+    int mode = -1;  // as written unless given
+  };
+  const Case cases[] = {
+      {"process gone", std::to_string(DeadPid()) + "\r\n", 0},
+      {"process gone, LF only", std::to_string(DeadPid()) + "\n", 0},
+      {"older than 12 hours", std::to_string(getpid()) + "\r\n", 13 * 3600},
+      {"empty, older than 12 hours", "", 13 * 3600},
+      // Written before the host last started (less than 12 hours ago where
+      // the host started less than 12 hours ago).
+      {"live process id, from before the boot", std::to_string(getpid()) + "\r\n",
+       SecondsSinceBoot() + 120},
+      {"empty, from before the boot", "", SecondsSinceBoot() + 120},
+      // Dated more than an hour ahead: judged by the process id alone.
+      {"empty, ten years ahead", "", -10 * 365 * 86400},
+      {"no number in it, two hours ahead", "binkd\r\n", -2 * 3600},
+      {"process gone, a day ahead", std::to_string(DeadPid()) + "\r\n", -86400},
+      // The mode of a flag says nothing of its owner (ifcico makes them 0444).
+      {"process gone, read-only", std::to_string(DeadPid()) + "\r\n", 0, 0444},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDrive d;
+    MakeBusyNode(d);
+    d.Write("OUT/00680038.BSY", c.contents);
+    SetAge(d.Host("OUT/00680038.BSY"), c.age_seconds);
+    if (c.mode >= 0) {
+      ASSERT_EQ(chmod(d.Host("OUT/00680038.BSY").c_str(), static_cast<mode_t>(c.mode)),
+                0);
+    }
+
+    RunResult r = RunDovrake(d, {});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(MaskElapsed(AfterBanner(r.out)),
+              ReadingText("DOVRAKE.CFG") + kSearching +
+                  Crlf({"Taking over stale busy flag 00680038.BSY"}) +
+                  Crlf({CreatingLine("CRASH", 1, "104/56")}) +
+                  Crlf({CreatingLine("NORMAL", 2, "104/56")}) +
+                  Crlf({CreatingLine("NORMAL", 3, "104/57")}) + FinishText());
+    EXPECT_TRUE(d.List("OUT").empty());
+  }
+}
+
+// A stale flag of root's in a sticky outbound, met by a run as nobody: the
+// host keeps it there, so the node is passed over; the first of its flow
+// files says why, once, and the run converts the rest.
+TEST(BusyFlag, AStaleFlagThatCannotBeRemovedIsToldOnce) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "needs root, to run the program as another user";
+  if (access("/usr/bin/setpriv", X_OK) != 0)
+    GTEST_SKIP() << "no setpriv to run the program as nobody";
+  TempDrive d;
+  MakeBusyNode(d);
+  d.Write("OUT/00680038.BSY", std::to_string(DeadPid()) + "\r\n");
+  ASSERT_EQ(chmod(d.Host("").c_str(), 0755), 0);
+  ASSERT_EQ(chmod(d.Host("NETMAIL").c_str(), 0777), 0);
+  ASSERT_EQ(chmod(d.Host("OUT").c_str(), 01777), 0);
+  for (const char* flow : {"OUT/00680038.CLO", "OUT/00680038.FLO", "OUT/00680039.FLO"})
+    ASSERT_EQ(chown(d.Host(flow).c_str(), 65534, 65534), 0);
+  d.Write("AS-NOBODY", std::string("#!/bin/sh\nexec /usr/bin/setpriv --reuid=65534 "
+                                   "--regid=65534 --clear-groups '") +
+                           DOVRAKE_BINARY + "' \"$@\"\n");
+  ASSERT_EQ(chmod(d.Host("AS-NOBODY").c_str(), 0755), 0);
+  RunOptions opt;
+  opt.binary = d.Host("AS-NOBODY");
+
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    const RunResult r = RunDovrake(d, {}, opt);
+    EXPECT_EQ(r.exit_code, 0);
+    const std::string converted =
+        run == 0 ? Crlf({CreatingLine("NORMAL", 1, "104/57")}) : std::string();
+    EXPECT_EQ(MaskElapsed(AfterBanner(r.out)),
+              ReadingText("DOVRAKE.CFG") + kSearching +
+                  Crlf({"*** WARNING:  Stale busy flag C:\\OUT\\00680038.BSY cannot be "
+                        "removed, skipping 00680038.CLO",
+                        "Node 104/56 is busy, skipping 00680038.FLO"}) +
+                  converted + FinishText());
+    EXPECT_EQ(d.List("OUT"),
+              (std::vector<std::string>{"00680038.BSY", "00680038.CLO", "00680038.FLO"}));
+  }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The flow file conversion end to end on a temporary drive: the typical run
 // byte for byte, the marks and line ends of flow-file lines, flavours and
-// node names, the read-only flow file, busy flags of other programs, and
-// runs killed at any point that still end with one message per line.
+// node names, and the read-only flow file. Busy flags are tested in
+// busy_flag_test.cc, killed runs in convert_flow_files_killed_test.cc.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -16,44 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "support/convert_fixture.h"
 #include "support/e2e.h"
+#include "support/stored_msg.h"
 
 namespace {
 
 const std::string kSearching = Crlf({"", "Searching C:\\OUT for *.?LO files...", ""});
-
-void Put16(std::string* bytes, std::size_t at, int value) {
-  (*bytes)[at] = static_cast<char>(value & 0xFF);
-  (*bytes)[at + 1] = static_cast<char>((value >> 8) & 0xFF);
-}
-
-// The number of a host name N.MSG, or -1.
-int MsgNumberOf(const std::string& name) {
-  std::smatch m;
-  static const std::regex kMsgName("([0-9]+)\\.MSG");
-  return std::regex_match(name, m, kMsgName) ? std::stoi(m[1]) : -1;
-}
-
-class ConvertFlowFilesTest : public ::testing::Test {
- protected:
-  void SetUp() override { MakeNode(d_); }
-
-  RunResult Run(const RunOptions& opt = {}) { return RunDovrake(d_, {}, opt); }
-
-  // Every stored message by its number.
-  std::map<int, StoredMsg> Messages() {
-    std::map<int, StoredMsg> msgs;
-    for (const std::string& name : d_.List("NETMAIL")) {
-      const int n = MsgNumberOf(name);
-      if (n < 0)
-        continue;
-      EXPECT_TRUE(ParseStoredMsg(d_.Read("NETMAIL/" + name), &msgs[n])) << name;
-    }
-    return msgs;
-  }
-
-  TempDrive d_;
-};
 
 TEST_F(ConvertFlowFilesTest, TypicalRunByteForByte) {
   d_.Write("NETMAIL/11.MSG", StoredMsgBytes("C:\\OUT\\OLDER.SU0", 104, 56));
@@ -102,7 +71,8 @@ TEST_F(ConvertFlowFilesTest, EmptyOutboundGoesStraightToTheEnd) {
 
 // Each line of one flow file is one message, numbered on from the highest
 // stored one; the mark decides the flag, and only the marks and the line end
-// leave the subject.
+// leave the subject: blanks stay (a host's file name with a blank or a
+// control byte is another matter: see LinesThatAMailerWouldMisreadAreKept).
 TEST_F(ConvertFlowFilesTest, MarksLineByLine) {
   struct Case {
     std::string line, subject, body;
@@ -336,307 +306,68 @@ TEST_F(ConvertFlowFilesTest, NodeFromName) {
   EXPECT_TRUE(d_.List("OUT").empty());
 }
 
-// A flow file that cannot be erased stops the run after its messages; it
-// stays, and converting it again makes nothing twice.
-TEST_F(ConvertFlowFilesTest, ReadOnlyFlowFile) {
+// A flow file that cannot be erased (read-only) is passed over before any
+// message is made of it, with a warning that says why; the other flow files
+// are converted, the strict status says something was left, and once it can
+// be erased it is converted like any other.
+TEST_F(ConvertFlowFilesTest, ReadOnlyFlowFileIsPassedOver) {
   d_.Write("OUT/00680038.FLO", Crlf({"C:\\FILES\\A.ZIP", "C:\\FILES\\B.ZIP"}));
   d_.Write("OUT/00680039.FLO", Crlf({"C:\\FILES\\C.ZIP"}));
   ASSERT_EQ(chmod(d_.Host("OUT/00680038.FLO").c_str(), 0444), 0);
-  const std::vector<std::string> left{"00680038.FLO", "00680039.FLO"};
+  const std::string warning = Crlf(
+      {"*** WARNING:  C:\\OUT\\00680038.FLO cannot be erased, passed over: read-only "
+       "(the owner has no write permission)"});
+  const std::string err = "dovrake: erase C:\\OUT\\00680038.FLO (" +
+                          d_.Host("OUT/00680038.FLO") +
+                          "): read-only (the owner has no write permission)\n"
+                          "dovrake: the run passed over 1 flow file";
+  RunOptions strict;
+  strict.env = {{"DOVRAKE_EXIT_STATUS", "strict"}};
 
   RunResult r = Run();
-  EXPECT_EQ(r.exit_code, 5);
-  std::string out = AfterReading(r);
-  const std::string made = kSearching + Crlf({CreatingLine("NORMAL", 1, "104/56")}) +
-                           Crlf({CreatingLine("NORMAL", 2, "104/56")});
-  EXPECT_EQ(out.substr(0, made.size()), made);
-  EXPECT_TRUE(
-      std::regex_match(out.substr(made.size()),
-                       std::regex("Runtime error 005 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n")))
-      << out;
-  EXPECT_EQ(d_.List("OUT"), left);  // no busy flag left behind
-  EXPECT_EQ(Messages().size(), 2u);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(
+      AfterReading(r),
+      kSearching + warning + Crlf({CreatingLine("NORMAL", 1, "104/57")}) + FinishText());
+  EXPECT_EQ(r.err, err + "\n");
+  EXPECT_EQ(d_.List("OUT"), std::vector<std::string>{"00680038.FLO"});  // no flag left
+  EXPECT_EQ(Messages().size(), 1u);
 
-  const std::string dups = kSearching + DuplicateLines("104/56", "C:\\FILES\\A.ZIP") +
-                           DuplicateLines("104/56", "C:\\FILES\\B.ZIP");
-  r = Run();
-  EXPECT_EQ(r.exit_code, 5);
-  out = AfterReading(r);
-  EXPECT_EQ(out.substr(0, dups.size()), dups);
-  EXPECT_EQ(d_.List("OUT"), left);
-  EXPECT_EQ(Messages().size(), 2u);
+  r = Run(strict);
+  EXPECT_EQ(r.exit_code, 75);
+  EXPECT_EQ(AfterReading(r), kSearching + warning + FinishText());
+  EXPECT_EQ(r.err, err + ", exit status 75\n");
+  EXPECT_EQ(Messages().size(), 1u);
 
   ASSERT_EQ(chmod(d_.Host("OUT/00680038.FLO").c_str(), 0644), 0);
-  r = Run();
+  r = Run(strict);
   EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(AfterReading(r), kSearching +
+                                 Crlf({CreatingLine("NORMAL", 2, "104/56"),
+                                       CreatingLine("NORMAL", 3, "104/56")}) +
+                                 FinishText());
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(d_.List("OUT").empty());
+}
+
+// A FIFO or a device under a flow file's name is never read (a FIFO would
+// wait for a writer): it is told of and passed over, and the other flow
+// files are converted.
+TEST_F(ConvertFlowFilesTest, AFifoOrDeviceUnderAFlowFileNameIsPassedOver) {
+  ASSERT_EQ(mkfifo(d_.Host("OUT/00680038.FLO").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("/dev/null", d_.Host("OUT/00680038.HLO").c_str()), 0);
+  d_.Write("OUT/00680039.FLO", Crlf({"C:\\FILES\\C.ZIP"}));
+  RunOptions strict;
+  strict.env = {{"DOVRAKE_EXIT_STATUS", "strict"}};
+  RunResult r = Run(strict);
+  EXPECT_EQ(r.exit_code, 75);
   EXPECT_EQ(AfterReading(r),
-            dups + Crlf({CreatingLine("NORMAL", 3, "104/57")}) + FinishText());
-  EXPECT_TRUE(d_.List("OUT").empty());
-}
-
-// A process id that surely runs no more: a child that has been reaped.
-pid_t DeadPid() {
-  pid_t pid = fork();
-  if (pid == 0)
-    _exit(0);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return pid;
-}
-
-// From /proc/uptime; 0 where it cannot be read.
-int SecondsSinceBoot() {
-  std::ifstream f("/proc/uptime");
-  double up = 0;
-  f >> up;
-  return static_cast<int>(up);
-}
-
-void SetAge(const std::string& host_path, int seconds) {
-  struct timespec times[2];
-  clock_gettime(CLOCK_REALTIME, &times[0]);
-  times[0].tv_sec -= seconds;
-  times[1] = times[0];
-  ASSERT_EQ(utimensat(AT_FDCWD, host_path.c_str(), times, 0), 0);
-}
-
-// Two flow files of node 104/56 and one of 104/57.
-void MakeBusyNode(const TempDrive& d) {
-  MakeNode(d);
-  d.Write("OUT/00680038.CLO", Crlf({"#C:\\OUT\\00680038.SU0"}));
-  d.Write("OUT/00680038.FLO", Crlf({"C:\\FILES\\A.ZIP"}));
-  d.Write("OUT/00680039.FLO", Crlf({"C:\\FILES\\B.ZIP"}));
-}
-
-const std::string kSkipsNode56 = Crlf({"Node 104/56 is busy, skipping 00680038.CLO",
-                                       "Node 104/56 is busy, skipping 00680038.FLO"}) +
-                                 Crlf({CreatingLine("NORMAL", 1, "104/57")});
-
-// A flag that a live program holds, or one that cannot be taken over: both
-// flow files of its node are left alone, each named once, and the other node
-// is converted.
-TEST(BusyFlag, HeldFlagSkipsTheNode) {
-  struct Case {
-    const char* what;
-    std::string flag, contents;
-    int age_seconds;
-    bool read_only;
-  };
-  const Case cases[] = {
-      {"our pid, CR LF", "00680038.BSY", std::to_string(getpid()) + "\r\n", 0, false},
-      // As old as a flag of this boot can be, up to 11 hours.
-      {"our pid, up to 11 hours old", "00680038.BSY", std::to_string(getpid()) + "\r\n",
-       std::max(0, std::min(11 * 3600, SecondsSinceBoot() - 120)), false},
-      {"empty, lower-case name", "00680038.bsy", "", 0, false},
-      {"no number in it", "00680038.BSY", "binkd\r\n", 0, false},
-      // Ahead of the clock, a live process id holds the flag all the same;
-      // within the hour's margin, an empty flag is young.
-      {"our pid, ten years ahead", "00680038.BSY", std::to_string(getpid()) + "\r\n",
-       -10 * 365 * 86400, false},
-      {"empty, half an hour ahead", "00680038.BSY", "", -1800, false},
-      {"our pid, read-only", "00680038.BSY", std::to_string(getpid()) + "\r\n", 0, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    TempDrive d;
-    MakeBusyNode(d);
-    d.Write("OUT/" + c.flag, c.contents);
-    SetAge(d.Host("OUT/" + c.flag), c.age_seconds);
-    if (c.read_only) {
-      ASSERT_EQ(chmod(d.Host("OUT/" + c.flag).c_str(), 0444), 0);
-    }
-
-    RunResult r = RunDovrake(d, {});
-    EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(MaskElapsed(AfterBanner(r.out)),
-              ReadingText("DOVRAKE.CFG") + kSearching + kSkipsNode56 + FinishText());
-    std::vector<std::string> left{"00680038.CLO", "00680038.FLO", c.flag};
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(d.List("OUT"), left);
-    EXPECT_EQ(d.Read("OUT/" + c.flag), c.contents);
-  }
-}
-
-// A flag left by a program that died is taken over; the run removes it when
-// the node is done.
-TEST(BusyFlag, StaleFlagIsTakenOver) {
-  struct Case {
-    const char* what;
-    std::string contents;
-    int age_seconds;
-    int mode = -1;  // as written unless given
-  };
-  const Case cases[] = {
-      {"process gone", std::to_string(DeadPid()) + "\r\n", 0},
-      {"process gone, LF only", std::to_string(DeadPid()) + "\n", 0},
-      {"older than 12 hours", std::to_string(getpid()) + "\r\n", 13 * 3600},
-      {"empty, older than 12 hours", "", 13 * 3600},
-      // Written before the host last started (less than 12 hours ago where
-      // the host started less than 12 hours ago).
-      {"live process id, from before the boot", std::to_string(getpid()) + "\r\n",
-       SecondsSinceBoot() + 120},
-      {"empty, from before the boot", "", SecondsSinceBoot() + 120},
-      // Dated more than an hour ahead: judged by the process id alone.
-      {"empty, ten years ahead", "", -10 * 365 * 86400},
-      {"no number in it, two hours ahead", "binkd\r\n", -2 * 3600},
-      {"process gone, a day ahead", std::to_string(DeadPid()) + "\r\n", -86400},
-      // The mode of a flag says nothing of its owner (ifcico makes them 0444).
-      {"process gone, read-only", std::to_string(DeadPid()) + "\r\n", 0, 0444},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    TempDrive d;
-    MakeBusyNode(d);
-    d.Write("OUT/00680038.BSY", c.contents);
-    SetAge(d.Host("OUT/00680038.BSY"), c.age_seconds);
-    if (c.mode >= 0) {
-      ASSERT_EQ(chmod(d.Host("OUT/00680038.BSY").c_str(), static_cast<mode_t>(c.mode)),
-                0);
-    }
-
-    RunResult r = RunDovrake(d, {});
-    EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(MaskElapsed(AfterBanner(r.out)),
-              ReadingText("DOVRAKE.CFG") + kSearching +
-                  Crlf({"Taking over stale busy flag 00680038.BSY"}) +
-                  Crlf({CreatingLine("CRASH", 1, "104/56")}) +
-                  Crlf({CreatingLine("NORMAL", 2, "104/56")}) +
-                  Crlf({CreatingLine("NORMAL", 3, "104/57")}) + FinishText());
-    EXPECT_TRUE(d.List("OUT").empty());
-  }
-}
-
-// A stale flag of root's in a sticky outbound, met by a run as nobody: the
-// host keeps it there, so the node is passed over; the first of its flow
-// files says why, once, and the run converts the rest.
-TEST(BusyFlag, AStaleFlagThatCannotBeRemovedIsToldOnce) {
-  if (geteuid() != 0)
-    GTEST_SKIP() << "needs root, to run the program as another user";
-  if (access("/usr/bin/setpriv", X_OK) != 0)
-    GTEST_SKIP() << "no setpriv to run the program as nobody";
-  TempDrive d;
-  MakeBusyNode(d);
-  d.Write("OUT/00680038.BSY", std::to_string(DeadPid()) + "\r\n");
-  ASSERT_EQ(chmod(d.Host("").c_str(), 0755), 0);
-  ASSERT_EQ(chmod(d.Host("NETMAIL").c_str(), 0777), 0);
-  ASSERT_EQ(chmod(d.Host("OUT").c_str(), 01777), 0);
-  for (const char* flow : {"OUT/00680038.CLO", "OUT/00680038.FLO", "OUT/00680039.FLO"})
-    ASSERT_EQ(chown(d.Host(flow).c_str(), 65534, 65534), 0);
-  d.Write("AS-NOBODY", std::string("#!/bin/sh\nexec /usr/bin/setpriv --reuid=65534 "
-                                   "--regid=65534 --clear-groups '") +
-                           DOVRAKE_BINARY + "' \"$@\"\n");
-  ASSERT_EQ(chmod(d.Host("AS-NOBODY").c_str(), 0755), 0);
-  RunOptions opt;
-  opt.binary = d.Host("AS-NOBODY");
-
-  for (int run = 0; run < 2; ++run) {
-    SCOPED_TRACE(run);
-    const RunResult r = RunDovrake(d, {}, opt);
-    EXPECT_EQ(r.exit_code, 0);
-    const std::string converted =
-        run == 0 ? Crlf({CreatingLine("NORMAL", 1, "104/57")}) : std::string();
-    EXPECT_EQ(MaskElapsed(AfterBanner(r.out)),
-              ReadingText("DOVRAKE.CFG") + kSearching +
-                  Crlf({"*** WARNING:  Stale busy flag C:\\OUT\\00680038.BSY cannot be "
-                        "removed, skipping 00680038.CLO",
-                        "Node 104/56 is busy, skipping 00680038.FLO"}) +
-                  converted + FinishText());
-    EXPECT_EQ(d.List("OUT"),
-              (std::vector<std::string>{"00680038.BSY", "00680038.CLO", "00680038.FLO"}));
-  }
-}
-
-// Killed (or broken off with Ctrl-Break, or with any other signal that ends
-// a process) at several points and run again, the conversion ends with
-// exactly one message per line and no flow file or busy flag left; only
-// SIGKILL leaves the run's busy flag.
-TEST_F(ConvertFlowFilesTest, KilledRunsLoseAndDoubleNothingSlow) {
-  const char* names[] = {"00010001.CLO", "00010002.FLO", "00010003.HLO"};
-  for (int f = 0; f < 3; ++f) {
-    std::string flow;
-    for (int i = 0; i < 100; ++i) {
-      flow += "^C:\\FILES\\F" + std::to_string(f) + "_" + std::to_string(i) + ".ZIP\r\n";
-    }
-    d_.Write(std::string("OUT/") + names[f], flow);
-  }
-
-  const struct {
-    int creating, sig;
-  } stops[] = {{0, SIGKILL},  {1, SIGKILL},   {60, SIGKILL}, {20, SIGINT},
-               {40, SIGKILL}, {100, SIGKILL}, {3, SIGTERM},  {5, SIGHUP},
-               {7, SIGQUIT},  {9, SIGUSR1},   {11, SIGUSR2}, {13, SIGALRM}};
-  for (const auto& stop : stops) {
-    SCOPED_TRACE(stop.creating);
-    RunOptions opt;
-    opt.stop_after_creating = stop.creating;
-    opt.stop_signal = stop.sig;
-    const RunResult stopped = Run(opt);
-    const int pid = stopped.pid;
-    for (const std::string& name : d_.List("OUT")) {
-      if (name.size() > 4 && name.substr(name.size() - 4) == ".BSY") {
-        // Only a killed run leaves its flag, and the flag names it.
-        EXPECT_EQ(stop.sig, SIGKILL);
-        EXPECT_EQ(d_.Read("OUT/" + name), std::to_string(pid) + "\r\n");
-      }
-    }
-    if (stop.sig != SIGKILL) {
-      EXPECT_EQ(stopped.exit_code, 255) << stopped.term_signal;
-    }
-  }
-  RunResult r = Run();
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_TRUE(d_.List("OUT").empty());
-
-  std::map<std::string, int> count;
-  std::map<int, StoredMsg> msgs = Messages();
-  for (const auto& [n, m] : msgs) {
-    ++count[m.subject + " to " + std::to_string(m.dest_net) + "/" +
-            std::to_string(m.dest_node)];
-  }
-  EXPECT_EQ(msgs.size(), 300u);
-  for (int f = 0; f < 3; ++f) {
-    for (int i = 0; i < 100; ++i) {
-      const std::string key = "C:\\FILES\\F" + std::to_string(f) + "_" +
-                              std::to_string(i) + ".ZIP to 1/" + std::to_string(f + 1);
-      EXPECT_EQ(count[key], 1) << key;
-    }
-  }
-  // Numbers run without a gap: no number was used up by a doubled message.
-  EXPECT_EQ(msgs.begin()->first, 1);
-  EXPECT_EQ(msgs.rbegin()->first, 300);
+            kSearching +
+                Crlf({"Node 104/56: no regular file, skipping 00680038.FLO",
+                      "Node 104/56: no regular file, skipping 00680038.HLO",
+                      CreatingLine("NORMAL", 1, "104/57")}) +
+                FinishText());
+  EXPECT_EQ(d_.List("OUT"), (std::vector<std::string>{"00680038.FLO", "00680038.HLO"}));
 }
 
 }  // namespace
-
-// The messages of a long flow file are named in batches: across the batch
-// bounds every line still gets its number in order, and a run killed between
-// two bounds leaves only whole batches, which the next run finds as
-// duplicates and goes on after.
-TEST_F(ConvertFlowFilesTest, LongFlowFileAcrossBatchesAndAKillBetween) {
-  std::string flow;
-  for (int i = 0; i < 300; ++i)
-    flow += "C:\\FILES\\L" + std::to_string(i) + ".ZIP\r\n";
-  d_.Write("OUT/00010001.FLO", flow);
-
-  RunOptions opt;
-  opt.stop_after_creating = 200;
-  opt.stop_signal = SIGKILL;
-  Run(opt);
-  EXPECT_EQ(d_.Read("OUT/00010001.FLO"), flow);
-  const std::size_t left = Messages().size();
-  EXPECT_EQ(left % 128, 0u) << left;
-  EXPECT_LT(left, 200u);
-
-  const RunResult r = Run();
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_FALSE(d_.Exists("OUT/00010001.FLO"));
-  std::string created;
-  for (std::size_t i = left; i < 300; ++i)
-    created +=
-        "Creating NORMAL MSG attach file " + std::to_string(i + 1) + ".MSG for (1/1)\r\n";
-  EXPECT_NE(r.out.find(created), std::string::npos) << r.out;
-  const std::map<int, StoredMsg> msgs = Messages();
-  ASSERT_EQ(msgs.size(), 300u);
-  for (const auto& [n, m] : msgs)
-    EXPECT_EQ(m.subject, "C:\\FILES\\L" + std::to_string(n - 1) + ".ZIP") << n;
-}

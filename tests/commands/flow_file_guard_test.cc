@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -245,15 +246,36 @@ TEST_F(FlowFileGuardTest, OutboundMovedAwayIsConvertedWhereItWent) {
   EXPECT_EQ(d.Read("OUT/00680038.FLO"), Crlf({"C:\\FILES\\NEW.ZIP"}));
 }
 
+// The processes started by this test's threads and by those processes (the
+// tracer and the run it traces).
+std::vector<std::string> Descendants() {
+  std::vector<std::string> pids, out;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+    std::ifstream f(task.path() / "children");
+    for (std::string pid; f >> pid;)
+      pids.push_back(pid);
+  }
+  for (std::size_t i = 0; i < pids.size(); ++i) {
+    out.push_back(pids[i]);
+    std::ifstream f("/proc/" + pids[i] + "/task/" + pids[i] + "/children");
+    for (std::string pid; f >> pid;)
+      pids.push_back(pid);
+  }
+  return out;
+}
+
 // A line appended to the flow file read, by a tosser that opened it before
-// the kept lines took its name and writes after: through the descriptor of
-// the run that still holds it open (which no name reaches any more).
+// the run took it away (the kept lines put in its place, or the file erased)
+// and writes after: through the descriptor of the run, which still holds it
+// open where no name reaches it any more.
 void AppendToReplaced(const TempDrive& d, const std::string& rel,
                       const std::string& bytes) {
   const std::string gone = d.Host(rel) + " (deleted)";
-  for (const auto& proc : std::filesystem::directory_iterator("/proc")) {
+  for (const std::string& pid : Descendants()) {
     std::error_code ec;
-    for (const auto& fd : std::filesystem::directory_iterator(proc.path() / "fd", ec)) {
+    const std::filesystem::path fds = "/proc/" + pid + "/fd";
+    for (const auto& fd : std::filesystem::directory_iterator(fds, ec)) {
       if (std::filesystem::read_symlink(fd.path(), ec).string() != gone)
         continue;
       const int out = open(fd.path().c_str(), O_WRONLY | O_APPEND);
@@ -335,6 +357,40 @@ TEST_F(FlowFileGuardTest, LinesAppendedWhileKeptLinesAreRewrittenAreNotLost) {
   }
 }
 
+// A tosser that opened the flow file before the run erased it writes a line
+// after the erase, into the file read: the line is converted, or, when it
+// cannot be, makes the flow file anew with it alone.
+TEST_F(FlowFileGuardTest, LinesWrittenIntoTheFileErasedAreNotLost) {
+  const std::string kLong = "C:\\FILES\\" + std::string(80, 'L') + ".ZIP\r\n";
+  struct Case {
+    const char* what;
+    std::string appended;
+    std::vector<std::string> subjects;
+    std::vector<std::string> left;
+  };
+  const Case cases[] = {
+      {"a line", "C:\\FILES\\B.ZIP\r\n", {"C:\\FILES\\A.ZIP", "C:\\FILES\\B.ZIP"}, {}},
+      {"a line too long for a subject", kLong, {"C:\\FILES\\A.ZIP"}, {"00680038.FLO"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDrive d;
+    MakeNode(d);
+    d.Write("OUT/00680038.FLO", "C:\\FILES\\A.ZIP\r\n");
+    bool stopped = false;
+    const RunResult r = RunStoppedAt(
+        d, {}, {d.Host("OUT"), "unlinkat", "signal=STOP", "1"},
+        [&] { AppendToReplaced(d, "OUT/00680038.FLO", c.appended); }, &stopped);
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(Subjects(d), c.subjects);
+    EXPECT_EQ(d.List("OUT"), c.left);
+    if (!c.left.empty()) {
+      EXPECT_EQ(d.Read("OUT/00680038.FLO"), c.appended);
+    }
+  }
+}
+
 // A run ended by a signal while it holds a flag in an outbound moved away
 // removes its own flag where it went; a flag of the same name in the
 // directory made in its place is another program's, and stays.
@@ -353,99 +409,104 @@ TEST_F(FlowFileGuardTest, AnEndedRunRemovesItsFlagWhereItWent) {
   EXPECT_EQ(d.Read("OUT/00680038.BSY"), "binkd\r\n");
 }
 
-// A run killed while it rewrites a flow file leaves the hidden replacement
-// behind; the next run removes it, and keeps the flow file's line as before.
-TEST(FlowFileRewrite, TheReplacementAKilledRunLeftIsRemovedByTheNext) {
-  if (!StraceUsable())
-    GTEST_SKIP() << "strace cannot trace here";
-  TempDrive d;
-  MakeNode(d);
-  const std::string line = "C:\\FILES\\" + std::string(70, 'L') + ".ZIP";
-  d.Write("OUT/00680038.FLO", Crlf({"C:\\FILES\\A.ZIP", line}));
-  // The flushes: the message, the NetMail directory, the replacement.
-  StoppedRun killed(d, {}, {"", "fsync", "signal=STOP", "3"});
-  ASSERT_TRUE(killed.WaitStopped());
-  bool left = false;
-  for (const std::string& name : d.List("OUT"))
-    left = left || name.rfind(".dovrake-", 0) == 0;
-  EXPECT_TRUE(left) << "the run stopped before its replacement was made";
-  killed.Signal(SIGKILL);
-  killed.Continue();
-  EXPECT_EQ(killed.Finish().term_signal, SIGKILL);
-
-  const RunResult r = RunDovrake(d, {});
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(d.List("OUT"), std::vector<std::string>{"00680038.FLO"});
-  EXPECT_EQ(d.Read("OUT/00680038.FLO"), Crlf({line}));
-  EXPECT_EQ(d.List("NETMAIL"), std::vector<std::string>{"1.MSG"});
-}
-
 }  // namespace
 
 namespace {
 
-// A flow file that a tosser shares through its group comes back from the
-// rewrite of its kept lines with its owner where the run may give it (root),
-// else with its group and permissions (a run of a member of the group), and
-// with a line on standard error where even those cannot be given.
-TEST(FlowFileRewrite, KeepsOwnerGroupAndPermissions) {
-  if (geteuid() != 0)
-    GTEST_SKIP() << "needs root to make files of other users";
-  if (access("/usr/bin/setpriv", X_OK) != 0)
-    GTEST_SKIP() << "setpriv is not installed";
-  const uid_t kNobody = 65534;
-  const gid_t kUsers = 100;
+// A flow file that cannot be read or erased, or whose busy flag cannot be
+// made, where the host refuses it (the refusal injected): it is passed over
+// with a warning that names it and the host's reason, the other flow file is
+// converted, and nothing is left behind but the flow file. The next run,
+// the host willing, converts it and makes no message twice.
+TEST_F(FlowFileGuardTest, WhatTheHostRefusesIsPassedOver) {
   struct Case {
     const char* what;
-    bool as_nobody;  // else root, with umask 077
-    uid_t uid;
-    gid_t gid;
-    mode_t mode;
-    uid_t want_uid;
-    gid_t want_gid;
-    bool warned;
+    std::string path;  // under the drive, the calls on which alone count
+    std::string call, action;
+    std::string console;  // of the first run, between the two Searching lines' end and
+                          // the 104/57 message
+    int made;             // of 00680038.FLO, in the first run
   };
+  const std::string flow = "C:\\OUT\\00680038.FLO";
   const Case cases[] = {
-      {"root keeps the owner", false, kNobody, kUsers, 0660, kNobody, kUsers, false},
-      {"a member keeps the group", true, 0, kUsers, 0660, kNobody, kUsers, false},
-      {"another group cannot be kept", true, 0, 4242, 0664, kNobody, kUsers, true},
+      {"cannot be opened", "OUT/00680038.FLO", "newfstatat", "error=EACCES",
+       "*** WARNING:  " + flow + " cannot be read, passed over: Permission denied", 0},
+      {"a read fails", "OUT/00680038.FLO", "read", "error=EIO",
+       "*** WARNING:  " + flow + " cannot be read, passed over: Input/output error", 0},
+      {"the outbound is read-only", "OUT", "faccessat2", "error=EROFS",
+       "*** WARNING:  " + flow + " cannot be erased, passed over: Read-only file system",
+       0},
+      {"the busy flag cannot be made", "OUT", "linkat", "error=EACCES",
+       "*** WARNING:  Busy flag C:\\OUT\\00680038.BSY cannot be made, 00680038.FLO "
+       "passed over: Permission denied",
+       0},
+      {"the erase fails after all", "OUT", "unlinkat", "error=EPERM",
+       "Creating NORMAL MSG attach file 1.MSG for (104/56)\r\n"
+       "Creating NORMAL MSG attach file 2.MSG for (104/56)\r\n"
+       "*** WARNING:  " +
+           flow +
+           " cannot be erased, left with its messages made: Operation not permitted",
+       2},
   };
-  const std::string kLong = "C:\\FILES\\" + std::string(80, 'L') + ".ZIP\r\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDrive d;
     MakeNode(d);
-    d.Write("OUT/00680038.FLO", "C:\\FILES\\A.ZIP\r\n" + kLong);
-    const std::string flow = d.Host("OUT/00680038.FLO");
-    ASSERT_EQ(chown(flow.c_str(), c.uid, c.gid), 0);
-    ASSERT_EQ(chmod(flow.c_str(), c.mode), 0);
-    RunOptions opt;
-    std::vector<std::string> args;
-    if (c.as_nobody) {
-      ASSERT_EQ(chmod(d.root().c_str(), 0755), 0);
-      for (const char* dir : {"NETMAIL", "OUT"}) {
-        ASSERT_EQ(chown(d.Host(dir).c_str(), 0, kUsers), 0);
-        ASSERT_EQ(chmod(d.Host(dir).c_str(), 0775), 0);
-      }
-      opt.binary = "/usr/bin/setpriv";
-      args = {"--reuid=65534", "--regid=100", "--groups=100", "--", DOVRAKE_BINARY};
-    }
-    const mode_t old_mask = umask(c.as_nobody ? 022 : 077);
-    const RunResult r = RunDovrake(d, args, opt);
-    umask(old_mask);
-    EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(d.Read("OUT/00680038.FLO"), kLong);
-    struct stat st;
-    ASSERT_EQ(stat(flow.c_str(), &st), 0);
-    EXPECT_EQ(st.st_uid, c.want_uid);
-    EXPECT_EQ(st.st_gid, c.want_gid);
-    EXPECT_EQ(st.st_mode & 07777, c.mode);
-    EXPECT_EQ(
-        r.err.find("dovrake: C:\\OUT\\00680038.FLO: rewritten with its kept lines, "
-                   "but its group or permissions could not be kept") != std::string::npos,
-        c.warned)
+    d.Write("OUT/00680038.FLO", Crlf({"C:\\FILES\\A.ZIP", "C:\\FILES\\B.ZIP"}));
+    d.Write("OUT/00680039.FLO", Crlf({"C:\\FILES\\C.ZIP"}));
+    RunOptions strict;
+    strict.env = {{"DOVRAKE_EXIT_STATUS", "strict"}};
+    RunResult r = RunInjected(d, {}, {d.Host(c.path), c.call, c.action, "1"}, strict);
+    EXPECT_EQ(r.exit_code, 75);
+    const int next = c.made + 1;
+    EXPECT_EQ(AfterReading(r),
+              kSearching + c.console + "\r\n" + "Creating NORMAL MSG attach file " +
+                  std::to_string(next) + ".MSG for (104/57)\r\n" + FinishText());
+    EXPECT_NE(r.err.find("dovrake: the run passed over 1 flow file, exit status 75\n"),
+              std::string::npos)
         << r.err;
+    EXPECT_EQ(d.List("OUT"), std::vector<std::string>{"00680038.FLO"});
+    EXPECT_EQ(d.List("NETMAIL").size(), static_cast<std::size_t>(next));
+
+    r = RunDovrake(d, {}, strict);
+    EXPECT_EQ(r.exit_code, 0);
+    std::string again;
+    for (const char* file : {"C:\\FILES\\A.ZIP", "C:\\FILES\\B.ZIP"}) {
+      again += c.made > 0 ? DuplicateLines("104/56", file)
+                          : Crlf({"Creating NORMAL MSG attach file " +
+                                  std::to_string(next + (file[9] == 'B' ? 2 : 1)) +
+                                  ".MSG for (104/56)"});
+    }
+    EXPECT_EQ(AfterReading(r), kSearching + again + FinishText());
+    EXPECT_TRUE(d.List("OUT").empty());
+    EXPECT_EQ(d.List("NETMAIL").size(), 3u);
   }
+}
+
+// A read that fails half way through a long flow file: the messages of the
+// lines read so far are on disk, the rest waits; the next run makes only the
+// rest.
+TEST_F(FlowFileGuardTest, AReadThatFailsHalfWayLeavesTheRestForTheNextRun) {
+  constexpr std::size_t kLines = 400;  // 8 KiB: more than one read
+  std::string lines;
+  for (std::size_t i = 0; i < kLines; ++i)
+    lines += "C:\\FILES\\F" + std::to_string(1000 + i) + ".ZIP\r\n";
+  d_.Write("OUT/00680038.FLO", lines);
+  RunResult r =
+      RunInjected(d_, {}, {d_.Host("OUT/00680038.FLO"), "read", "error=EIO", "2"});
+  EXPECT_EQ(r.exit_code, 0);
+  const std::size_t made = d_.List("NETMAIL").size();
+  EXPECT_GT(made, 0u);
+  EXPECT_LT(made, kLines);
+  EXPECT_NE(r.out.find("*** WARNING:  C:\\OUT\\00680038.FLO cannot be read, passed over: "
+                       "Input/output error\r\n"),
+            std::string::npos);
+  EXPECT_EQ(d_.List("OUT"), std::vector<std::string>{"00680038.FLO"});
+
+  r = RunDovrake(d_, {});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(d_.List("NETMAIL").size(), kLines);
+  EXPECT_TRUE(d_.List("OUT").empty());
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "reliability/drive_state.h"
+#include "support/drive_state.h"
 #include "support/e2e.h"
 #include "support/traced.h"
 

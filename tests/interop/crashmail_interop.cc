@@ -18,6 +18,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -63,23 +65,28 @@ RunResult Crashmail(const TempDrive& d, const std::vector<std::string>& args) {
   return r;
 }
 
-// Dovrake names its messages in lower case, as crashmail looks for them.
+// Dovrake as a node beside crashmail runs it: MSG_READER HOST, so its
+// messages have lower-case names and host paths.
 RunResult Dovrake(const TempDrive& d, const std::vector<std::string>& args) {
-  RunOptions opt;
-  opt.env = {{"DOVRAKE_NAME_CASE", "lower"}};
-  RunResult r = RunDovrake(d, args, opt);
+  RunResult r = RunDovrake(d, args);
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
   return r;
+}
+
+std::string ReadFile(const std::string& host) {
+  std::ifstream in(host, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in),
+                     std::istreambuf_iterator<char>());
 }
 
 int Hex(const std::string& s) {
   return static_cast<int>(std::stoul(s, nullptr, 16));
 }
 
-// Every file in crashmail's flow files, as "zone:net/node.point flavour path"
-// (the path with crashmail's "/" for "\"), and every netmail packet, as
-// "zone:net/node.point flavour packet".
+// Every file in crashmail's flow files, as "zone:net/node.point flavour
+// =bytes" (the bytes of the file the line names, which must exist), and
+// every netmail packet, as "zone:net/node.point flavour packet".
 std::multiset<std::string> Outbound(const TempDrive& d) {
   std::multiset<std::string> got;
   for (const fs::directory_entry& e : fs::recursive_directory_iterator(d.Host("CM"))) {
@@ -123,8 +130,11 @@ std::multiset<std::string> Outbound(const TempDrive& d) {
       std::string line = bytes.substr(at, end - at);
       if (!line.empty() && line.back() == '\r')
         line.pop_back();
+      if (!line.empty() && (line[0] == '#' || line[0] == '^'))
+        line.erase(0, 1);
       if (!line.empty())
-        got.insert(where + " " + line);
+        got.insert(where + " " +
+                   (fs::is_regular_file(line) ? "=" + ReadFile(line) : line));
       at = end + 1;
     }
   }
@@ -133,20 +143,23 @@ std::multiset<std::string> Outbound(const TempDrive& d) {
 
 class CrashmailInterop : public ::testing::Test {
  protected:
-  // crashmail never exports 1.msg, which it takes for a high-water mark, so
-  // the node keeps it free.
+  // crashmail never exports 1.msg, which it takes for a high-water mark;
+  // MSG_READER HOST keeps it free.
   void SetUp() override {
-    MakeNode(d_, Crlf({"KEEP_MSG_1"}));
+    MakeNode(d_, Crlf({"MSG_READER HOST"}));
     MakeCrashmail(d_);
     d_.Write("FILES/NEWS.ZIP", "zip");
+    for (const char* f : {"A.SU0", "A.PKT", "A.ZIP", "B.SU0", "B.PKT", "B.ZIP", "C.SU0",
+                          "C.PKT", "D.SU0", "E.PKT"})
+      d_.Write(std::string("OUT/") + f, std::string("bytes of ") + f);
   }
   TempDrive d_;
 };
 
 // Flow files of every flavour and mark become messages that crashmail sends
 // to the node of the flow file, in the own zone, crash as crash and hold as
-// hold. Stored messages know no direct or immediate flavour: those go as
-// normal mail.
+// hold, each naming the very file listed. crashmail knows no direct or
+// immediate flavour (it reads no FLAGS DIR or IMM): those go as normal mail.
 TEST_F(CrashmailInterop, FlowFilesReachTheirNodes) {
   d_.Write("OUT/00ea0038.CLO",
            Crlf({"#C:\\OUT\\A.SU0", "^C:\\OUT\\A.PKT", "C:\\OUT\\A.ZIP"}));
@@ -159,11 +172,11 @@ TEST_F(CrashmailInterop, FlowFilesReachTheirNodes) {
   EXPECT_EQ(d_.List("NETMAIL").size(), 10u);
   Crashmail(d_, {"SCAN"});
   const std::multiset<std::string> want = {
-      "2:234/56.0 c C:/OUT/A.SU0", "2:234/56.0 c C:/OUT/A.PKT",
-      "2:234/56.0 c C:/OUT/A.ZIP", "2:234/57.0 h C:/OUT/B.SU0",
-      "2:234/57.0 h C:/OUT/B.PKT", "2:234/57.0 h C:/OUT/B.ZIP",
-      "2:234/58.0 f C:/OUT/C.SU0", "2:234/58.0 f C:/OUT/C.PKT",
-      "2:234/59.0 f C:/OUT/D.SU0", "2:234/60.0 f C:/OUT/E.PKT",
+      "2:234/56.0 c =bytes of A.SU0", "2:234/56.0 c =bytes of A.PKT",
+      "2:234/56.0 c =bytes of A.ZIP", "2:234/57.0 h =bytes of B.SU0",
+      "2:234/57.0 h =bytes of B.PKT", "2:234/57.0 h =bytes of B.ZIP",
+      "2:234/58.0 f =bytes of C.SU0", "2:234/58.0 f =bytes of C.PKT",
+      "2:234/59.0 f =bytes of D.SU0", "2:234/60.0 f =bytes of E.PKT",
       // The messages themselves, in packets of their flavour.
       "2:234/56.0 c packet", "2:234/57.0 h packet", "2:234/58.0 o packet",
       "2:234/59.0 o packet", "2:234/60.0 o packet"};
@@ -174,8 +187,9 @@ TEST_F(CrashmailInterop, FlowFilesReachTheirNodes) {
 }
 
 // SEND, GET, POLL and BOMB for the own zone, another zone and points: each
-// message reaches its node, zone and point. Crash mail for a point goes to
-// its boss node, as crashmail does with every crash message to a point.
+// message reaches its node, zone and point, and every attach names the file. Crash mail
+// for a point goes to its boss node, as crashmail does with every crash message to a
+// point.
 TEST_F(CrashmailInterop, CommandsReachTheirZonesAndPoints) {
   Dovrake(d_, {"SEND", "2:234/56", "C:\\FILES\\NEWS.ZIP"});
   Dovrake(d_, {"SEND", "1:234/56", "C:\\FILES\\NEWS.ZIP"});
@@ -190,33 +204,23 @@ TEST_F(CrashmailInterop, CommandsReachTheirZonesAndPoints) {
   Dovrake(d_, {"BOMB", "ALL", "C:\\FILES\\NEWS.ZIP"});
   EXPECT_EQ(d_.List("NETMAIL").size(), 12u);
   Crashmail(d_, {"SCAN"});
-  const std::multiset<std::string> want = {"2:234/56.0 f C:/FILES/NEWS.ZIP",
-                                           "2:234/56.0 o packet",
-                                           "1:234/56.0 f C:/FILES/NEWS.ZIP",
-                                           "1:234/56.0 o packet",
-                                           "2:280/5.7 f C:/FILES/NEWS.ZIP",
-                                           "2:280/5.7 o packet",
-                                           "618:1/2.0 f C:/FILES/NEWS.ZIP",
-                                           "618:1/2.0 o packet",
-                                           "1:100/1.0 o packet",
-                                           "3:100/2.0 o packet",
-                                           "2:280/5.9 o packet",
-                                           "1:500/1.0 c C:/FILES/NEWS.ZIP",
-                                           "1:500/1.0 c packet",
-                                           "2:500/2.0 h C:/FILES/NEWS.ZIP",
-                                           "2:500/2.0 h packet",
-                                           "2:500/3.4 f C:/FILES/NEWS.ZIP",
-                                           "2:500/3.4 o packet",
-                                           "3:500/4.5 h C:/FILES/NEWS.ZIP",
-                                           "3:500/4.5 h packet",
-                                           "2:500/6.0 c C:/FILES/NEWS.ZIP",
-                                           "2:500/6.0 c packet"};
+  const std::multiset<std::string> want = {
+      "2:234/56.0 f =zip",   "2:234/56.0 o packet", "1:234/56.0 f =zip",
+      "1:234/56.0 o packet", "2:280/5.7 f =zip",    "2:280/5.7 o packet",
+      "618:1/2.0 f =zip",    "618:1/2.0 o packet",  "1:100/1.0 o packet",
+      "3:100/2.0 o packet",  "2:280/5.9 o packet",  "1:500/1.0 c =zip",
+      "1:500/1.0 c packet",  "2:500/2.0 h =zip",    "2:500/2.0 h packet",
+      "2:500/3.4 f =zip",    "2:500/3.4 o packet",  "3:500/4.5 h =zip",
+      "3:500/4.5 h packet",  "2:500/6.0 c =zip",    "2:500/6.0 c packet"};
   EXPECT_EQ(Outbound(d_), want);
 }
 
 // Messages that crashmail writes: tossed netmail with bytes behind the
-// subject's NUL and the zone in INTL is a duplicate for its own zone only;
-// CLEANUP reads crashmail's subjects and the Sent bit that its SCAN sets.
+// subject's NUL and the zone in INTL is a duplicate for its own zone only,
+// whether it names its file by the DOS path and Dovrake by the host path or
+// the other way round; CLEANUP reads crashmail's subjects and the Sent bit
+// that its SCAN sets, and keeps a bundle that Dovrake's unsent message names
+// by its host path until crashmail has sent it.
 TEST_F(CrashmailInterop, DovrakeReadsWhatCrashmailWrites) {
   MakeCrashmail(d_, "IMPORT 1:234/56\n");
   d_.Write("CM/text.txt", "Here it comes.\n");
@@ -255,8 +259,31 @@ TEST_F(CrashmailInterop, DovrakeReadsWhatCrashmailWrites) {
   EXPECT_NE(same.out.find("NetMail message already exists for (234/56)"),
             std::string::npos)
       << same.out;
+  // The other way: a message that names its file by its host path, and a
+  // SEND of the same file by its DOS path.
+  d_.Write("FILES/OTHER.ZIP", "other");
+  {
+    RunOptions opt;
+    opt.binary = kCrashwrite;
+    RunResult w = RunDovrake(
+        d_,
+        {"DIR", d_.Host("CM/inb"), "FROMNAME", "Joe", "FROMADDR", "2:280/9", "TONAME",
+         "SysOp", "TOADDR", "1:234/56", "SUBJECT", d_.Host("FILES/OTHER.ZIP"), "TEXT",
+         d_.Host("CM/text.txt"), "FILEATTACH", "PKTTOADDR", "2:280/1"},
+        opt);
+    ASSERT_EQ(w.exit_code, 0) << w.out;
+    Crashmail(d_, {"TOSS", "NOSECURITY"});
+    ASSERT_EQ(d_.List("NETMAIL").size(), 4u);
+    std::string raw = d_.Read("NETMAIL/5.msg");
+    raw[186] = static_cast<char>(raw[186] & ~0x08);
+    d_.Write("NETMAIL/5.msg", raw);
+  }
+  RunResult by_dos = Dovrake(d_, {"SEND", "1:234/56", "C:\\FILES\\OTHER.ZIP"});
+  EXPECT_NE(by_dos.out.find("NetMail message already exists for (234/56)"),
+            std::string::npos)
+      << by_dos.out;
   RunResult other_zone = Dovrake(d_, {"SEND", "3:234/56", "C:\\FILES\\NEWS.ZIP"});
-  EXPECT_NE(other_zone.out.find("Creating NORMAL MSG attach file 5.MSG for (234/56)"),
+  EXPECT_NE(other_zone.out.find("Creating NORMAL MSG attach file 6.MSG for (234/56)"),
             std::string::npos)
       << other_zone.out;
 

@@ -1,9 +1,12 @@
 // Flow files as crashmail writes them (lower-case names, LF line ends, "^"
 // and a host path, the zone outbound OUT.001 and the point directory
 // OUT/01180005.pnt) are converted completely, each to its node, and CLEANUP
-// sees every bundle attached.
+// sees every bundle attached: for a DOS mailer with the DOS paths of the
+// bundles, and for a reader on this host (MSG_READER HOST) with their host
+// paths as crashmail wrote them, also where they lie on no drive.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,20 +50,32 @@ std::string DosOf(const TempDrive& d, const std::string& host) {
   return "C:" + rest;
 }
 
-TEST(CrashmailOutbound, FlowFilesAreConvertedCompletely) {
+void ConvertCrashmailFlowFiles(bool host_reader) {
   const std::string crashmail = FindTool("crashmail");
   const std::string crashwrite = FindTool("crashwrite");
   if (crashmail.empty() || crashwrite.empty())
     GTEST_SKIP() << "crashmail is not installed (Debian package crashmail)";
 
   TempDrive d;
-  MakeNode(d);
+  // For the host reader, crashmail's spool lies on no drive; the node
+  // reaches it through a link.
+  OffDrive spool;
+  std::string out = d.Host("OUT");
+  if (host_reader) {
+    out = spool.dir() + "/OUT";
+    ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
+    ASSERT_EQ(symlink(spool.dir().c_str(), d.Host("SPOOL").c_str()), 0);
+    d.MakeDir("NETMAIL");
+    d.Write("DOVRAKE.CFG", Crlf({"PRIMARY_ZONE 2", "ADDRESS 280/1", "NETMAIL C:\\NETMAIL",
+                                 "OUTBOUND C:\\SPOOL\\OUT", "MSG_READER HOST"}));
+  } else {
+    MakeNode(d);
+  }
   for (const char* dir : {"cm/inbound", "cm/tmp", "cm/netmail", "cm/bad", "cm/written"})
     d.MakeDir(dir);
   d.Write("cm/text.txt", "Hello\n");
   // Every netmail is routed straight to its node and packed into a bundle
-  // in C:\OUT; the copy packer needs nothing beyond the base system.
-  const std::string out = d.Host("OUT");
+  // in the outbound; the copy packer needs nothing beyond the base system.
   std::ofstream(d.Host("cm/crashmail.prefs"))
       << "SYSOP \"Test\"\nLOGFILE \"" << d.Host("cm/crashmail.log") << "\"\nLOGLEVEL 6\n"
       << "DUPEFILE \"" << d.Host("cm/dupes") << "\" 200\nDEFAULTZONE 2\n"
@@ -92,10 +107,11 @@ TEST(CrashmailOutbound, FlowFilesAreConvertedCompletely) {
   struct Flow {
     std::string rel, node, kludges;
   };
+  const std::string at = host_reader ? "SPOOL/" : "";
   const Flow flows[] = {
-      {"OUT/01180005.flo", "280/5", ""},
-      {"OUT/01180005.pnt/0000000a.flo", "280/5", "\x01TOPT 10\r"},
-      {"OUT.001/00ea0038.flo", "234/56", "\x01INTL 1:234/56 2:280/1\r"}};
+      {at + "OUT/01180005.flo", "280/5", ""},
+      {at + "OUT/01180005.pnt/0000000a.flo", "280/5", "\x01TOPT 10\r"},
+      {at + "OUT.001/00ea0038.flo", "234/56", "\x01INTL 1:234/56 2:280/1\r"}};
   std::vector<std::string> bundles;
   for (const Flow& f : flows) {
     const std::string& rel = f.rel;
@@ -111,9 +127,10 @@ TEST(CrashmailOutbound, FlowFilesAreConvertedCompletely) {
   std::map<int, StoredMsg> msgs = StoredMsgsByNumber(d);
   ASSERT_EQ(msgs.size(), 3u) << r.out;
   for (std::size_t i = 0; i < std::size(flows); ++i) {
-    const StoredMsg& m = msgs[static_cast<int>(i) + 1];
+    // 1.msg stays free for a host reader.
+    const StoredMsg& m = msgs[static_cast<int>(i) + (host_reader ? 2 : 1)];
     SCOPED_TRACE(flows[i].rel);
-    EXPECT_EQ(m.subject, DosOf(d, bundles[i]));
+    EXPECT_EQ(m.subject, host_reader ? bundles[i] : DosOf(d, bundles[i]));
     EXPECT_EQ(std::to_string(m.dest_net) + "/" + std::to_string(m.dest_node),
               flows[i].node);
     // The zone and the point in their kludges, then the flag.
@@ -129,6 +146,14 @@ TEST(CrashmailOutbound, FlowFilesAreConvertedCompletely) {
   EXPECT_EQ(r.out.find("Truncating"), std::string::npos) << r.out;
   for (const std::string& bundle : bundles)
     EXPECT_GT(ReadHostFile(bundle).size(), 0u) << bundle;
+}
+
+TEST(CrashmailOutbound, FlowFilesAreConvertedCompletely) {
+  ConvertCrashmailFlowFiles(false);
+}
+
+TEST(CrashmailOutbound, FlowFilesAreConvertedCompletelyForAHostReader) {
+  ConvertCrashmailFlowFiles(true);
 }
 
 }  // namespace

@@ -75,6 +75,26 @@ TempDrive::~TempDrive() {
   fs::remove_all(root_, ec);
 }
 
+OffDrive::OffDrive() {
+  char tmpl[] = "/tmp/dovrake-offdrive-XXXXXX";
+  if (mkdtemp(tmpl) != nullptr)
+    dir_ = tmpl;
+}
+
+OffDrive::~OffDrive() {
+  if (dir_.empty())
+    return;
+  OpenUpTree(dir_);
+  std::error_code ec;
+  fs::remove_all(dir_, ec);
+}
+
+std::string OffDrive::Put(const std::string& name) const {
+  const std::string path = dir_ + "/" + name;
+  std::ofstream(path, std::ios::binary) << "data";
+  return path;
+}
+
 std::string TempDrive::Host(const std::string& rel) const {
   std::string r = HostRel(rel);
   while (!r.empty() && r.front() == '/')
@@ -347,4 +367,12 @@ std::map<int, StoredMsg> StoredMsgsByNumber(const TempDrive& d, const std::strin
     EXPECT_TRUE(ParseStoredMsg(d.Read(rel + "/" + name), &msgs[std::stoi(m[1])])) << name;
   }
   return msgs;
+}
+
+void SetAge(const std::string& host_path, int seconds) {
+  struct timespec times[2];
+  clock_gettime(CLOCK_REALTIME, &times[0]);
+  times[0].tv_sec -= seconds;
+  times[1] = times[0];
+  ASSERT_EQ(utimensat(AT_FDCWD, host_path.c_str(), times, 0), 0);
 }

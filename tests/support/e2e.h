@@ -107,11 +107,32 @@ class TempDrive {
   std::string root_;
 };
 
+// A directory outside every drive (made with mkdtemp under /tmp), for files
+// and spools that no drive holds; removed with everything in it.
+class OffDrive {
+ public:
+  OffDrive();
+  ~OffDrive();
+  OffDrive(const OffDrive&) = delete;
+  OffDrive& operator=(const OffDrive&) = delete;
+
+  const std::string& dir() const { return dir_; }
+  // Writes "data" to the file name in it; gives its host path.
+  std::string Put(const std::string& name) const;
+
+ private:
+  std::string dir_;
+};
+
 // A node set up as a new user would: directories NETMAIL and OUT, and
 // DOVRAKE.CFG at the root with the lines "PRIMARY_ZONE 2", "ADDRESS 280/1",
 // "NETMAIL C:\NETMAIL" and "OUTBOUND C:\OUT", each ending in CR LF, followed
 // by extra_config_lines as given (build them with Crlf).
 void MakeNode(const TempDrive& d, const std::string& extra_config_lines = "");
+
+// Makes the file at host_path last modified seconds ago (a busy flag of an
+// age, say).
+void SetAge(const std::string& host_path, int seconds);
 
 // Runs the program on drive d with args as its host arguments.
 RunResult RunDovrake(const TempDrive& d, const std::vector<std::string>& args,

@@ -9,11 +9,6 @@ void Put(std::string* m, std::size_t at, std::size_t width, std::string_view val
   m->replace(at, std::min(value.size(), width), value.substr(0, width));
 }
 
-void Put16(std::string* m, std::size_t at, unsigned value) {
-  (*m)[at] = static_cast<char>(value & 0xFF);
-  (*m)[at + 1] = static_cast<char>((value >> 8) & 0xFF);
-}
-
 // Reads a little-endian 16-bit field.
 int U16(const std::string& b, std::size_t at) {
   return static_cast<unsigned char>(b[at]) | (static_cast<unsigned char>(b[at + 1]) << 8);
@@ -29,6 +24,11 @@ std::string Field(const std::string& b, std::size_t at, std::size_t width) {
 }
 
 }  // namespace
+
+void Put16(std::string* bytes, std::size_t at, unsigned value) {
+  (*bytes)[at] = static_cast<char>(value & 0xFF);
+  (*bytes)[at + 1] = static_cast<char>((value >> 8) & 0xFF);
+}
 
 std::string StoredMsgBytes(std::string_view subject_field, int net, int node,
                            unsigned attribute, std::string_view body,

@@ -3,8 +3,12 @@
 #ifndef DOVRAKE_TESTS_SUPPORT_STORED_MSG_H_
 #define DOVRAKE_TESTS_SUPPORT_STORED_MSG_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+
+// Writes a 16-bit number low byte first at bytes[at] and bytes[at + 1].
+void Put16(std::string* bytes, std::size_t at, unsigned value);
 
 // The bytes of a stored message as another program (or an earlier run)
 // leaves it: to "SysOp", dated 05 Mar 91  14:07:09, body after the header.

@@ -12,15 +12,15 @@
 #include <sstream>
 #include <thread>
 
-namespace {
-
-std::string StracePath() {
+std::string FindStrace() {
   for (const char* p : {"/usr/bin/strace", "/bin/strace", "/usr/local/bin/strace"}) {
     if (access(p, X_OK) == 0)
       return p;
   }
   return "";
 }
+
+namespace {
 
 std::vector<std::string> StraceArgs(const std::vector<std::string>& args,
                                     const Injection& at,
@@ -38,7 +38,7 @@ std::vector<std::string> StraceArgs(const std::vector<std::string>& args,
 
 RunOptions Traced(const RunOptions& opt) {
   RunOptions o = opt;
-  o.binary = StracePath();
+  o.binary = FindStrace();
   // The leak checker cannot work under ptrace.
   o.env.insert(o.env.begin(), {"ASAN_OPTIONS", "detect_leaks=0"});
   return o;
@@ -63,7 +63,7 @@ bool LoggedStop(const std::string& log) {
 }  // namespace
 
 bool StraceUsable() {
-  if (StracePath().empty())
+  if (FindStrace().empty())
     return false;
   TempDrive d;
   const RunOptions opt = Traced(RunOptions());

@@ -30,6 +30,9 @@ struct Injection {
   std::string when;    // "1", "2..5", "3+"; empty: every call
 };
 
+// The path of the strace program, or "" where none is installed.
+std::string FindStrace();
+
 // strace is installed and may trace a child here.
 bool StraceUsable();
 

@@ -164,6 +164,15 @@ int CommitByPath(NewFileDir* d, NewFile* nf, const Text& name) {
 
 }  // namespace
 
+// A named temporary file in d, for a host without unnamed files.
+static int BeginNamedIn(NewFileDir* d, NewFile* nf) {
+  if (d->by_path)
+    return NewFileBegin(d->dos, nf);
+  const std::string host = NewFileDirTempHost(*d);
+  DirChange change = BeginDirChange(host);
+  return OpenNamedTemp(host, &change, nf);
+}
+
 static int NewFileBeginInOnHost(NewFileDir* d, NewFile* nf) {
   nf->file.fd = -1;
   nf->flushed = false;
@@ -177,7 +186,7 @@ static int NewFileBeginInOnHost(NewFileDir* d, NewFile* nf) {
       return rc;
   }
   if (!UnnamedFilesUsable())
-    return NewFileBegin(d->dos, nf);
+    return BeginNamedIn(d, nf);
   for (int attempt = 0; attempt < 2; ++attempt) {
     int err = kDosOk;
     Unnamed u = OpenUnnamed(d->fd, ".", &nf->file.fd, &err);
@@ -196,7 +205,7 @@ static int NewFileBeginInOnHost(NewFileDir* d, NewFile* nf) {
     if (rc != kDosOk)
       return rc;
   }
-  return NewFileBegin(d->dos, nf);
+  return BeginNamedIn(d, nf);
 }
 
 static int NewFileCommitInOnHost(NewFileDir* d, NewFile* nf, const Text& name) {
@@ -219,7 +228,7 @@ static int NewFileCommitInOnHost(NewFileDir* d, NewFile* nf, const Text& name) {
   // commit itself refuses the very spelling made in the moment since.
   int rc = WatchedNamesTakenNow(&d->names, host_name)
                ? kFileExists
-               : CommitTempAt(nf, d->fd, d->host, host_name.c_str());
+               : CommitTempAt(nf, d->fd, NewFileDirTempHost(*d), host_name.c_str());
   if (rc != kDosOk && rc != kFileExists)
     return rc;
   // Ours, or made by another program since the names were read.
@@ -317,6 +326,12 @@ void NewFileDirClose(NewFileDir* d) {
   if (d->fd >= 0)
     close(d->fd);
   *d = NewFileDir();
+}
+
+std::string NewFileDirTempHost(const NewFileDir& d) {
+  if (d.by_path || d.fd < 0 || access("/proc/self/fd", X_OK) != 0)
+    return d.host;
+  return "/proc/self/fd/" + std::to_string(d.fd);
 }
 
 void NewFileDirRemoveLeftTemps(NewFileDir* d) {

@@ -56,6 +56,12 @@ int NewFileDirOpenParent(const Text& dos, NewFileDir* parent);
 int NewFileDirOpenBelow(const NewFileDir& parent, const std::string& host_name,
                         const Text& dos, NewFileDir* d, bool* link,
                         DirNames names = DirNames::kWatched);
+// The host directory under which named temporary files of d are made, on a
+// host without unnamed files: its host path, or, for one opened through its
+// parent, the path of its descriptor (/proc/self/fd/N), so that a link put
+// in its place meanwhile does not take them elsewhere (its host path where
+// the host has no /proc).
+std::string NewFileDirTempHost(const NewFileDir& d);
 // Removes from d the hidden temporary files that killed runs left there
 // (those whose process is gone), for a run that writes in d; a program that
 // only reads the node does not call it.

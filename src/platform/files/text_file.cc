@@ -184,7 +184,9 @@ void TextOpenBuffer(const unsigned char* data, std::size_t size, std::size_t chu
 
 namespace {
 
-int OpenRead(const Text& path, TextFile* f) {
+int OpenHost(const std::string& host, TextFile* f);
+
+void Reset(TextFile* f) {
   f->fd = -1;
   f->memory = false;
   f->console = false;
@@ -193,7 +195,10 @@ int OpenRead(const Text& path, TextFile* f) {
   f->physical_end = false;
   f->host_offset = 0;
   f->short_read_ends = false;
+}
 
+int OpenRead(const Text& path, TextFile* f) {
+  Reset(f);
   HostPath hp;
   int rc = ResolveDosPath(path, Resolve::kExisting, &hp);
   EndRunIfCwdOnNoDrive(hp);
@@ -211,7 +216,10 @@ int OpenRead(const Text& path, TextFile* f) {
   std::string host = hp.device == Device::kNul ? std::string("/dev/null") : hp.Full();
   if (hp.device == Device::kNone && !hp.exists)
     return kFileNotFound;
+  return OpenHost(host, f);
+}
 
+int OpenHost(const std::string& host, TextFile* f) {
   // Not blocking on a FIFO without a writer; reads block again below.
   int fd = open(host.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0)
@@ -315,6 +323,7 @@ int ReadThrough(TextFile* f, char stop, Text* line, TextRun* run) {
     const std::size_t before = line->size();
     line->Append(std::string_view(bytes, n));
     run->count += n;
+    run->before_last = n >= 2 ? bytes[n - 2] : run->last;
     run->last = bytes[n - 1];
     run->last_kept = before + n <= Text::kCapacity;
   };
@@ -390,6 +399,22 @@ int TextOpenRead(const Text& path, TextFile* f) {
   errno = 0;
   int rc = OpenRead(path, f);
   return NotePathFailure("open", path, rc, errno);
+}
+
+int TextOpenHostPath(const Text& host_path, TextFile* f) {
+  errno = 0;
+  Reset(f);
+  const std::string host(host_path.view());
+  int rc = OpenHost(host, f);
+  if (rc == kDosOk)
+    return rc;
+  HostFailure failure;
+  failure.code = rc;
+  failure.op = "open";
+  failure.host_path = host;
+  failure.reason = std::strerror(errno);
+  NoteHostFailure(failure);
+  return rc;
 }
 
 int TextEof(TextFile* f, bool* eof) {

@@ -47,6 +47,8 @@ struct TextFile {
 };
 
 int TextOpenRead(const Text& path, TextFile* f);
+// The same for a host path, opened as it stands (no drive, no walk).
+int TextOpenHostPath(const Text& host_path, TextFile* f);
 // The size bytes at data as the contents of a file, delivered at most chunk
 // bytes (1 to 4096; 0 counts as 4096) at a time, as a host read may return
 // fewer bytes than asked. The bytes must stay in place until TextClose.
@@ -63,6 +65,7 @@ int TextReadChar(TextFile* f, char* c);
 struct TextRun {
   std::size_t count = 0;   // characters read
   char last = 0;           // the last of them
+  char before_last = 0;    // the one before it (0 when there is none)
   bool last_kept = false;  // the line holds it
   bool at_end = false;     // the physical end follows it
 };

@@ -13,8 +13,9 @@
 #include "platform/run/run_control.h"
 #include "platform/run/run_log.h"
 
-void WriteLine(std::string_view line) {
-  RunLogWrite('+', line);
+namespace {
+
+void WriteConsole(std::string_view line) {
   static const char kEnd[2] = {'\r', '\n'};
   struct iovec iov[2];
   iov[0].iov_base = const_cast<char*>(line.data());
@@ -39,6 +40,17 @@ void WriteLine(std::string_view line) {
       iov[first].iov_len -= done;
     }
   }
+}
+
+}  // namespace
+
+void WriteLine(std::string_view line) {
+  RunLogWrite('+', line);
+  WriteConsole(line);
+}
+
+void WriteProgressLine(std::string_view line) {
+  WriteConsole(line);
 }
 
 void WriteUnixLine(std::string_view line) {

@@ -10,6 +10,7 @@
 #include "platform/dos/drive_table.h"
 #include "platform/run/exit_cleanup.h"
 #include "platform/run/exit_status.h"
+#include "platform/run/run_log.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ void InitPlatform(const Settings& settings) {
 }
 
 void EndRun(int exit_code) {
+  RunLogEnd();
   RunExitCleanup();
   std::fflush(stdout);
   std::exit(exit_code);

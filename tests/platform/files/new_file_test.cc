@@ -14,6 +14,7 @@
 #include "platform/dos/dos_error.h"
 #include "platform/files/new_file_dir.h"
 #include "platform/run/current_dir.h"
+#include "support/dead_pid.h"
 #include "support/platform_fixture.h"
 
 using NewFileTest = PlatformTest;
@@ -147,21 +148,11 @@ TEST_F(NewFileTest, CommitSeesOtherProgramsSinceTheOpen) {
   }
 }
 
-// A process id that surely runs no more: a child that has been reaped.
-std::string DeadPid() {
-  const pid_t pid = fork();
-  if (pid == 0)
-    _exit(0);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return std::to_string(pid);
-}
-
 // The hidden files that a killed run leaves (a message's named temporary
 // file, a flow file's replacement) go when the next run holds the directory
 // to write in it; those of a run still at work, and anything else, stay.
 TEST_F(NewFileTest, TheTempFilesOfRunsThatAreGoneAreRemoved) {
-  const std::string dead = DeadPid();
+  const std::string dead = std::to_string(DeadPid());
   const std::string live = std::to_string(getppid());
   const std::vector<std::string> gone = {".dovrake-" + dead + "-0.tmp",
                                          ".dovrake-" + dead + "-r12.tmp"};

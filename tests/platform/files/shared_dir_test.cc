@@ -5,7 +5,9 @@
 #include "platform/files/shared_dir.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "platform/dos/dos_error.h"
 #include "platform/files/block_file.h"
 #include "platform/files/new_file_dir.h"
+#include "platform/files/temp_file.h"
 #include "support/platform_fixture.h"
 
 namespace {
@@ -106,6 +109,53 @@ TEST_F(SharedDirTest, TheHeldDirectoryIsWorkedOnWhereItWent) {
   EXPECT_EQ(EraseSharedFile(&dir, name, named), kAccessDenied);
   EXPECT_TRUE(d_.Exists("OUT.OLD/00680038.FLO"));
   NewFileDirClose(&dir);
+}
+
+// A point directory held through its parent and then made a link to a
+// directory elsewhere: a busy flag is made in the directory held, with
+// unnamed files and without, and nothing comes to the link's target.
+TEST_F(SharedDirTest, AFlagInADirectoryHeldThroughItsParentStaysThere) {
+  for (const bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed files" : "named temporary files");
+    ResetPlatformForTesting();
+    RunTempFileModes().unnamed_usable = unnamed;
+    d_.MakeDir("OUT/00680038.PNT");
+    d_.MakeDir("ELSEWHERE");
+    NewFileDir out, point;
+    ASSERT_EQ(NewFileDirOpen(Text("C:\\OUT"), &out), 0);
+    bool link = true;
+    ASSERT_EQ(NewFileDirOpenBelow(out, "00680038.PNT", Text("C:\\OUT\\00680038.PNT"),
+                                  &point, &link),
+              0);
+    EXPECT_FALSE(link);
+    ASSERT_EQ(rename(d_.Host("OUT/00680038.PNT").c_str(), d_.Host("OUT/OLD").c_str()), 0);
+    ASSERT_EQ(symlink(d_.Host("ELSEWHERE").c_str(), d_.Host("OUT/00680038.PNT").c_str()),
+              0);
+    struct stat before, after;
+    ASSERT_EQ(stat(d_.Host("ELSEWHERE").c_str(), &before), 0);
+    ASSERT_EQ(MakeOwned(&point, "0000000B.BSY"), 0);
+    EXPECT_EQ(d_.List("OUT/OLD"), std::vector<std::string>{"0000000B.BSY"});
+    // Not even a temporary file was made there and removed again.
+    ASSERT_EQ(stat(d_.Host("ELSEWHERE").c_str(), &after), 0);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_TRUE(d_.List("ELSEWHERE").empty());
+    ASSERT_EQ(EraseOwnedFile(&point, Text("0000000B.BSY")), 0);
+    EXPECT_TRUE(d_.List("OUT/OLD").empty());
+
+    // Opened again, the link is refused and told.
+    NewFileDir again;
+    EXPECT_EQ(NewFileDirOpenBelow(out, "00680038.PNT", Text("C:\\OUT\\00680038.PNT"),
+                                  &again, &link),
+              kAccessDenied);
+    EXPECT_TRUE(link);
+    NewFileDirClose(&point);
+    NewFileDirClose(&out);
+    ASSERT_EQ(
+        std::system(
+            ("rm -rf '" + d_.Host("OUT") + "' '" + d_.Host("ELSEWHERE") + "'").c_str()),
+        0);
+  }
 }
 
 }  // namespace

@@ -19,8 +19,8 @@
 //
 // A run that was killed (SIGKILL) can keep no promise about its own busy
 // flag and temporary file; CheckOptions::killed lets those stay.
-#ifndef DOVRAKE_TESTS_RELIABILITY_DRIVE_STATE_H_
-#define DOVRAKE_TESTS_RELIABILITY_DRIVE_STATE_H_
+#ifndef DOVRAKE_TESTS_SUPPORT_DRIVE_STATE_H_
+#define DOVRAKE_TESTS_SUPPORT_DRIVE_STATE_H_
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -200,7 +200,10 @@ inline std::string KeyOf(const Text& subject, const NodeAddress& dest) {
 struct FlowFileLine {
   std::string raw;
   Text subject;
-  bool fits = true;  // the subject fits a message's 71 characters
+  // The subject can be sent: it fits a message's 71 characters and the line
+  // was not cut on reading. (The lines here are DOS lines, sent blanks and
+  // all; only a host's file name is held back for a blank or control byte.)
+  bool fits = true;
 };
 
 // The lines of a flow file: Ctrl-Z characters where a line would begin are
@@ -225,7 +228,12 @@ inline std::vector<FlowFileLine> FlowLines(const std::string& bytes) {
     Text flags;
     // A line already sent, or a comment: nothing to send, nothing kept.
     if (SplitFlowLine(Text(kept), &flags, &l.subject)) {
-      l.fits = l.subject.size() <= 71;
+      std::size_t ending = 0;
+      if (l.raw.back() == '\n')
+        ending = l.raw.size() >= 2 && l.raw[l.raw.size() - 2] == '\r' ? 2 : 1;
+      else if (end == bytes.size() && l.raw.back() == 0x1A)
+        ending = 1;
+      l.fits = l.subject.size() <= 71 && l.raw.size() - ending <= Text::kCapacity;
       lines.push_back(l);
     }
     at = end;
@@ -234,7 +242,7 @@ inline std::vector<FlowFileLine> FlowLines(const std::string& bytes) {
 }
 
 // What a flow file that the conversion has dealt with may still hold: the
-// lines too long for a subject, byte for byte.
+// lines that cannot be sent, byte for byte.
 inline std::string KeptFlowBytes(const std::vector<FlowFileLine>& lines) {
   std::string kept;
   for (const FlowFileLine& l : lines) {
@@ -433,4 +441,4 @@ inline std::vector<std::string> CheckRun(const DriveSnapshot& before,
   return problems;
 }
 
-#endif  // DOVRAKE_TESTS_RELIABILITY_DRIVE_STATE_H_
+#endif  // DOVRAKE_TESTS_SUPPORT_DRIVE_STATE_H_

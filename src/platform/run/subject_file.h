@@ -1,0 +1,31 @@
+// One attached file under its two spellings: "C:\FILES\A.ZIP", as a DOS
+// mailer reads a subject, and "/srv/fido/files/a.zip", as a reader on this
+// host does, with DOVRAKE_DRIVE_C=/srv/fido. Whatever compares a subject
+// with a file (the duplicate check, CLEANUP, dovrake-status) takes both.
+//
+// SubjectDosForm(subject): a host path (beginning "/") that a drive holds
+// becomes its DOS path, upper-cased, as the DOS side names the file; the
+// path is taken as written ("." and ".." by their text), so nothing on
+// disk is looked at. Any other subject, a host path on no drive included,
+// is returned as it stands.
+//
+// SameAttachedFile(a, b): a and b name one file, compared as the DOS side
+// compares, blind to letter case.
+//
+// AttachedFileExists(subject): the file a subject names exists, the host
+// form as the host opens it (a regular file), the DOS form through the
+// drives.
+#ifndef DOVRAKE_PLATFORM_RUN_SUBJECT_FILE_H_
+#define DOVRAKE_PLATFORM_RUN_SUBJECT_FILE_H_
+
+#include <string_view>
+
+#include "text/text.h"
+
+Text SubjectDosForm(std::string_view subject);
+
+bool SameAttachedFile(std::string_view a, std::string_view b);
+
+bool AttachedFileExists(const Text& subject);
+
+#endif  // DOVRAKE_PLATFORM_RUN_SUBJECT_FILE_H_
