@@ -2,9 +2,10 @@
 # Checks dovrake.service and dovrake.timer with systemd-analyze verify, the
 # service with the program's path as an install would put it in, and rates
 # the service's sandbox with systemd-analyze security (4.0 at most); then
-# the drop-in that dovrake-generator makes from /etc/default/dovrake, and, as
-# root, the user, group and log directory that systemd-sysusers and
-# systemd-tmpfiles make from their entries in a scratch root.
+# the drop-in that dovrake-generator makes from /etc/default/dovrake, the
+# package's postinst, and, as root, the user, group and log directory that
+# systemd-sysusers and systemd-tmpfiles make from their entries in a scratch
+# root.
 #
 #   sh dist/systemd/check-units.sh UNIT_SOURCE_DIR BIN_DIR
 #
@@ -83,6 +84,23 @@ check_generator 'DOVRAKE_DRIVE_C=fido\nDOVRAKE_DRIVE_D=/srv/a b\nDOVRAKE_DRIVE_E
   '[Service]\nReadWritePaths=-/srv/50%%'
 check_generator 'DOVRAKE_NAME_CASE=lower\n' ''
 echo "dovrake-generator: the drive roots of /etc/default/dovrake become ReadWritePaths="
+
+# The package's postinst makes both through systemd's tools, on configure
+# only.
+mkdir -p "$dir/stubs"
+for tool in systemd-sysusers systemd-tmpfiles; do
+  printf '#!/bin/sh\necho %s "$@" >>"%s"\n' "$tool" "$dir/calls" >"$dir/stubs/$tool"
+  chmod +x "$dir/stubs/$tool"
+done
+PATH="$dir/stubs:$PATH" sh "$src/../debian/postinst" configure ||
+  { echo "FAILED: postinst configure exits non-zero"; exit 1; }
+PATH="$dir/stubs:$PATH" sh "$src/../debian/postinst" abort-upgrade
+if [ "$(cat "$dir/calls")" != "$(printf 'systemd-sysusers dovrake.conf\nsystemd-tmpfiles --create dovrake.conf')" ]; then
+  echo "FAILED: postinst called:"
+  cat "$dir/calls"
+  exit 1
+fi
+echo "postinst: systemd-sysusers and systemd-tmpfiles with dovrake.conf, on configure"
 
 # The user, group and log directory, made in a scratch root; a user ftn that
 # is there already (Debian's binkd makes one) is left as it is.
