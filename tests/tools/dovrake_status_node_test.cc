@@ -143,6 +143,22 @@ TEST(DovrakeStatusNode, HostPathsInAndToTheConfiguration) {
   EXPECT_EQ(off.out, "");
 }
 
+// Messages are numbered as the writer numbers them, and shown by name.
+TEST(DovrakeStatusNode, NumbersMessagesAsTheWriterDoes) {
+  TempDrive d;
+  MakeNode(d);
+  for (const char* name : {"007.MSG", "$1F.MSG", "ABC.MSG", "0.MSG", "12.msg"})
+    d.Write(std::string("NETMAIL/") + name, StoredMsgBytes("C:\\X", 104, 56));
+  const RunResult r = RunStatus(d, {});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  ExpectInOrder(r.out, {": 3 message(s)\n", "  007.MSG   104/56", "  12.MSG    104/56",
+                        "  $1F.MSG   104/56"});
+  EXPECT_EQ(r.out.find("ABC.MSG"), std::string::npos) << r.out;
+  const RunResult json = RunStatus(d, {"--json", "--from", "12"});
+  ExpectInOrder(json.out, {"{\"number\":12,", "{\"number\":31,"});
+  EXPECT_EQ(json.out.find("\"number\":7,"), std::string::npos) << json.out;
+}
+
 TEST(DovrakeStatusNode, VersionAsTheProgramHasIt) {
   TempDrive d;
   const RunResult status = RunStatus(d, {"--version"});
