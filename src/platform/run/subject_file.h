@@ -5,9 +5,11 @@
 //
 // SubjectDosForm(subject): a host path (beginning "/") that a drive holds
 // becomes its DOS path, upper-cased, as the DOS side names the file; the
-// path is taken as written ("." and ".." by their text), so nothing on
-// disk is looked at. Any other subject, a host path on no drive included,
-// is returned as it stands.
+// path is taken as written ("." by its text), so nothing on disk is looked
+// at, except for a path with "..": that one is the DOS path of the file the
+// kernel opens (a link before ".." leads elsewhere than the text says), or
+// stays as it stands when that file does not exist. Any other subject, a
+// host path on no drive included, is returned as it stands.
 //
 // SameAttachedFile(a, b): a and b name one file, compared as the DOS side
 // compares, blind to letter case.
