@@ -30,6 +30,7 @@
 #include "config/config.h"
 #include "platform/dos/dir_search.h"
 #include "platform/dos/dos_error.h"
+#include "platform/dos/host_file.h"
 #include "platform/dos/host_path.h"
 #include "platform/run/current_dir.h"
 #include "platform/run/run_control.h"
@@ -78,8 +79,15 @@ Options ParseOptions(int argc, char** argv) {
   return o;
 }
 
-// The name given, else DOVRAKE.CFG, else WK.CFG, as dovrake looks for them.
-DirText FindConfig(const Options& o) {
+// The name given, else DOVRAKE.CFG, else WK.CFG, as dovrake looks for them:
+// a host path given (/etc/fido/dovrake.cfg) is read where it stands.
+Config FindConfig(const Options& o) {
+  Config cfg;
+  if (!o.config.empty() && o.config[0] == '/' && HostRegularFileExists(Text(o.config))) {
+    cfg.ConfigHostPath = Text(o.config);
+    cfg.ConfigPath = cfg.ConfigHostPath;
+    return cfg;
+  }
   std::vector<Text> names;
   if (!o.config.empty())
     names.emplace_back(o.config);
@@ -87,21 +95,20 @@ DirText FindConfig(const Options& o) {
     names = {Text("DOVRAKE.CFG"), Text("WK.CFG")};
   for (const Text& name : names) {
     const DirText stored = name;  // cut to 40, as dovrake cuts it
-    DirText found;
-    if (FindConfigFile(Text(stored), &found))
-      return found;
+    if (FindConfigFile(Text(stored), &cfg.ConfigPath))
+      return cfg;
   }
   Fail(66, "no configuration file found");
 }
 
-Config ReadConfigOnly(const DirText& path) {
-  Config cfg;
-  cfg.ConfigPath = path;
+Config ReadConfigOnly(Config cfg) {
+  const std::string shown(
+      (cfg.ConfigHostPath.empty() ? Text(cfg.ConfigPath) : cfg.ConfigHostPath).view());
   MissingKeywords missing;
   if (ReadConfigLines(&cfg, &missing) != kDosOk)
-    Fail(66, "cannot read " + std::string(path.view()));
+    Fail(66, "cannot read " + shown);
   if (missing.NetMail || missing.Outbound)
-    Fail(78, std::string(path.view()) + " names no NETMAIL or no OUTBOUND directory");
+    Fail(78, shown + " names no NETMAIL or no OUTBOUND directory");
   return cfg;
 }
 

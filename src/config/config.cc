@@ -305,7 +305,8 @@ bool FindConfigFile(const Text& name, DirText* config_path) {
 
 int ReadConfigLines(Config* cfg, MissingKeywords* missing) {
   TextFile f;
-  const int err = TextOpenRead(cfg->ConfigPath, &f);
+  const int err = cfg->ConfigHostPath.empty() ? TextOpenRead(cfg->ConfigPath, &f)
+                                              : TextOpenHostPath(cfg->ConfigHostPath, &f);
   if (err != kDosOk)
     return err;
   const LinesRead read = ApplyLines(&f, cfg, missing, [](DirTest) {});

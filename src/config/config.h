@@ -92,7 +92,8 @@ bool FindConfigFile(const Text& name, DirText* config_path);
 void ReadConfig(Config* cfg);
 
 // For a program beside the run that must neither print nor stop: every line
-// of cfg->ConfigPath applied to *cfg and *missing as ReadConfig applies them,
+// of cfg->ConfigPath (cfg->ConfigHostPath where set, as ReadConfig opens it)
+// applied to *cfg and *missing as ReadConfig applies them,
 // with nothing tested beyond the lines themselves. The DOS error of the
 // open, a read or the close; 0 for success.
 int ReadConfigLines(Config* cfg, MissingKeywords* missing);

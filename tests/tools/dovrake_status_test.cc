@@ -100,4 +100,22 @@ TEST(DovrakeStatus, ChangesNothingAndSaysWhatIsMissing) {
   EXPECT_EQ(RunStatus(empty, {"--bogus"}).exit_code, 64);
 }
 
+// The configuration named by a host path, as a sysop types it for dovrake
+// (/etc/fido/dovrake.cfg): read where it stands, on a drive or not.
+TEST(DovrakeStatus, FindsTheConfigurationByItsHostPath) {
+  TempDrive d;
+  TempDrive elsewhere;  // on no drive of d
+  SetUpNode(d);
+  const std::string cfg = d.Read("DOVRAKE.CFG");
+  elsewhere.Write("etc/fido/dovrake.cfg", cfg);
+  d.Write("etc/dovrake.cfg", cfg);
+  for (const std::string& path :
+       {elsewhere.Host("etc/fido/dovrake.cfg"), d.Host("etc/dovrake.cfg")}) {
+    SCOPED_TRACE(path);
+    const RunResult r = RunStatus(d, {path});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("NetMail C:\\NETMAIL"), std::string::npos) << r.out;
+  }
+}
+
 }  // namespace
