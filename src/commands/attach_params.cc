@@ -83,11 +83,11 @@ void ApplyWithRule(const CommandLine& cmd, int p, OutgoingMsg* msg) {
   msg->WithTextPath = ParamStr(cmd, p + 4);
 }
 
-std::string PathTooLongLine(const Text& path) {
-  if (SubjectFits(path))
+std::string PathTooLongLine(std::string_view subject) {
+  if (subject.size() <= kMaxSubjectChars)
     return std::string();
   return "*** ERROR:  Path too long for a subject (71 characters at most): " +
-         std::string(path.view());
+         std::string(subject);
 }
 
 std::string PathNotPlainLine(const Text& path) {

@@ -9,6 +9,7 @@
 #define DOVRAKE_COMMANDS_ATTACH_PARAMS_H_
 
 #include <string>
+#include <string_view>
 
 #include "msg/msg_writer.h"
 #include "platform/dos/command_line.h"
@@ -44,10 +45,10 @@ bool MakeAbsolute(const Text& file, bool host_reader, Text* path);
 // p + 3, and everything after p + 4, is ignored.
 void ApplyWithRule(const CommandLine& cmd, int p, OutgoingMsg* msg);
 
-// The stop line of SEND and BOMB for a file whose absolute path would not fit
-// a message's subject whole: "*** ERROR:  Path too long for a subject (71
-// characters at most): " and the path. Empty when the path fits.
-std::string PathTooLongLine(const Text& path);
+// The stop line of SEND, GET and BOMB for a subject that a message would not
+// hold whole: "*** ERROR:  Path too long for a subject (71 characters at
+// most): " and the subject, however long. Empty when it fits.
+std::string PathTooLongLine(std::string_view subject);
 
 // The stop line of SEND and BOMB for a path that holds a blank or a control
 // byte, which a mailer would read as two names or as control text: "***

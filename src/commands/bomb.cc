@@ -84,7 +84,14 @@ void SettleAttachment(const CommandLine& cmd, const Config& cfg, int p, TextFile
     Text message("*** ERROR:  File lies on no drive: ");
     message.Append(ParamStr(cmd, p + 2));
     TextClose(list);
-    Stop(message.view(), StopKind::kFileNotFound);
+    Stop(message.view(), StopKind::kOnNoDrive);
+  }
+  // Too long first, as for SEND: a path over 79 characters would be looked
+  // for cut, and not found.
+  const std::string too_long = PathTooLongLine(msg->Subject.view());
+  if (!too_long.empty()) {
+    TextClose(list);
+    Stop(too_long, StopKind::kPathTooLong);
   }
   if (!AttachedFileExists(msg->Subject)) {
     Text message("*** ERROR:  File not found...");
@@ -93,15 +100,10 @@ void SettleAttachment(const CommandLine& cmd, const Config& cfg, int p, TextFile
     ReportLookedFor("file to send", msg->Subject);
     Stop(message.view(), StopKind::kFileNotFound);
   }
-  const std::string too_long = PathTooLongLine(msg->Subject);
-  if (!too_long.empty()) {
-    TextClose(list);
-    Stop(too_long, StopKind::kUsage);
-  }
   const std::string not_plain = PathNotPlainLine(msg->Subject);
   if (!not_plain.empty()) {
     TextClose(list);
-    Stop(not_plain, StopKind::kUsage);
+    Stop(not_plain, StopKind::kPathNotPlain);
   }
   ApplyWithRule(cmd, p, msg);
   msg->FromName = cfg.SysopName;
@@ -165,7 +167,7 @@ void RunBomb(const CommandLine& cmd, const Config& cfg, MsgWriter* writer) {
     }
   }
 
-  WriteLine("Reading BOMB.LST...");
+  WriteProgressLine("Reading BOMB.LST...");
   WriteEmptyLine();
 
   // The list, open for the whole of the command.
@@ -173,7 +175,7 @@ void RunBomb(const CommandLine& cmd, const Config& cfg, MsgWriter* writer) {
   if (TextOpenRead(list_path, &list) != kDosOk) {
     // The open has noted what the host said.
     WriteDiagnostic(HostFailureLine(LastHostFailure()));
-    Stop("*** ERROR reading BOMB.LST...", StopKind::kFileNotFound);
+    Stop("*** ERROR reading BOMB.LST...", StopKind::kListUnreadable);
   }
 
   const Text label = UpperCase(ParamStr(cmd, p + 1));

@@ -2,7 +2,9 @@
 // program's flag, and giving ours back.
 #include "commands/busy_flag.h"
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dos/dos_error.h"
 #include "platform/files/block_file.h"
@@ -121,17 +123,40 @@ std::size_t PidLine(char line[14]) {
 
 }  // namespace
 
+bool FindHeldBusyFlag(const NewFileDir& dir, Text* flag_name) {
+  static const Text kFlags("*.BSY");
+  std::vector<std::string> hosts;
+  ListSharedNames(dir, kFlags, &hosts);
+  for (const std::string& host : hosts) {
+    const SharedName name = SharedNameOfHost(host);
+    FlagFile flag;
+    const int rc = FlagOpenIn(dir, name.dos, &flag);
+    if (IsGone(rc))
+      continue;  // released since the listing
+    // One that cannot be read, or is no regular file, is never stale.
+    const bool live = rc != kDosOk || JudgeFlag(flag) == kFlagLive;
+    FlagClose(&flag);
+    if (live) {
+      *flag_name = name.dos;
+      return true;
+    }
+  }
+  return false;
+}
+
 BusyFlagResult AcquireBusyFlag(NewFileDir* dir, const Text& flag_name) {
   // 1. The complete flag, with no name yet; the commit in step 2 is the
   //    exclusive create (see busy_flag.h).
   NewFile nf;
   int rc = NewFileBeginIn(dir, &nf);
   if (rc != kDosOk)
-    RunError(rc, kSiteBusyCreate);
+    return kBusyFlagFailed;
   char line[14];
   rc = BlockWrite(&nf.file, line, PidLine(line));
-  if (rc != kDosOk)
-    RunError(rc, kSiteBusyWrite);
+  if (rc != kDosOk) {
+    NewFileAbandon(&nf);
+    return kBusyFlagFailed;
+  }
 
   // 2. Named, or judged when the name is taken: a stale flag is erased and
   //    the commit tried again.
@@ -146,8 +171,10 @@ BusyFlagResult AcquireBusyFlag(NewFileDir* dir, const Text& flag_name) {
       return took_over ? kBusyFlagTakenOver : kBusyFlagAcquired;
     }
     ReleaseBreak();
-    if (rc != kFileExists)
-      RunError(rc, kSiteBusyCommit);
+    if (rc != kFileExists) {
+      NewFileAbandon(&nf);
+      return kBusyFlagFailed;
+    }
 
     switch (ClearStaleFlag(dir, flag_name)) {
       case kFlagGone:

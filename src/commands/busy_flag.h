@@ -13,6 +13,9 @@
 //     case kBusyFlagStuck:
 //       // a dead program's flag that cannot be removed: the same, and the
 //       // sysop is told (once a run) that the flag must be removed by hand.
+//     case kBusyFlagFailed:
+//       // the flag cannot be made (LastHostFailure says why): the node's
+//       // flow files cannot be touched safely; nothing to release.
 //       break;
 //     case kBusyFlagTakenOver:  // a dead program's flag, now ours
 //     case kBusyFlagAcquired:
@@ -50,8 +53,9 @@
 // (NameInCaseOf), so that programs that look for 01180005.bsy beside
 // 01180005.flo see it.
 //
-// Errors: a failure other than "the flag exists" (the outbound cannot be
-// written, the flag cannot be written or removed) ends the run with the
+// Errors: a flag that cannot be made (the outbound cannot be written, the
+// flag cannot be written or named) is kBusyFlagFailed, noted for the line on
+// standard error; one of ours that cannot be removed ends the run with the
 // run-time error report. Nothing here prints a line.
 #ifndef DOVRAKE_COMMANDS_BUSY_FLAG_H_
 #define DOVRAKE_COMMANDS_BUSY_FLAG_H_
@@ -69,11 +73,19 @@ enum BusyFlagResult {
   kBusyFlagTakenOver,  // a stale flag was erased; the new one is ours
   kBusyFlagHeld,       // a live program holds the flag; nothing was changed
   kBusyFlagStuck,      // the flag is stale but cannot be removed; nothing changed
+  kBusyFlagFailed,     // the flag cannot be made; nothing was changed
 };
 
 BusyFlagResult AcquireBusyFlag(NewFileDir* dir, const Text& flag_name);
 
 // Removes a flag that AcquireBusyFlag gave us and drops its registration.
 void ReleaseBusyFlag(NewFileDir* dir, const Text& flag_name);
+
+// Whether a live program holds a busy flag of any node in dir: a "*.BSY"
+// that is not stale by the rules above (a tosser packing a bundle, or a
+// mailer sending one, holds its flag while the bundle is named nowhere
+// else). *flag_name: the first such flag. Only reads; a stale flag is left
+// for the conversion to take over.
+bool FindHeldBusyFlag(const NewFileDir& dir, Text* flag_name);
 
 #endif  // DOVRAKE_COMMANDS_BUSY_FLAG_H_

@@ -22,9 +22,11 @@
 //        bundle as the conversion would send it (its mark stripped, a host
 //        path as its DOS path: flow_subject.h) strikes it too. A directory
 //        whose flow files cannot be listed, or a flow file that cannot be
-//        read (a link or a device under its name included), stops the run
-//        here.
-//  3. Cut every bundle left that is not empty already, with a line for each.
+//        read (a link, a FIFO or a device under its name included), stops
+//        the run here.
+//  3. Cut every bundle left that is not empty already, with a line for each,
+//     unless a live program holds a busy flag in its directory: then a line
+//     says it is kept, and a later run cuts it.
 //     A bundle with a second name (a hard link) is never cut: the file under
 //     that other name, perhaps outside the outbound, would be emptied too.
 //
@@ -36,14 +38,17 @@
 #include <vector>
 
 #include "commands/bundle_file.h"
+#include "commands/busy_flag.h"
 #include "commands/commands.h"
 #include "commands/flow_reader.h"
 #include "commands/flow_subject.h"
 #include "commands/outbound_dirs.h"
 #include "config/config.h"
 #include "msg/msg_header.h"
+#include "msg/stored_msgs.h"
 #include "platform/dos/dir_search.h"
 #include "platform/dos/dos_error.h"
+#include "platform/dos/host_failure.h"
 #include "platform/dos/host_file.h"
 #include "platform/files/block_file.h"
 #include "platform/files/new_file_dir.h"
@@ -184,48 +189,59 @@ void StrikeNamed(const Text& subject, BundleList* list) {
     list->names[entry] = BundleName();
 }
 
-// Reads one message's header and lets it strike its bundle. The file is
-// opened for reading and writing, as every message file is, and never
-// written.
-void CheckMessage(const DirSearch& search, const Text& msg_path, BundleList* list) {
-  BlockFile f;
-  if (BlockOpenFound(search, msg_path, &f) != kDosOk)
-    RunError(kFileNotOpen, kSiteCleanupMsgOpen);
-  unsigned char bytes[kMsgHeaderSize];
-  std::size_t got = 0;
-  int rc = BlockRead(&f, bytes, kMsgHeaderSize, &got);
-  if (rc != kDosOk)
-    RunError(rc, kSiteCleanupMsgRead);
-  MsgHeader header;
-  MsgHeaderFromBytes(bytes, &header);
+// The failure that stops the run before anything is cut: of the message
+// files that cannot be read, the first in directory order.
+struct MsgFailure {
+  bool any = false;
+  DirText name;
+  int code = 0;
+  uint32_t site = 0;
+  HostFailure host;
+};
 
-  Text subject;
-  for (std::size_t i = 0; i < sizeof(header.Subject) && header.Subject[i] != '\0'; ++i) {
-    subject.Append(header.Subject[i]);
-  }
-  if ((header.Attribute & kMsgSent) == 0)
-    StrikeNamed(subject, list);
-
-  rc = BlockClose(&f);
-  if (rc != kDosOk)
-    RunError(rc, kSiteCleanupMsgClose);
+void NoteMsgFailure(const DirText& name, int code, uint32_t site, MsgFailure* f) {
+  if (f->any && !StoredNameBefore(name, f->name))
+    return;
+  f->any = true;
+  f->name = name;
+  f->code = code;
+  f->site = site;
+  f->host = LastHostFailure();
 }
 
+// Reads every message's header, in the one walk of the NetMail directory,
+// and lets each unsent one strike its bundle. The files are opened for
+// reading and writing, as every message file is, and never written.
 void StrikeWantedBundles(const DirText& netmail, BundleList* list) {
-  Text search_path = netmail;
-  search_path.Append("\\*.MSG");
-  DirSearch search;
-  DirSearchStartNames(search_path, 0, &search);
-  DirEntry match;
-  while (DirSearchNext(&search, &match)) {
-    Text msg_path = netmail;
-    msg_path.Append('\\');
-    msg_path.Append(match.Name);
-    CheckMessage(search, msg_path, list);
-  }
   // An unreadable directory is no empty one: every bundle would be cut.
-  if (search.failed != kDosOk)
-    RunError(search.failed, kSiteCleanupNetMailList);
+  NewFileDir dir;
+  int listed = NewFileDirOpen(Text(netmail), &dir);
+  if (listed == kDosOk)
+    listed = NewFileDirListError(dir);
+  if (listed != kDosOk)
+    RunError(listed, kSiteCleanupNetMailList);
+  MsgFailure failure;
+  StoredMsgWalk walk;
+  StoredMsgWalkStart(&dir, true, &walk);
+  StoredMsgFile m;
+  while (StoredMsgWalkNext(&walk, &m)) {
+    if (m.OpenError != kDosOk) {
+      NoteMsgFailure(m.Name, kFileNotOpen, kSiteCleanupMsgOpen, &failure);
+    } else if (m.ReadError != kDosOk) {
+      NoteMsgFailure(m.Name, m.ReadError, kSiteCleanupMsgRead, &failure);
+    } else if ((m.Header.Attribute & kMsgSent) == 0) {
+      Text subject;
+      for (std::size_t i = 0; i < sizeof(m.Header.Subject) && m.Header.Subject[i] != '\0';
+           ++i)
+        subject.Append(m.Header.Subject[i]);
+      StrikeNamed(subject, list);
+    }
+  }
+  NewFileDirClose(&dir);
+  if (failure.any) {
+    NoteHostFailure(failure.host);
+    RunError(failure.code, failure.site);
+  }
 }
 
 // Lets every line of one flow file strike the bundle it names. A flow file
@@ -247,6 +263,8 @@ void CheckFlowFile(const NewFileDir& dir, const SharedName& flow, BundleList* li
     if (what == FlowSubject::kSend || what == FlowSubject::kSendHost)
       StrikeNamed(subject, list);
   }
+  if (reader.error != kDosOk)
+    RunError(reader.error, reader.error_site);
   rc = TextClose(&reader.file);
   if (rc != kDosOk)
     RunError(rc, kSiteCleanupFlowClose);
@@ -257,7 +275,9 @@ void StrikeListedBundles(std::size_t dir, BundleList* list) {
   if (!OpenForPass(dir, list, &held))
     return;
   std::vector<std::string> hosts;
-  const int rc = ListSharedNames(held, Text("*.?LO"), &hosts);
+  // FIFOs and devices too, which an ordinary search leaves out: what one
+  // under a flow file's name would list cannot be read, so it stops the run.
+  const int rc = ListSharedNames(held, Text("*.?LO"), &hosts, kAttrSystem);
   // A directory that cannot be read is no empty one: what its flow files
   // list would be cut.
   if (rc != kDosOk)
@@ -267,7 +287,7 @@ void StrikeListedBundles(std::size_t dir, BundleList* list) {
   NewFileDirClose(&held);
 }
 
-void TruncateLeftBundles(BundleList* list) {
+void TruncateLeftBundles(BundleList* list, CommandTally* tally) {
   NewFileDir held;
   std::size_t held_dir = list->dirs.size();  // none yet
   bool opened = false;
@@ -288,19 +308,33 @@ void TruncateLeftBundles(BundleList* list) {
     bundle.host = list->hosts[i];
     // 0 is a bundle cut by an earlier run, -1 one that cannot be opened
     // (read-only, or no regular file): both stay as they are, silently.
-    if (FileSizeOf(held, bundle) > 0) {
-      Text line("Truncating ");
+    if (FileSizeOf(held, bundle) <= 0)
+      continue;
+    // A tosser packing a bundle, or a mailer sending one, holds its node's
+    // flag while the bundle is not yet named by any message or flow file:
+    // it waits for a run that finds the directory free. The flags are looked
+    // at anew for each bundle, right before it would be cut.
+    Text flag;
+    if (FindHeldBusyFlag(held, &flag)) {
+      Text line("Busy flag ");
+      line.Append(flag);
+      line.Append(" held, keeping ");
       line.Append(BundleFilePath(list->dirs[dir].path, name));
       WriteLine(line.view());
-      TruncateFile(held, bundle);
+      continue;
     }
+    Text line("Truncating ");
+    line.Append(BundleFilePath(list->dirs[dir].path, name));
+    WriteLine(line.view());
+    TruncateFile(held, bundle);
+    ++tally->BundlesCut;
   }
   NewFileDirClose(&held);
 }
 
 }  // namespace
 
-void CleanupSentBundles(const Config& cfg) {
+void CleanupSentBundles(const Config& cfg, CommandTally* tally) {
   BundleList list;
   list.outbound = cfg.OutboundDir;
   ListOutboundDirs(cfg.OutboundDir, cfg.PrimaryZone, cfg.OutboundOnly, &list.dirs);
@@ -309,7 +343,7 @@ void CleanupSentBundles(const Config& cfg) {
     Text line("Searching ");
     line.Append(dir.path);
     line.Append(" for sent mail packets...");
-    WriteLine(line.view());
+    WriteProgressLine(line.view());
   }
   WriteEmptyLine();
 
@@ -319,5 +353,5 @@ void CleanupSentBundles(const Config& cfg) {
   StrikeWantedBundles(cfg.NetMailDir, &list);
   for (std::size_t dir = 0; dir < list.dirs.size(); ++dir)
     StrikeListedBundles(dir, &list);
-  TruncateLeftBundles(&list);
+  TruncateLeftBundles(&list, tally);
 }

@@ -40,9 +40,12 @@
 //     is never released. (Searching again after every flow file would cost
 //     a look at the directory each time and take the same files.)
 //
-// A flow file that cannot be read, erased or replaced ends the run with the
-// run-time error report; messages made so far stay, and so does the flow
-// file.
+// A flow file that cannot be read or erased, or whose busy flag cannot be
+// made, is passed over with a warning that names it and the host's reason
+// (and the whole failure on standard error), and the other flow files are
+// converted; the run's summary counts it, and the strict exit status says
+// so (finish_run.h). Its messages made before the failure stay, and the
+// next run finds them as duplicates.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -58,10 +61,12 @@
 #include "msg/msg_header.h"
 #include "platform/dos/dir_search.h"
 #include "platform/dos/dos_error.h"
+#include "platform/dos/failure_record.h"
 #include "platform/files/flag_file.h"
 #include "platform/files/new_file_dir.h"
 #include "platform/files/shared_dir.h"
 #include "platform/run/console.h"
+#include "platform/run/diagnostic.h"
 #include "text/text.h"
 #include "text/text_utils.h"
 
@@ -118,12 +123,26 @@ void PassOverStuck(const Text& dir, const Text& flag_name, const NodeAddress& de
   WriteLine(line.view());
 }
 
+// A flow file left for the sysop to see to, on the console with what the
+// host said, "*** WARNING:  WHAT, WHY: REASON", and in full (the operation,
+// the DOS and host paths) on standard error.
+void WarnPassedOver(const Text& what, std::string_view why) {
+  const HostFailure& failure = LastHostFailure();
+  Text warning("*** WARNING:  ");
+  warning.Append(what);
+  warning.Append(why);
+  warning.Append(": ");
+  warning.Append(failure.reason);
+  WriteLine(warning.view());
+  WriteDiagnostic(HostFailureLine(failure));
+}
+
 // Steps 3 to 6 for the flow file flow of dir, held open as held. The name
 // of one that is passed over goes to *skip_through; the stale flags that
 // cannot be removed, once told, to *stuck_flags.
 void ConvertOne(const OutboundDir& dir, NewFileDir* held, const SharedName& flow,
                 MsgWriter* writer, Text* skip_through,
-                std::vector<std::string>* stuck_flags) {
+                std::vector<std::string>* stuck_flags, CommandTally* tally) {
   const Text& name = flow.dos;
   OutgoingMsg msg;
   const std::size_t dot = name.view().find('.');
@@ -134,6 +153,7 @@ void ConvertOne(const OutboundDir& dir, NewFileDir* held, const SharedName& flow
     warning.Append(" names no point; it is left alone.");
     WriteLine(warning.view());
     *skip_through = name;
+    ++tally->FlowFilesPassedOver;
     return;
   }
   const char letter = dot + 1 < name.size() ? name.view()[dot + 1] : '\0';
@@ -150,11 +170,28 @@ void ConvertOne(const OutboundDir& dir, NewFileDir* held, const SharedName& flow
   const Text flag_in_case = NameInCaseOf(flow, flag_name);
   const BusyFlagResult flag = AcquireBusyFlag(held, flag_in_case);
   if (flag == kBusyFlagHeld || flag == kBusyFlagStuck) {
-    if (flag == kBusyFlagStuck)
+    // A stuck flag waits for the sysop, not for its owner: its flow files
+    // count as passed over.
+    if (flag == kBusyFlagStuck) {
       PassOverStuck(dir.path, flag_name, msg.Dest, name, stuck_flags);
-    else
+      ++tally->FlowFilesPassedOver;
+    } else {
       PassOver(msg.Dest, name, " is busy, skipping ");
+    }
     *skip_through = name;
+    return;
+  }
+  if (flag == kBusyFlagFailed) {
+    // Without its flag a tosser could append to the flow file while it is
+    // converted and erased.
+    Text what("Busy flag ");
+    what.Append(InDir(dir.path, flag_name.view()));
+    std::string why = " cannot be made, ";
+    why += name.view();
+    why += " passed over";
+    WarnPassedOver(what, why);
+    *skip_through = name;
+    ++tally->FlowFilesPassedOver;
     return;
   }
   if (flag == kBusyFlagTakenOver) {
@@ -175,22 +212,46 @@ void ConvertOne(const OutboundDir& dir, NewFileDir* held, const SharedName& flow
   poll.AttributeBase = static_cast<uint16_t>(kPollAttributeBase | flavour);
   const FlowOutcome outcome = ConvertFlowFile(held, flow, &msg, poll, writer);
   ReleaseBusyFlag(held, flag_in_case);
-  if (outcome != kFlowErased) {
-    // Still there with lines that cannot be converted, gone since the
-    // search, or no file to read: the search goes on after it.
-    if (outcome == kFlowNotRegular)
+  const Text flow_path = InDir(dir.path, name.view());
+  switch (outcome) {
+    case kFlowErased:
+    case kFlowKept:
+      ++tally->FlowFilesConverted;
+      break;
+    case kFlowGone:
+      break;
+    case kFlowNotRegular:
       PassOver(msg.Dest, name, ": no regular file, skipping ");
-    *skip_through = name;
+      ++tally->FlowFilesPassedOver;
+      break;
+    case kFlowUnreadable:
+      WarnPassedOver(flow_path, " cannot be read, passed over");
+      ++tally->FlowFilesPassedOver;
+      break;
+    case kFlowNotErasable:
+      WarnPassedOver(flow_path, " cannot be erased, passed over");
+      ++tally->FlowFilesPassedOver;
+      break;
+    case kFlowEraseFailed:
+      WarnPassedOver(flow_path, " cannot be erased, left with its messages made");
+      ++tally->FlowFilesPassedOver;
+      break;
   }
+  // Still there with lines that cannot be converted, gone since the search,
+  // or passed over: the search goes on after it, so no flow file is read
+  // twice in a run.
+  if (outcome != kFlowErased)
+    *skip_through = name;
 }
 
 // Converts every flow file of one directory of the outbound.
-void ConvertDir(const Text& outbound, const OutboundDir& dir, MsgWriter* writer) {
+void ConvertDir(const Text& outbound, const OutboundDir& dir, MsgWriter* writer,
+                CommandTally* tally) {
   WriteEmptyLine();
   Text searching("Searching ");
   searching.Append(dir.path);
   searching.Append(" for *.?LO files...");
-  WriteLine(searching.view());
+  WriteProgressLine(searching.view());
   WriteEmptyLine();
 
   NewFileDir held;
@@ -207,13 +268,15 @@ void ConvertDir(const Text& outbound, const OutboundDir& dir, MsgWriter* writer)
   std::vector<std::string> found;
   for (bool taken = true; taken;) {
     taken = false;
-    ListSharedNames(held, kPattern, &found);
+    // FIFOs and devices too, so that one under a flow file's name is told of
+    // and counted, never read.
+    ListSharedNames(held, kPattern, &found, kAttrSystem);
     for (const std::string& host : found) {
       const SharedName flow = SharedNameOfHost(host);
       if (!skip_through.empty() && flow.dos.view() <= skip_through.view())
         continue;
       taken = true;
-      ConvertOne(dir, &held, flow, writer, &skip_through, &stuck_flags);
+      ConvertOne(dir, &held, flow, writer, &skip_through, &stuck_flags, tally);
     }
   }
   NewFileDirClose(&held);
@@ -221,13 +284,9 @@ void ConvertDir(const Text& outbound, const OutboundDir& dir, MsgWriter* writer)
 
 }  // namespace
 
-void ConvertFlowFiles(const Config& cfg, MsgWriter* writer) {
-  // Every flow file's messages are synced before it is erased, so they are
-  // named in batches.
-  writer->GroupCommit = true;
+void ConvertFlowFiles(const Config& cfg, MsgWriter* writer, CommandTally* tally) {
   std::vector<OutboundDir> dirs;
   ListOutboundDirs(cfg.OutboundDir, cfg.PrimaryZone, cfg.OutboundOnly, &dirs);
   for (const OutboundDir& dir : dirs)
-    ConvertDir(cfg.OutboundDir, dir, writer);
-  writer->GroupCommit = false;
+    ConvertDir(cfg.OutboundDir, dir, writer, tally);
 }

@@ -11,6 +11,7 @@
 #include "commands/subject_limit.h"
 #include "msg/msg_writer.h"
 #include "platform/dos/dos_error.h"
+#include "platform/dos/failure_record.h"
 #include "platform/files/block_file.h"
 #include "platform/files/file_replace.h"
 #include "platform/files/shared_dir.h"
@@ -63,8 +64,8 @@ int ConvertLines(const Text& flow_path, FlowReader* reader, OutgoingMsg* msg,
   int to_send = 0;
   FlowLine line;
   while (FlowReaderNext(reader, &line)) {
-    const FlowSubject what = FlowLineSubject(line.line, writer->Options.HostReader,
-                                             &msg->FlagsKludge, &msg->Subject);
+    const FlowSubject what = FlowLineFate(line.line, line.cut, writer->Options.HostReader,
+                                          &msg->FlagsKludge, &msg->Subject);
     if (what == FlowSubject::kSkipped)
       continue;
     ++to_send;
@@ -74,11 +75,13 @@ int ConvertLines(const Text& flow_path, FlowReader* reader, OutgoingMsg* msg,
     std::string_view why;
     if (what == FlowSubject::kNoDrive)
       why = kOnNoDrive;
-    else if (line.cut || !SubjectFits(msg->Subject))
+    else if (what == FlowSubject::kTooLong)
       why = kTooLong;
-    else if (what == FlowSubject::kSendHost && !SubjectIsPlain(msg->Subject))
+    else if (what == FlowSubject::kNotPlain)
       why = kNotPlain;
     if (!why.empty()) {
+      // The lines of the messages made so far come first.
+      CommitWaitingMsgs(writer);
       WarnKept(flow_path, line.line, why);
       kept->push_back({line.start, line.end});
       continue;
@@ -132,7 +135,8 @@ Under LookAgain(const NewFileDir& dir, const SharedName& flow, const FileId& ope
 // Step 5 for a file with kept lines: they are written to the file that is
 // to take its place, with its owner, group and permissions, and flushed.
 // *kept_access tells whether the group and permissions could be given.
-void WriteKept(const NewFileDir& dir, const SharedName& flow, FlowReader* reader,
+// False when that file cannot be made; nothing is then left of it.
+bool WriteKept(const NewFileDir& dir, const SharedName& flow, FlowReader* reader,
                const std::vector<Extent>& kept, const FileId& named, ReplaceFile* r,
                bool* kept_access) {
   int rc = ReplaceBeginIn(dir, flow, r);
@@ -142,8 +146,36 @@ void WriteKept(const NewFileDir& dir, const SharedName& flow, FlowReader* reader
     rc = ReplaceFlush(r, named, kept_access);
   if (rc != kDosOk) {
     ReplaceAbandon(r);
-    RunError(rc, kSiteFlowKeep);
+    return false;
   }
+  return true;
+}
+
+// Why the open of a flow file was refused: no regular file under the name
+// (a link, a FIFO, a device), or the host would not let it be read. The
+// open's failure stays the one noted.
+FlowOutcome OpenRefused(const NewFileDir& dir, const SharedName& flow, int rc) {
+  if (rc != kAccessDenied)
+    return kFlowUnreadable;
+  // A copy: the look below notes its own failure over it.
+  // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
+  const HostFailure refused = LastHostFailure();
+  FileId named;
+  const bool regular =
+      NamedFileIdIn(dir, flow, &named) == kDosOk && FileIdIsRegular(named);
+  NoteHostFailure(refused);
+  return regular ? kFlowUnreadable : kFlowNotRegular;
+}
+
+// The messages of the lines read before a read failed stay and outlast a
+// crash: converting the file again finds them as duplicates. The read's
+// failure stays the one noted (the flush notes only one that ends the run).
+FlowOutcome ReadFailed(FlowReader* reader, MsgWriter* writer) {
+  const int rc = SyncWrittenMsgs(writer);
+  if (rc != kDosOk)
+    RunError(rc, kSiteFlowSyncNetMail);
+  Close(reader);
+  return kFlowUnreadable;
 }
 
 void WarnAccessLost(const Text& flow_path) {
@@ -165,6 +197,8 @@ bool ConvertLate(NewFileDir* dir, const SharedName& flow, const Text& flow_path,
   const int64_t read_before = reader->offset;
   std::vector<Extent> late;
   ConvertLines(flow_path, reader, msg, writer, &late);
+  if (reader->error != kDosOk)
+    RunError(reader->error, reader->error_site);
   if (reader->offset == read_before)
     return false;  // nothing came
   int rc = SyncWrittenMsgs(writer);
@@ -183,8 +217,8 @@ bool ConvertLate(NewFileDir* dir, const SharedName& flow, const Text& flow_path,
   } else if (IsGone(rc)) {
     ReplaceFile r;
     bool kept_access = true;
-    WriteKept(*dir, flow, reader, late, named, &r, &kept_access);
-    rc = ReplaceCommit(&r);
+    rc = WriteKept(*dir, flow, reader, late, named, &r, &kept_access) ? ReplaceCommit(&r)
+                                                                      : kAccessDenied;
     if (rc != kDosOk)
       ReplaceAbandon(&r);
   }
@@ -201,16 +235,19 @@ FlowOutcome ConvertFlowFile(NewFileDir* dir, const SharedName& flow, OutgoingMsg
   flow_path.Append('\\');
   flow_path.Append(flow.dos);
 
-  // 1. A regular file only.
+  // 1. A regular file only, and one that can be erased once converted:
+  // one that cannot would have its messages made again and again.
   FlowReader reader;
   FileId opened;
   int rc = FlowReaderOpenIn(*dir, flow, &reader, &opened);
   if (IsGone(rc))
     return kFlowGone;
-  if (rc == kAccessDenied)
-    return kFlowNotRegular;
   if (rc != kDosOk)
-    RunError(rc, kSiteFlowOpen);
+    return OpenRefused(*dir, flow, rc);
+  if (SharedFileErasableIn(*dir, flow, opened) != kDosOk) {
+    Close(&reader);
+    return kFlowNotErasable;
+  }
 
   std::vector<Extent> kept;
   FileId named;
@@ -221,6 +258,8 @@ FlowOutcome ConvertFlowFile(NewFileDir* dir, const SharedName& flow, OutgoingMsg
     // so far asks the mailer to call the node all the same. A tosser that
     // appends lines later finds that poll written once, and the lines sent.
     to_send += ConvertLines(flow_path, &reader, msg, writer, &kept);
+    if (reader.error != kDosOk)
+      return ReadFailed(&reader, writer);
     if (to_send == 0 && !polled) {
       WriteAttachMsg(poll, writer);
       polled = true;
@@ -239,13 +278,17 @@ FlowOutcome ConvertFlowFile(NewFileDir* dir, const SharedName& flow, OutgoingMsg
       // meanwhile is read, not replaced.
       ReplaceFile r;
       bool kept_access = true;
-      WriteKept(*dir, flow, &reader, kept, named, &r, &kept_access);
+      if (!WriteKept(*dir, flow, &reader, kept, named, &r, &kept_access)) {
+        Close(&reader);
+        return kFlowEraseFailed;
+      }
       now = LookAgain(*dir, flow, opened, reader, &named);
       if (now == Under::kSame) {
         rc = ReplaceCommit(&r);
         if (rc != kDosOk) {
           ReplaceAbandon(&r);
-          RunError(rc, kSiteFlowKeep);
+          Close(&reader);
+          return kFlowEraseFailed;
         }
         if (!kept_access)
           WarnAccessLost(flow_path);
@@ -275,10 +318,8 @@ FlowOutcome ConvertFlowFile(NewFileDir* dir, const SharedName& flow, OutgoingMsg
     rc = FlowReaderOpenIn(*dir, flow, &reader, &opened);
     if (IsGone(rc))
       return kFlowErased;
-    if (rc == kAccessDenied)
-      return kFlowNotRegular;
     if (rc != kDosOk)
-      RunError(rc, kSiteFlowOpen);
+      return OpenRefused(*dir, flow, rc);
   }
 
   // 5. Erased, or left as it is when it holds only the lines that cannot be
@@ -289,8 +330,10 @@ FlowOutcome ConvertFlowFile(NewFileDir* dir, const SharedName& flow, OutgoingMsg
     return kFlowKept;
   }
   rc = EraseSharedFile(dir, flow, named);
-  if (rc != kDosOk && !IsGone(rc))
-    RunError(rc, kSiteFlowErase);
+  if (rc != kDosOk && !IsGone(rc)) {
+    Close(&reader);
+    return kFlowEraseFailed;
+  }
   const bool late_kept =
       rc == kDosOk && ConvertLate(dir, flow, flow_path, &reader, msg, writer, named);
   Close(&reader);

@@ -12,7 +12,10 @@
 // Steps:
 //
 //  1. The flow file is opened, a regular file only and never through a
-//     link; one that is gone or no regular file is passed over.
+//     link; one that is gone or no regular file is passed over, and so is
+//     one that cannot be opened or could not be erased afterwards (a
+//     read-only file, a directory the run may not change), before anything
+//     is made of it.
 //  2. Every line is read to the physical end of the file (flow_reader.h)
 //     and taken apart by its mark (flow_subject.h): a line already sent or a
 //     comment is skipped; its path takes the form the messages' reader
@@ -43,9 +46,12 @@
 //     keep are appended to the flow file under the name (made anew when
 //     there is none).
 //
-// A flow file that cannot be read, erased or replaced ends the run with the
-// run-time error report; the messages made so far stay, and so does the
-// flow file.
+// A flow file whose reading fails on the way, or that cannot be erased or
+// replaced after all, stays as it is; the messages made of it so far stay
+// too and are flushed, and converting it again makes none of them twice
+// while they are unsent (the duplicate check). What the host said is the
+// last host failure noted (failure_record.h). Nothing here ends the run but
+// a failure to flush the messages or to look at the name again.
 #ifndef DOVRAKE_COMMANDS_FLOW_FILE_GUARD_H_
 #define DOVRAKE_COMMANDS_FLOW_FILE_GUARD_H_
 
@@ -54,10 +60,14 @@
 #include "platform/files/shared_dir.h"
 
 enum FlowOutcome {
-  kFlowErased,      // converted and erased (or taken away by another program)
-  kFlowKept,        // converted; it holds only the lines that cannot be
-  kFlowGone,        // no file under the name any more
-  kFlowNotRegular,  // a link, a device or a FIFO: passed over, untouched
+  kFlowErased,       // converted and erased (or taken away by another program)
+  kFlowKept,         // converted; it holds only the lines that cannot be
+  kFlowGone,         // no file under the name any more
+  kFlowNotRegular,   // a link, a device or a FIFO: passed over, untouched
+  kFlowUnreadable,   // cannot be opened, or a read failed: passed over
+  kFlowNotErasable,  // could not be erased: passed over, nothing made of it
+  kFlowEraseFailed,  // its messages made, but it could not be erased or
+                     // rewritten to its kept lines after all: it stays
 };
 
 FlowOutcome ConvertFlowFile(NewFileDir* dir, const SharedName& flow, OutgoingMsg* msg,

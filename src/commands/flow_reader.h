@@ -14,7 +14,10 @@
 // except as the very last byte of the file, where it is the end-of-file
 // mark and dropped. The file is always read to its physical end.
 //
-// A failure to read ends the run with the run-time error report.
+// A failure to read ends the reading: FlowReaderNext returns false with the
+// DOS error number in reader.error (kDosOk otherwise) and the code site of
+// the read that failed in reader.error_site, for the run-time error report
+// of a caller that cannot go on without the rest.
 #ifndef DOVRAKE_COMMANDS_FLOW_READER_H_
 #define DOVRAKE_COMMANDS_FLOW_READER_H_
 
@@ -28,6 +31,8 @@
 struct FlowReader {
   TextFile file;
   int64_t offset = 0;  // bytes of the file read so far
+  int error = 0;       // the read that failed, kDosOk while none has
+  uint32_t error_site = 0;
 };
 
 struct FlowLine {
@@ -47,7 +52,7 @@ int FlowReaderOpen(const Text& path, FlowReader* reader);
 int FlowReaderOpenIn(const NewFileDir& dir, const SharedName& name, FlowReader* reader,
                      FileId* opened);
 
-// The next line; false at the physical end.
+// The next line; false at the physical end, or when a read fails.
 bool FlowReaderNext(FlowReader* reader, FlowLine* out);
 
 #endif  // DOVRAKE_COMMANDS_FLOW_READER_H_

@@ -2,7 +2,7 @@
 // node named on the command line.
 //
 // The command line is  [config] SEND address file [WITH text]
-//                      [config] GET  address [names] [WITH text]
+//                      [config] GET  address [name ...] [WITH text]
 //                      [config] POLL address
 // The command returns once the message is written or found to exist
 // already; when the parameters cannot make a message, it ends the run at
@@ -47,6 +47,25 @@ CommandWord FindCommand(const CommandLine& cmd, int* p) {
   return CommandWord::kNone;
 }
 
+// GET's names: every parameter from p + 2 up to "WITH" (in any case) or the
+// end of the line, joined by one blank, so that one request asks for all of
+// them. *with_at is the position of WITH, 0 when there is none.
+std::string RequestedNames(const CommandLine& cmd, int p, int* with_at) {
+  std::string names;
+  *with_at = 0;
+  for (int i = p + 2; i <= ParamCount(cmd); ++i) {
+    const Text word = ParamStr(cmd, i);
+    if (UpperCase(word) == "WITH") {
+      *with_at = i;
+      break;
+    }
+    if (!names.empty())
+      names += ' ';
+    names += word.view();
+  }
+  return names;
+}
+
 // The messages from the sysop carry the sysop's name and the tear line.
 void SetSysopSender(const Config& cfg, OutgoingMsg* msg) {
   msg->FromName = cfg.SysopName;
@@ -85,7 +104,17 @@ void RunSendGetPoll(const CommandLine& cmd, const Config& cfg, MsgWriter* writer
         message.Append(ParamStr(cmd, p + 2));
         WriteEmptyLine();
         WriteLine(message.view());
-        EndStop(StopKind::kFileNotFound);
+        EndStop(StopKind::kOnNoDrive);
+      }
+      // A path too long for the subject is said first, whatever its length:
+      // the existence test would look for it cut to the 79 characters of a
+      // DOS path, and not find it.
+      if (const std::string too_long = PathTooLongLine(msg.Subject.view());
+          !too_long.empty()) {
+        WriteEmptyLine();
+        WriteLine(too_long);
+        WriteEmptyLine();
+        EndStop(StopKind::kPathTooLong);
       }
       if (!AttachedFileExists(msg.Subject)) {
         WriteEmptyLine();
@@ -93,31 +122,38 @@ void RunSendGetPoll(const CommandLine& cmd, const Config& cfg, MsgWriter* writer
         ReportLookedFor("file to send", msg.Subject);
         EndStop(StopKind::kFileNotFound);
       }
-      if (const std::string too_long = PathTooLongLine(msg.Subject); !too_long.empty()) {
-        WriteEmptyLine();
-        WriteLine(too_long);
-        WriteEmptyLine();
-        EndStop(StopKind::kUsage);
-      }
       if (const std::string not_plain = PathNotPlainLine(msg.Subject);
           !not_plain.empty()) {
         WriteEmptyLine();
         WriteLine(not_plain);
         WriteEmptyLine();
-        EndStop(StopKind::kUsage);
+        EndStop(StopKind::kPathNotPlain);
       }
       ApplyWithRule(cmd, p, &msg);
       SetSysopSender(cfg, &msg);
       msg.AttributeBase = kMsgFileAttached | kMsgBit10;
       break;
-    case CommandWord::kGet:
+    case CommandWord::kGet: {
       // The names are the remote node's, so they are passed as typed and
-      // never tested here; without them the subject is empty.
-      ApplyWithRule(cmd, p, &msg);
+      // never tested here; without them the subject is empty. A subject cut
+      // to fit would ask for a name the node does not have.
+      int with_at = 0;
+      const std::string names = RequestedNames(cmd, p, &with_at);
+      if (const std::string too_long = PathTooLongLine(names); !too_long.empty()) {
+        WriteEmptyLine();
+        WriteLine(too_long);
+        WriteEmptyLine();
+        EndStop(StopKind::kPathTooLong);
+      }
+      if (with_at != 0) {
+        msg.WithText = true;
+        msg.WithTextPath = ParamStr(cmd, with_at + 1);
+      }
       SetSysopSender(cfg, &msg);
-      msg.Subject = ParamStr(cmd, p + 2);
+      msg.Subject = Text(names);
       msg.AttributeBase = kMsgFileRequest | kMsgBit10;
       break;
+    }
     case CommandWord::kPoll:
       // Parameters after the address are ignored; the sender stays "ARCmail".
       msg.Subject = Text(kPollSubject);

@@ -11,6 +11,10 @@
 //      word, so a remark after a directory is dropped; SYSOP keeps all its
 //      words, since a name has several, and LOG_FILE its case, since it may
 //      be a host path.
+// A line that does nothing, or less than its writer meant (a keyword that
+// is none, a tab after a keyword, a directory cut to 40 characters, LF line
+// ends), is applied all the same and told of on standard error, with the
+// file's name and the line's number; standard output does not change.
 // The NetMail and OutBound directories are tested as soon as they are read,
 // because nothing can be done without them; whether all four required
 // keywords came, and whether PRIMARY_ZONE and ADDRESS name a zone and an
@@ -19,6 +23,7 @@
 // stops the run as well.
 #include "config/config.h"
 
+#include "config/config_keywords.h"
 #include "platform/dos/dir_search.h"
 #include "platform/dos/dos_error.h"
 #include "platform/dos/host_file.h"
@@ -92,7 +97,7 @@ void StartLog(const Config& cfg) {
   WriteLine(line.view());
   WriteEmptyLine();
   CloseConfig(f, kSiteConfigCloseOnStop);
-  EndStop(StopKind::kConfig);
+  EndStop(StopKind::kDirOnNoDrive);
 }
 
 // Lists every required keyword still missing, always in the same order.
@@ -110,7 +115,7 @@ void CheckComplete(const MissingKeywords& m) {
   if (m.NetMail)
     WriteLine("                          NetMail");
   WriteEmptyLine();
-  EndStop(StopKind::kConfig);
+  EndStop(StopKind::kKeywordsMissing);
 }
 
 // An own address that is no address, or a zone that is none, ends the run.
@@ -122,7 +127,39 @@ void CheckOwnAddress(const Config& cfg) {
   for (int i = 0; i < problem.count; ++i)
     WriteLine(problem.lines[i].view());
   WriteEmptyLine();
-  EndStop(StopKind::kConfig);
+  EndStop(StopKind::kInvalidOwnAddress);
+}
+
+// Notes what a line does not do that its writer most likely meant, from
+// its keyword as written: a tab after a known keyword, or a word that is no
+// keyword. An empty keyword (an empty line, blanks) and one that begins
+// with "%" (a comment after blanks) do nothing, as meant.
+void NoteIgnoredLine(const Text& written, ConfigLineNote* note) {
+  if (written.empty() || written.At(1) == '%')
+    return;
+  const std::size_t tab = written.view().find('\t');
+  if (tab != std::string_view::npos && tab > 0) {
+    const Text before(written.view().substr(0, tab));
+    if (IsConfigKeyword(UpperCase(before).view())) {
+      note->kind = LineNote::kTabAfterKeyword;
+      note->keyword = before;
+      return;
+    }
+  }
+  note->kind = LineNote::kUnknownKeyword;
+  note->keyword = written;
+  note->hint = NearestConfigKeyword(UpperCase(written).view());
+}
+
+// A directory value is kept in 40 characters; a longer one names another
+// directory than was written.
+void NoteCut(const Text& written, const Text& value, ConfigLineNote* note) {
+  if (note == nullptr || note->kind != LineNote::kNone ||
+      value.size() <= DirText::kCapacity)
+    return;
+  note->kind = LineNote::kValueCut;
+  note->keyword = written;
+  note->value = value;
 }
 
 // LOCK_WAIT's seconds: decimal digits only, up to a day; -1 for anything else.
@@ -152,12 +189,19 @@ void CheckLockWait(const Config& cfg) {
   WriteLine(first.view());
   WriteLine(second.view());
   WriteEmptyLine();
-  EndStop(StopKind::kConfig);
+  EndStop(StopKind::kInvalidLockWait);
 }
 
 }  // namespace
 
-DirTest ApplyConfigLine(const Text& raw, Config* cfg, MissingKeywords* missing) {
+DirTest ApplyConfigLine(const Text& raw, Config* cfg, MissingKeywords* missing,
+                        ConfigLineNote* note) {
+  if (note != nullptr)
+    *note = ConfigLineNote();
+  // Every line of a file with LF line ends is read into its first one, a
+  // comment too.
+  if (note != nullptr && raw.view().find('\n') != std::string_view::npos)
+    note->kind = LineNote::kLfLineEnds;
   if (!raw.empty() && raw.At(1) == '%')
     return DirTest::kNone;
 
@@ -167,7 +211,8 @@ DirTest ApplyConfigLine(const Text& raw, Config* cfg, MissingKeywords* missing) 
     if (line.At(i) == ' ')
       blank = i;
   }
-  Text keyword = UpperCase(blank ? LeftStr(static_cast<uint8_t>(blank - 1), line) : line);
+  const Text written = blank ? LeftStr(static_cast<uint8_t>(blank - 1), line) : line;
+  Text keyword = UpperCase(written);
   Text value = blank ? RightStr(static_cast<uint8_t>(line.size() - blank), line) : line;
 
   if (keyword == std::string_view("SYSOP")) {
@@ -201,10 +246,12 @@ DirTest ApplyConfigLine(const Text& raw, Config* cfg, MissingKeywords* missing) 
     cfg->AddressValid = ParseOwnAddress(value, &cfg->OwnAddress, &cfg->AddressZone);
   } else if (keyword == std::string_view("NETMAIL")) {
     missing->NetMail = false;
+    NoteCut(written, value, note);
     cfg->NetMailDir = value;
     return DirTest::kNetMail;
   } else if (keyword == std::string_view("OUTBOUND")) {
     missing->Outbound = false;
+    NoteCut(written, value, note);
     cfg->OutboundDir = value;
     return DirTest::kOutbound;
   } else if (keyword == std::string_view("LOG_FILE")) {
@@ -212,6 +259,7 @@ DirTest ApplyConfigLine(const Text& raw, Config* cfg, MissingKeywords* missing) 
     cfg->LogFile = FirstWord(StripChar('B', ' ', raw_value));
   } else if (keyword == std::string_view("DBRIDGE")) {
     // Tested only at the end of the run, where the semaphore is made.
+    NoteCut(written, value, note);
     cfg->DBridgeDir = value;
     cfg->DBridgeEnabled = true;
   } else if (keyword == std::string_view("LOCK_WAIT")) {
@@ -230,8 +278,50 @@ DirTest ApplyConfigLine(const Text& raw, Config* cfg, MissingKeywords* missing) 
     cfg->MsgReaderValid =
         value == std::string_view("DOS") || value == std::string_view("HOST");
     cfg->HostReader = value == std::string_view("HOST");
+  } else if (note != nullptr && note->kind == LineNote::kNone) {
+    NoteIgnoredLine(written, note);
   }
   return DirTest::kNone;
+}
+
+std::string ConfigNoteLine(const ConfigLineNote& note, std::string_view file, int line) {
+  std::string out(file);
+  out += ':';
+  out += std::to_string(line);
+  out += ": ";
+  switch (note.kind) {
+    case LineNote::kNone:
+      return std::string();
+    case LineNote::kUnknownKeyword:
+      out += "unknown keyword ";
+      out += note.keyword.view();
+      out += ", line ignored";
+      if (!note.hint.empty()) {
+        out += " (did you mean ";
+        out += note.hint;
+        out += "?)";
+      }
+      break;
+    case LineNote::kTabAfterKeyword:
+      out += "a tab after ";
+      out += note.keyword.view();
+      out += " makes one word of keyword and value, line ignored (use a blank)";
+      break;
+    case LineNote::kValueCut:
+      out += note.keyword.view();
+      out += " value ";
+      out += note.value.view();
+      out += " is ";
+      out += std::to_string(note.value.size());
+      out += " characters long, cut to its first 40";
+      break;
+    case LineNote::kLfLineEnds:
+      out +=
+          "LF line ends without CR: the lines after it read as part of this one "
+          "(convert the file with unix2dos)";
+      break;
+  }
+  return out;
 }
 
 ConfigProblem OwnAddressProblem(const Config& cfg) {
@@ -273,11 +363,12 @@ struct LinesRead {
 };
 
 // Applies every line of the open file f to *cfg, one after the other, up to
-// its end or the first failure to read. After a line that names a directory,
-// check(test) is called before the next line is read.
+// its end or the first failure to read. After each line, check(test, note,
+// number) is called before the next line is read: test for a line that names
+// a directory, note for what the line does not do, number the line's.
 template <typename DirCheck>
 LinesRead ApplyLines(TextFile* f, Config* cfg, MissingKeywords* missing, DirCheck check) {
-  for (;;) {
+  for (int number = 1;; ++number) {
     bool eof = false;
     int err = TextEof(f, &eof);
     if (err != kDosOk)
@@ -288,18 +379,27 @@ LinesRead ApplyLines(TextFile* f, Config* cfg, MissingKeywords* missing, DirChec
     err = TextReadLine(f, &line);
     if (err != kDosOk)
       return LinesRead{err, kSiteConfigReadLine};
-    check(ApplyConfigLine(line, cfg, missing));
+    ConfigLineNote note;
+    const DirTest test = ApplyConfigLine(line, cfg, missing, &note);
+    check(test, note, number);
   }
 }
 
 }  // namespace
 
-bool FindConfigFile(const Text& name, DirText* config_path) {
-  if (FileExists(name)) {
+bool FindConfigFile(const Text& name, DirText* config_path, Text* host_path) {
+  if (!name.empty() && name.At(1) == '/' && HostRegularFileExists(name)) {
+    *host_path = name;
     *config_path = name;
     return true;
   }
-  *config_path = PathSearch(name, GetEnvVar(Text("PATH")));
+  // The stored name is what is searched for, so a name over 40 characters
+  // is cut first and the cut name is the one looked up and opened.
+  *config_path = name;
+  const Text wanted(*config_path);
+  if (FileExists(wanted))
+    return true;
+  *config_path = PathSearch(wanted, GetEnvVar(Text("PATH")));
   return !config_path->empty();
 }
 
@@ -309,7 +409,8 @@ int ReadConfigLines(Config* cfg, MissingKeywords* missing) {
                                               : TextOpenHostPath(cfg->ConfigHostPath, &f);
   if (err != kDosOk)
     return err;
-  const LinesRead read = ApplyLines(&f, cfg, missing, [](DirTest) {});
+  const LinesRead read =
+      ApplyLines(&f, cfg, missing, [](DirTest, const ConfigLineNote&, int) {});
   const int closed = TextClose(&f);
   return read.err != kDosOk ? read.err : closed;
 }
@@ -321,26 +422,32 @@ void ReadConfig(Config* cfg) {
                                         : TextOpenHostPath(cfg->ConfigHostPath, &f);
   if (err != kDosOk)
     RunError(err, kSiteConfigOpen);
-  const LinesRead read = ApplyLines(&f, cfg, &missing, [cfg, &f](DirTest test) {
-    switch (test) {
-      case DirTest::kNetMail:
-        if (!FileExists(cfg->NetMailDir)) {
-          StopForMissingDir(*cfg, &f, "*** WARNING:  NetMail directory does not exist.",
-                            "NetMail directory", cfg->NetMailDir);
+  const LinesRead read = ApplyLines(
+      &f, cfg, &missing, [cfg, &f](DirTest test, const ConfigLineNote& note, int number) {
+        if (note.kind != LineNote::kNone)
+          WriteDiagnostic(
+              ConfigNoteLine(note, UpperCase(cfg->ConfigPath).view(), number));
+        switch (test) {
+          case DirTest::kNetMail:
+            if (!FileExists(cfg->NetMailDir)) {
+              StopForMissingDir(*cfg, &f,
+                                "*** WARNING:  NetMail directory does not exist.",
+                                "NetMail directory", cfg->NetMailDir);
+            }
+            break;
+          case DirTest::kOutbound:
+            if (!FileExists(cfg->OutboundDir)) {
+              StopForMissingDir(*cfg, &f,
+                                "*** WARNING:  OutBound directory does not exist.",
+                                "OutBound directory", cfg->OutboundDir);
+            }
+            break;
+          case DirTest::kOnNoDrive:
+            StopForDirOnNoDrive(*cfg, &f);
+          case DirTest::kNone:
+            break;
         }
-        break;
-      case DirTest::kOutbound:
-        if (!FileExists(cfg->OutboundDir)) {
-          StopForMissingDir(*cfg, &f, "*** WARNING:  OutBound directory does not exist.",
-                            "OutBound directory", cfg->OutboundDir);
-        }
-        break;
-      case DirTest::kOnNoDrive:
-        StopForDirOnNoDrive(*cfg, &f);
-      case DirTest::kNone:
-        break;
-    }
-  });
+      });
   if (read.err != kDosOk)
     RunError(read.err, read.site);
   CloseConfig(&f, kSiteConfigClose);

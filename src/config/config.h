@@ -17,6 +17,8 @@
 #define DOVRAKE_CONFIG_CONFIG_H_
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "address/node_address.h"
 #include "text/text.h"
@@ -82,20 +84,23 @@ struct MissingKeywords {
   bool Outbound = true;
 };
 
-// Looks for the configuration file name as it stands (relative to the
-// current directory), then along PATH. Stores what was found, cut to the
-// field's 40 characters, in *config_path and tells whether anything was.
-bool FindConfigFile(const Text& name, DirText* config_path);
+// Looks for the configuration file name: a host path ("/etc/fido/dovrake.cfg",
+// as a Linux shell gives it) that names a regular file is taken as it
+// stands, whatever the drives are, into *host_path (and *config_path);
+// any other name is cut to the field's 40 characters and looked for as it
+// stands (relative to the current directory), then along PATH, and what
+// was found is stored in *config_path. Tells whether anything was.
+bool FindConfigFile(const Text& name, DirText* config_path, Text* host_path);
 
 // Reads the file cfg->ConfigPath into *cfg and starts the run log that its
 // LOG_FILE names (RunLogStart), before any stop of its own is printed.
 void ReadConfig(Config* cfg);
 
 // For a program beside the run that must neither print nor stop: every line
-// of cfg->ConfigPath (cfg->ConfigHostPath where set, as ReadConfig opens it)
-// applied to *cfg and *missing as ReadConfig applies them,
-// with nothing tested beyond the lines themselves. The DOS error of the
-// open, a read or the close; 0 for success.
+// of the file (cfg->ConfigHostPath, else cfg->ConfigPath) applied to *cfg
+// and *missing as ReadConfig applies them, with nothing tested beyond the
+// lines themselves (a directory on no drive is left in cfg->OnNoDriveDir).
+// The DOS error of the open, a read or the close; 0 for success.
 int ReadConfigLines(Config* cfg, MissingKeywords* missing);
 
 // What a line asks of the caller once it has been applied: a NetMail or
@@ -104,9 +109,32 @@ int ReadConfigLines(Config* cfg, MissingKeywords* missing);
 // stops the run.
 enum class DirTest { kNone, kNetMail, kOutbound, kOnNoDrive };
 
+// What a line does that the sysop most likely did not mean: it is applied
+// all the same, as the reading rules say, and ReadConfig tells of it on
+// standard error with the file's name and the line's number.
+enum class LineNote {
+  kNone,
+  kUnknownKeyword,   // ignored; hint: the keyword it is nearest to, if any
+  kTabAfterKeyword,  // a known keyword, a tab, a value: one word, ignored
+  kValueCut,         // a directory over 40 characters, stored cut
+  kLfLineEnds,       // LF without CR: the lines after it read as this one
+};
+struct ConfigLineNote {
+  LineNote kind = LineNote::kNone;
+  Text keyword;  // as written, up to the blank (or the tab)
+  Text value;    // kValueCut: the whole value
+  std::string_view hint;
+};
+
 // Applies one line of the file to cfg and clears the flag of its keyword.
-// Touches nothing outside its arguments, so it can be tried line by line.
-DirTest ApplyConfigLine(const Text& raw, Config* cfg, MissingKeywords* missing);
+// Touches nothing outside its arguments, so it can be tried line by line;
+// *note, when given, says what in the line the sysop should hear of.
+DirTest ApplyConfigLine(const Text& raw, Config* cfg, MissingKeywords* missing,
+                        ConfigLineNote* note = nullptr);
+
+// The line on standard error for a note of line number line of file, or
+// empty for none.
+std::string ConfigNoteLine(const ConfigLineNote& note, std::string_view file, int line);
 
 // The lines that tell what is wrong with the own address of a complete cfg
 // (each line without its line end), or none: PRIMARY_ZONE no zone from 1 to

@@ -9,8 +9,10 @@
 #include "platform/run/console.h"
 #include "platform/run/current_dir.h"
 #include "platform/run/diagnostic.h"
+#include "platform/run/exit_status.h"
 #include "platform/run/run_control.h"
 #include "platform/run/run_error.h"
+#include "platform/run/run_log.h"
 #include "text/text_utils.h"
 
 namespace {
@@ -34,7 +36,7 @@ void LeaveRescanSemaphore(const DirText& dbridge_dir) {
     ReportLookedFor("D'Bridge directory", dbridge_dir);
     return;
   }
-  WriteLine("Creating DBRIDGE.RSN...");
+  WriteProgressLine("Creating DBRIDGE.RSN...");
   WriteEmptyLine();
   Text path = dbridge_dir;
   path.Append("\\DBRIDGE.RSN");
@@ -69,7 +71,16 @@ int32_t ElapsedSeconds(int32_t start, int32_t end) {
   return end >= start ? end - start : end + kSecondsPerDay - start;
 }
 
-void FinishRun(const Config& cfg, int32_t start_seconds) {
+std::string RunSummaryLine(const RunSummary& summary, int32_t elapsed_seconds) {
+  return "Summary: messages made " + std::to_string(summary.MsgsMade) + ", duplicates " +
+         std::to_string(summary.Duplicates) + ", flow files converted " +
+         std::to_string(summary.FlowFilesConverted) + ", passed over " +
+         std::to_string(summary.FlowFilesPassedOver) + ", bundles cut " +
+         std::to_string(summary.BundlesCut) + ", elapsed " +
+         std::to_string(elapsed_seconds) + " s";
+}
+
+void FinishRun(const Config& cfg, int32_t start_seconds, const RunSummary& summary) {
   if (cfg.DBridgeEnabled)
     LeaveRescanSemaphore(cfg.DBridgeDir);
 
@@ -80,7 +91,21 @@ void FinishRun(const Config& cfg, int32_t start_seconds) {
   line.Append(IntToStr(elapsed));
   line.Append(" Second(s)");
   WriteEmptyLine();
-  WriteLine(line.view());
+  WriteProgressLine(line.view());
   WriteEmptyLine();
-  EndRun(0);
+
+  // The console may go nowhere (cron, a unit): what was left for the sysop
+  // is said where cron's mail and the journal see it.
+  int status = 0;
+  if (summary.FlowFilesPassedOver > 0) {
+    status = StrictExitStatus() ? kPassedOverStatus : 0;
+    std::string passed =
+        "the run passed over " + std::to_string(summary.FlowFilesPassedOver) +
+        (summary.FlowFilesPassedOver == 1 ? " flow file" : " flow files");
+    if (status != 0)
+      passed += ", exit status " + std::to_string(status);
+    WriteDiagnostic(passed);
+  }
+  RunLogEndWith([line = RunSummaryLine(summary, elapsed)] { return line; });
+  EndRun(status);
 }

@@ -22,6 +22,7 @@
 #include "platform/run/diagnostic.h"
 #include "platform/run/end_stop.h"
 #include "platform/run/run_control.h"
+#include "platform/run/run_log.h"
 #include "platform/run/settings.h"
 #include "text/text_utils.h"
 
@@ -39,10 +40,10 @@ void PrintBanner() {
   std::string first("DOVRAKE v");
   first += kVersion;
   first += ". Converts Opus/Binkley style attaches to *.MSG attaches.";
-  WriteLine(first);
-  WriteLine(
+  WriteProgressLine(first);
+  WriteProgressLine(
       "Copyright (C) 2026 the Dovrake developers. Free software under the MIT licence.");
-  WriteLine("DOVRAKE ? - for on screen help.");
+  WriteProgressLine("DOVRAKE ? - for on screen help.");
   WriteEmptyLine();
 }
 
@@ -69,7 +70,7 @@ void PrintHelp() {
       "DBRIDGE      C:\\DB               [Needed if you run D'Bridge]",
   };
   for (std::string_view line : kHelp)
-    WriteLine(line);
+    WriteProgressLine(line);
 }
 
 [[noreturn]] void StopNoConfig() {
@@ -103,9 +104,11 @@ bool IsVersionRequest(const CommandLine& cmd) {
 
 // Chooses the configuration file's name and finds it; on return
 // *config_path names an existing file, or *host_path does for a host path
-// given as parameter 1. A name from parameter 1 is the user's
-// explicit choice, so it has no WK.CFG fallback. Each name not found is
-// reported on standard error with the host paths looked at.
+// given as parameter 1. A name from parameter 1 is the user's explicit
+// choice, so it has no WK.CFG fallback. When no file is found, each name
+// looked for is reported on standard error with the host paths looked at; a
+// run that finds WK.CFG says nothing of DOVRAKE.CFG, so that a run that
+// completes leaves standard error empty.
 void LocateConfig(const CommandLine& cmd, DirText* config_path, Text* host_path) {
   Text name("DOVRAKE.CFG");
   bool given = false;
@@ -113,24 +116,17 @@ void LocateConfig(const CommandLine& cmd, DirText* config_path, Text* host_path)
     name = ParamStr(cmd, 1);
     given = true;
   }
-  // A host path, as a Linux shell gives it, names the file as it stands,
-  // whatever the drives are.
-  if (given && !name.empty() && name.At(1) == '/' && HostRegularFileExists(name)) {
-    *host_path = name;
-    *config_path = name;
+  if (FindConfigFile(name, config_path, host_path))
     return;
+  // A name is looked for as stored, cut to the field's 40 characters.
+  const Text wanted = Text(DirText(name));
+  if (given) {
+    ReportConfigNotFound(wanted);
+    StopNoConfig();
   }
-  // The stored name is what is searched for, so a name over 40 characters is
-  // cut first and the cut name is the one looked up and opened.
-  *config_path = name;
-  const Text wanted(*config_path);
-  if (FindConfigFile(wanted, config_path))
+  if (FindConfigFile(Text("WK.CFG"), config_path, host_path))
     return;
   ReportConfigNotFound(wanted);
-  if (given)
-    StopNoConfig();
-  if (FindConfigFile(Text("WK.CFG"), config_path))
-    return;
   ReportConfigNotFound(Text("WK.CFG"));
   StopNoConfig();
 }
@@ -138,20 +134,49 @@ void LocateConfig(const CommandLine& cmd, DirText* config_path, Text* host_path)
 // Parameters 1 and 2 are tested in a fixed order and the first test that
 // holds selects the command: CLEANUP in either parameter wins over BOMB, BOMB
 // over SEND, POLL and GET. Parameter 3 and later belong to the commands.
-void RunCommand(const CommandLine& cmd, const Config& cfg, MsgWriter* writer) {
+enum class Command { kCleanup, kBomb, kSendGetPoll, kConvert };
+
+Command CommandOf(const CommandLine& cmd) {
   const CommandWord p1 = CommandWordOf(ParamStr(cmd, 1));
   const CommandWord p2 = CommandWordOf(ParamStr(cmd, 2));
   auto either = [p1, p2](CommandWord w) { return p1 == w || p2 == w; };
-  if (either(CommandWord::kCleanup)) {
-    CleanupSentBundles(cfg);
-  } else if (either(CommandWord::kBomb)) {
-    RunBomb(cmd, cfg, writer);
-  } else if (either(CommandWord::kSend) || either(CommandWord::kPoll) ||
-             either(CommandWord::kGet)) {
-    RunSendGetPoll(cmd, cfg, writer);
-  } else {
-    ConvertFlowFiles(cfg, writer);
+  if (either(CommandWord::kCleanup))
+    return Command::kCleanup;
+  if (either(CommandWord::kBomb))
+    return Command::kBomb;
+  if (either(CommandWord::kSend) || either(CommandWord::kPoll) ||
+      either(CommandWord::kGet))
+    return Command::kSendGetPoll;
+  return Command::kConvert;
+}
+
+void RunCommand(const CommandLine& cmd, Command command, const Config& cfg,
+                MsgWriter* writer, CommandTally* tally) {
+  switch (command) {
+    case Command::kCleanup:
+      CleanupSentBundles(cfg, tally);
+      break;
+    case Command::kBomb:
+      RunBomb(cmd, cfg, writer);
+      break;
+    case Command::kSendGetPoll:
+      RunSendGetPoll(cmd, cfg, writer);
+      break;
+    case Command::kConvert:
+      ConvertFlowFiles(cfg, writer, tally);
+      break;
   }
+}
+
+// What the run did, from the writer's counts and the command's.
+RunSummary SummaryOf(const MsgWriter& writer, const CommandTally& tally) {
+  RunSummary summary;
+  summary.MsgsMade = writer.MsgsMade;
+  summary.Duplicates = writer.Duplicates;
+  summary.FlowFilesConverted = tally.FlowFilesConverted;
+  summary.FlowFilesPassedOver = tally.FlowFilesPassedOver;
+  summary.BundlesCut = tally.BundlesCut;
+  return summary;
 }
 
 }  // namespace
@@ -171,28 +196,47 @@ void RunProgram(const CommandLine& cmd) {
     EndRun(0);
   }
 
+  // The run's writer is never closed: the run ends by exit, and tearing down
+  // the index of tens of thousands of stored messages on the way out would
+  // only cost time.
+  MsgWriter writer;
+  CommandTally tally;
+  // However the run ends from here on, by a stop or a run-time error too, the
+  // log ends with what it did so far; a completed run says it with the
+  // elapsed time it printed (FinishRun).
+  RunLogEndWith([&writer, &tally, start_seconds] {
+    DosTime end;
+    GetTime(&end);
+    return RunSummaryLine(SummaryOf(writer, tally),
+                          ElapsedSeconds(start_seconds, SecondsOfDay(end)));
+  });
+
   Config cfg = StartConfig();
   LocateConfig(cmd, &cfg.ConfigPath, &cfg.ConfigHostPath);
   Text announce("Reading ");
   announce.Append(
       UpperCase(cfg.ConfigHostPath.empty() ? Text(cfg.ConfigPath) : cfg.ConfigHostPath));
   announce.Append("...");
-  WriteLine(announce.view());
+  WriteProgressLine(announce.view());
   WriteEmptyLine();
   ReadConfig(&cfg);
 
   LockNetMail(cfg.NetMailDir, cfg.LockWaitSeconds);
 
-  // The run's writer is never closed: the run ends by exit, and tearing down
-  // the index of tens of thousands of stored messages on the way out would
-  // only cost time.
-  MsgWriter writer;
   MsgOptions options;
   options.IntlAlways = cfg.IntlAlways;
   options.MsgId = cfg.MsgId;
   options.KeepMsg1 = cfg.KeepMsg1;
   options.HostReader = cfg.HostReader;
-  MsgWriterOpen(cfg.NetMailDir, cfg.OwnAddress, options, &writer);
-  RunCommand(cmd, cfg, &writer);
-  FinishRun(cfg, start_seconds);
+  // The conversion syncs every flow file's messages before it erases the
+  // file, so they are named in batches; every other command's messages are
+  // named one by one.
+  const Command command = CommandOf(cmd);
+  const CommitMode mode =
+      command == Command::kConvert ? CommitMode::kGroup : CommitMode::kImmediate;
+  // CLEANUP makes no message, and reads the NetMail directory itself.
+  if (command != Command::kCleanup)
+    MsgWriterOpen(cfg.NetMailDir, cfg.OwnAddress, options, mode, &writer);
+  RunCommand(cmd, command, cfg, &writer, &tally);
+  FinishRun(cfg, start_seconds, SummaryOf(writer, tally));
 }

@@ -242,6 +242,13 @@ TEST_F(BombTest, StopsAndWarnings) {
                  "*** ERROR:  Path too long for a subject (71 characters at most): C:\\" +
                      std::string(60, 'D') + "\\LONGNAME.ZIP",
                  ""})},
+      // Over the 79 characters of a DOS path, which would be looked for cut.
+      {{"BOMB", "HUBS", std::string(70, 'E') + "\\LONGNAME.ZIP"},
+       kReadingList +
+           Crlf({"",
+                 "*** ERROR:  Path too long for a subject (71 characters at most): C:\\" +
+                     std::string(70, 'E') + "\\LONGNAME.ZIP",
+                 ""})},
       // Three parameters pass the count; the empty file is the directory.
       {{"DOVRAKE.CFG", "BOMB", "HUBS"},
        kReadingList + Crlf({"", "*** ERROR:  File not found...C:\\", ""})},
@@ -251,6 +258,7 @@ TEST_F(BombTest, StopsAndWarnings) {
     TempDrive d;
     MakeNode(d);
     d.Write(std::string(60, 'D') + "/LONGNAME.ZIP", "zip");
+    d.Write(std::string(70, 'E') + "/LONGNAME.ZIP", "zip");
     switch (c.list) {
       case List::kExample:
         d.Write("BOMB.LST", kExampleList);

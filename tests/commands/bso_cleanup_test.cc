@@ -37,8 +37,8 @@ TEST(BsoOutbound, CleanupInZoneAndPointDirectories) {
 }
 
 // Flow files left in the zone outbounds and point directories (their nodes
-// busy) keep the bundles they list, as the conversion would send them: the
-// marks stripped, a host path as its DOS path. A line already sent keeps
+// were busy at the conversion) keep the bundles they list, as the conversion would send
+// them: the marks stripped, a host path as its DOS path. A line already sent keeps
 // nothing.
 TEST(BsoOutbound, CleanupKeepsWhatFlowFilesInEveryDirectoryList) {
   TempDrive d;
@@ -48,12 +48,10 @@ TEST(BsoOutbound, CleanupKeepsWhatFlowFilesInEveryDirectoryList) {
         "OUT.001/00ea0038.sa0", "OUT/01180005.pnt/0000000a.we0",
         "OUT/01180005.pnt/0000000a.th0"})
     d.Write(bundle, "bundle");
-  d.Write("OUT.001/00ea0038.bsy", "");
   d.Write("OUT.001/00ea0038.flo", "^" + d.Host("OUT.001/00ea0038.mo0") + "\n" +
                                       "-C:\\OUT.001\\00EA0038.TU0\n" + "@" +
                                       d.Host("OUT/01180005.pnt/0000000a.we0") + "\n" +
                                       "~C:\\OUT.001\\00EA0038.SA0\n");
-  d.Write("OUT/01180005.pnt/0000000a.bsy", "");
   d.Write("OUT/01180005.pnt/0000000a.flo",
           "#" + d.Host("OUT/01180005.pnt/0000000a.th0") + "\n");
 

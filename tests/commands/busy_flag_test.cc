@@ -201,14 +201,6 @@ int SecondsSinceBoot() {
   return static_cast<int>(up);
 }
 
-void SetAge(const std::string& host_path, int seconds) {
-  struct timespec times[2];
-  clock_gettime(CLOCK_REALTIME, &times[0]);
-  times[0].tv_sec -= seconds;
-  times[1] = times[0];
-  ASSERT_EQ(utimensat(AT_FDCWD, host_path.c_str(), times, 0), 0);
-}
-
 // Two flow files of node 104/56 and one of 104/57.
 void MakeBusyNode(const TempDrive& d) {
   MakeNode(d);

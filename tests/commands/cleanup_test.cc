@@ -1,12 +1,15 @@
 // End-to-end tests of CLEANUP: which files count as bundles, which stored
 // messages keep a bundle, what is cut and in which order, the two stops of the
 // message pass, and the files that must be left alone.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -210,7 +213,9 @@ TEST(CleanupTest, BundlesThatAFlowFileListsAreKept) {
   for (const char* name : {"00680038.SU0", "00680038.MO1", "00680038.TU2", "00680038.WE3",
                            "00680038.TH4", "00680039.FR5"})
     d.Write(std::string("OUT/") + name, kData);
+  // The flag the node was busy with when the conversion ran, stale by now.
   d.Write("OUT/00680038.BSY", "busy\r\n");
+  SetAge(d.Host("OUT/00680038.BSY"), 13 * 3600);
   d.Write(
       "OUT/00680038.CLO",
       "#C:\\OUT\\00680038.SU0\r\n^c:\\out\\00680038.mo1\r\nC:\\OUT\\00680038.TU2 \r\n\x1A"
@@ -226,20 +231,95 @@ TEST(CleanupTest, BundlesThatAFlowFileListsAreKept) {
     EXPECT_EQ(d.Read(std::string("OUT/") + kept), kData) << kept;
 }
 
-// A flow file that cannot be read safely (here a link under its name) may
-// list bundles that a mailer still sends: nothing is cut, and the run stops.
+// A flow file that cannot be read safely (a link, a FIFO or a device under
+// its name) may list bundles that a mailer still sends: nothing is cut, and
+// the run stops.
 TEST(CleanupTest, UnreadableFlowFileStopsTheRunBeforeAnythingIsCut) {
+  const std::vector<std::pair<const char*, std::function<void(const TempDrive&)>>> cases =
+      {
+          {"a link to a flow file",
+           [](const TempDrive& d) {
+             d.Write("KEEP/LIST.FLO", "C:\\OUT\\00680038.SU0\r\n");
+             std::filesystem::create_symlink(d.Host("KEEP/LIST.FLO"),
+                                             d.Host("OUT/00680038.FLO"));
+           }},
+          {"a FIFO",
+           [](const TempDrive& d) {
+             ASSERT_EQ(mkfifo(d.Host("OUT/00680038.FLO").c_str(), 0644), 0);
+           }},
+          {"a link to a FIFO",
+           [](const TempDrive& d) {
+             ASSERT_EQ(mkfifo(d.Host("KEEP.FLO").c_str(), 0644), 0);
+             std::filesystem::create_symlink(d.Host("KEEP.FLO"),
+                                             d.Host("OUT/00680038.CLO"));
+           }},
+          {"a link to a device",
+           [](const TempDrive& d) {
+             std::filesystem::create_symlink("/dev/null", d.Host("OUT/00680038.HLO"));
+           }},
+      };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    TempDrive d;
+    MakeNode(d);
+    d.Write("OUT/00680038.SU0", kData);
+    c.second(d);
+    RunResult r = RunCleanup(d);
+    EXPECT_EQ(r.exit_code, 5);
+    const std::string start =
+        Crlf({"", "Searching C:\\OUT for sent mail packets...", ""}) +
+        "Runtime error 005 at ";
+    EXPECT_EQ(AfterReading(r).substr(0, start.size()), start);
+    EXPECT_EQ(d.Read("OUT/00680038.SU0"), kData);
+  }
+}
+
+// A live program's busy flag in a bundle's directory (a tosser packing a
+// bundle not yet named anywhere) keeps every bundle there, each with a line;
+// other directories are cut, and a later run with the flag gone cuts the
+// rest. A stale flag keeps nothing.
+TEST(CleanupTest, ALiveBusyFlagKeepsTheBundlesOfItsDirectory) {
   TempDrive d;
   MakeNode(d);
-  d.Write("OUT/00680038.SU0", kData);
-  d.Write("KEEP/LIST.FLO", "C:\\OUT\\00680038.SU0\r\n");
-  std::filesystem::create_symlink(d.Host("KEEP/LIST.FLO"), d.Host("OUT/00680038.FLO"));
+  d.Write("OUT/00680040.TU3", kData);
+  d.Write("OUT/00680041.SA0", kData);
+  d.Write("OUT/00680042.BSY", "");  // stale: older than 12 hours
+  SetAge(d.Host("OUT/00680042.BSY"), 13 * 3600);
+  d.Write("OUT.003/00680040.MO1", kData);
   RunResult r = RunCleanup(d);
-  EXPECT_EQ(r.exit_code, 5);
-  const std::string start = Crlf({"", "Searching C:\\OUT for sent mail packets...", ""}) +
-                            "Runtime error 005 at ";
-  EXPECT_EQ(AfterReading(r).substr(0, start.size()), start);
-  EXPECT_EQ(d.Read("OUT/00680038.SU0"), kData);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(
+      MaskElapsed(r.out),
+      BannerText() + ReadingText("DOVRAKE.CFG") +
+          Crlf({"", "Searching C:\\OUT for sent mail packets...",
+                "Searching C:\\OUT.003 for sent mail packets...", "",
+                "Truncating C:\\OUT\\00680040.TU3", "Truncating C:\\OUT\\00680041.SA0",
+                "Truncating C:\\OUT.003\\00680040.MO1"}) +
+          FinishText());
+
+  for (const char* name :
+       {"OUT/00680040.TU3", "OUT/00680041.SA0", "OUT.003/00680040.MO1"})
+    d.Write(name, kData);
+  d.Write("OUT/00680040.bsy", std::to_string(getpid()) + "\r\n");
+  r = RunCleanup(d);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(AfterReading(r),
+            Crlf({"", "Searching C:\\OUT for sent mail packets...",
+                  "Searching C:\\OUT.003 for sent mail packets...", "",
+                  "Busy flag 00680040.BSY held, keeping C:\\OUT\\00680040.TU3",
+                  "Busy flag 00680040.BSY held, keeping C:\\OUT\\00680041.SA0",
+                  "Truncating C:\\OUT.003\\00680040.MO1"}) +
+                FinishText());
+  EXPECT_EQ(d.Read("OUT/00680040.TU3"), kData);
+  EXPECT_EQ(d.Read("OUT/00680041.SA0"), kData);
+
+  std::remove(d.Host("OUT/00680040.bsy").c_str());
+  r = RunCleanup(d);
+  EXPECT_EQ(AfterReading(r), Crlf({"", "Searching C:\\OUT for sent mail packets...",
+                                   "Searching C:\\OUT.003 for sent mail packets...", "",
+                                   "Truncating C:\\OUT\\00680040.TU3",
+                                   "Truncating C:\\OUT\\00680041.SA0"}) +
+                                 FinishText());
 }
 
 // One name in two letter cases: which of the two the message attaches no
@@ -325,6 +405,41 @@ TEST(CleanupTest, UnreadableMessageStopsTheRunBeforeAnythingIsCut) {
       EXPECT_EQ(d.Read("OUT/00680038.SA9"), kData);
     }
     EXPECT_EQ(d.Read("NETMAIL/2.MSG"), bad);
+  }
+}
+
+// Of several message files that cannot be read, the one first in directory
+// order (the byte order of the names) is the one reported, whatever order
+// the host lists them in.
+TEST(CleanupTest, FirstUnreadableMessageInDirectoryOrderIsReported) {
+  struct Case {
+    const char* read_only;
+    const char* short_one;
+    int error;
+  } cases[] = {
+      {"9.MSG", "10.MSG", 100},
+      {"1.MSG", "2.MSG", 103},
+      {"20.MSG", "100.MSG", 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.read_only);
+    TempDrive d;
+    MakeNode(d);
+    d.Write("OUT/00680038.SU0", kData);
+    for (int i = 1; i <= 40; ++i)
+      d.Write("NETMAIL/" + std::to_string(i) + "0.MSG",
+              StoredMsgBytes("C:\\OUT\\X.SU1", 0, 0, kUnsent));
+    d.Write(std::string("NETMAIL/") + c.read_only,
+            StoredMsgBytes("C:\\OUT\\X.SU2", 0, 0, kUnsent));
+    std::filesystem::permissions(d.Host(std::string("NETMAIL/") + c.read_only),
+                                 std::filesystem::perms::owner_read);
+    d.Write(std::string("NETMAIL/") + c.short_one, std::string(50, 'x'));
+    const RunResult r = RunCleanup(d);
+    EXPECT_EQ(r.exit_code, c.error);
+    EXPECT_NE(r.out.find("Runtime error " + std::to_string(c.error) + " at "),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(d.Read("OUT/00680038.SU0"), kData);
   }
 }
 

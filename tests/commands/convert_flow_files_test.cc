@@ -306,42 +306,68 @@ TEST_F(ConvertFlowFilesTest, NodeFromName) {
   EXPECT_TRUE(d_.List("OUT").empty());
 }
 
-// A flow file that cannot be erased stops the run after its messages; it
-// stays, and converting it again makes nothing twice.
-TEST_F(ConvertFlowFilesTest, ReadOnlyFlowFile) {
+// A flow file that cannot be erased (read-only) is passed over before any
+// message is made of it, with a warning that says why; the other flow files
+// are converted, the strict status says something was left, and once it can
+// be erased it is converted like any other.
+TEST_F(ConvertFlowFilesTest, ReadOnlyFlowFileIsPassedOver) {
   d_.Write("OUT/00680038.FLO", Crlf({"C:\\FILES\\A.ZIP", "C:\\FILES\\B.ZIP"}));
   d_.Write("OUT/00680039.FLO", Crlf({"C:\\FILES\\C.ZIP"}));
   ASSERT_EQ(chmod(d_.Host("OUT/00680038.FLO").c_str(), 0444), 0);
-  const std::vector<std::string> left{"00680038.FLO", "00680039.FLO"};
+  const std::string warning = Crlf(
+      {"*** WARNING:  C:\\OUT\\00680038.FLO cannot be erased, passed over: read-only "
+       "(the owner has no write permission)"});
+  const std::string err = "dovrake: erase C:\\OUT\\00680038.FLO (" +
+                          d_.Host("OUT/00680038.FLO") +
+                          "): read-only (the owner has no write permission)\n"
+                          "dovrake: the run passed over 1 flow file";
+  RunOptions strict;
+  strict.env = {{"DOVRAKE_EXIT_STATUS", "strict"}};
 
   RunResult r = Run();
-  EXPECT_EQ(r.exit_code, 5);
-  std::string out = AfterReading(r);
-  const std::string made = kSearching + Crlf({CreatingLine("NORMAL", 1, "104/56")}) +
-                           Crlf({CreatingLine("NORMAL", 2, "104/56")});
-  EXPECT_EQ(out.substr(0, made.size()), made);
-  EXPECT_TRUE(
-      std::regex_match(out.substr(made.size()),
-                       std::regex("Runtime error 005 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n")))
-      << out;
-  EXPECT_EQ(d_.List("OUT"), left);  // no busy flag left behind
-  EXPECT_EQ(Messages().size(), 2u);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(
+      AfterReading(r),
+      kSearching + warning + Crlf({CreatingLine("NORMAL", 1, "104/57")}) + FinishText());
+  EXPECT_EQ(r.err, err + "\n");
+  EXPECT_EQ(d_.List("OUT"), std::vector<std::string>{"00680038.FLO"});  // no flag left
+  EXPECT_EQ(Messages().size(), 1u);
 
-  const std::string dups = kSearching + DuplicateLines("104/56", "C:\\FILES\\A.ZIP") +
-                           DuplicateLines("104/56", "C:\\FILES\\B.ZIP");
-  r = Run();
-  EXPECT_EQ(r.exit_code, 5);
-  out = AfterReading(r);
-  EXPECT_EQ(out.substr(0, dups.size()), dups);
-  EXPECT_EQ(d_.List("OUT"), left);
-  EXPECT_EQ(Messages().size(), 2u);
+  r = Run(strict);
+  EXPECT_EQ(r.exit_code, 75);
+  EXPECT_EQ(AfterReading(r), kSearching + warning + FinishText());
+  EXPECT_EQ(r.err, err + ", exit status 75\n");
+  EXPECT_EQ(Messages().size(), 1u);
 
   ASSERT_EQ(chmod(d_.Host("OUT/00680038.FLO").c_str(), 0644), 0);
-  r = Run();
+  r = Run(strict);
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(AfterReading(r),
-            dups + Crlf({CreatingLine("NORMAL", 3, "104/57")}) + FinishText());
+  EXPECT_EQ(AfterReading(r), kSearching +
+                                 Crlf({CreatingLine("NORMAL", 2, "104/56"),
+                                       CreatingLine("NORMAL", 3, "104/56")}) +
+                                 FinishText());
+  EXPECT_EQ(r.err, "");
   EXPECT_TRUE(d_.List("OUT").empty());
+}
+
+// A FIFO or a device under a flow file's name is never read (a FIFO would
+// wait for a writer): it is told of and passed over, and the other flow
+// files are converted.
+TEST_F(ConvertFlowFilesTest, AFifoOrDeviceUnderAFlowFileNameIsPassedOver) {
+  ASSERT_EQ(mkfifo(d_.Host("OUT/00680038.FLO").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("/dev/null", d_.Host("OUT/00680038.HLO").c_str()), 0);
+  d_.Write("OUT/00680039.FLO", Crlf({"C:\\FILES\\C.ZIP"}));
+  RunOptions strict;
+  strict.env = {{"DOVRAKE_EXIT_STATUS", "strict"}};
+  RunResult r = Run(strict);
+  EXPECT_EQ(r.exit_code, 75);
+  EXPECT_EQ(AfterReading(r),
+            kSearching +
+                Crlf({"Node 104/56: no regular file, skipping 00680038.FLO",
+                      "Node 104/56: no regular file, skipping 00680038.HLO",
+                      CreatingLine("NORMAL", 1, "104/57")}) +
+                FinishText());
+  EXPECT_EQ(d_.List("OUT"), (std::vector<std::string>{"00680038.FLO", "00680038.HLO"}));
 }
 
 }  // namespace

@@ -72,6 +72,13 @@ TEST_F(SendGetPollTest, WritesOneMessagePerCommand) {
        0x0D81,
        kIntl + kTearLine,
        ""},
+      // Every name up to the end of the line, in one request.
+      {{"GET", "1:234/56", "ALLFILES", "NODELIST.ZIP", "files*.zip"},
+       "ALLFILES NODELIST.ZIP files*.zip",
+       "Joe  Sysop",
+       0x0D81,
+       kIntl + kTearLine,
+       ""},
       // GET needs only the address; the subject is then empty.
       {{"Get", "2:234/56"}, "", "Joe  Sysop", 0x0D81, kTearLine, ""},
       // POLL ignores what follows the address, WITH included.
@@ -132,6 +139,11 @@ TEST_F(SendGetPollTest, WithRule) {
       {{"GET", "1:234/56", "X.ZIP", "With", "NOTE.TXT", "EXTRA"},
        "Hello\rBye\r",
        Appending("NOTE.TXT")},
+      // GET's names run up to WITH, wherever it stands.
+      {{"GET", "1:234/56", "A.ZIP", "B.ZIP", "with", "NOTE.TXT", "EXTRA"},
+       "Hello\rBye\r",
+       Appending("NOTE.TXT")},
+      {{"GET", "1:234/56", "WITH", "NOTE.TXT"}, "Hello\rBye\r", Appending("NOTE.TXT")},
       // A word other than WITH at p + 3 is ignored, and with it what follows.
       {{"SEND", "1:234/56", "X.ZIP", "NOTE.TXT"}, "", ""},
       {{"SEND", "1:234/56", "X.ZIP", "ALSO", "NOTE.TXT"}, "", ""},
@@ -184,11 +196,15 @@ TEST_F(SendGetPollTest, StopsWriteNothing) {
   // A file whose full path, C:\ and 73 characters, would not fit a subject.
   const std::string long_dir = std::string(60, 'D');
   d_.Write(long_dir + "/LONGNAME.ZIP", "zip");
-  const std::string too_long =
-      Crlf({"",
-            "*** ERROR:  Path too long for a subject (71 characters at most): C:\\" +
-                long_dir + "\\LONGNAME.ZIP",
-            ""});
+  auto too_long_line = [](const std::string& path) {
+    return Crlf(
+        {"", "*** ERROR:  Path too long for a subject (71 characters at most): " + path,
+         ""});
+  };
+  const std::string too_long = too_long_line("C:\\" + long_dir + "\\LONGNAME.ZIP");
+  // Over the 79 characters of a DOS path, which would be looked for cut.
+  const std::string longer_dir = std::string(70, 'E');
+  d_.Write(longer_dir + "/LONGNAME.ZIP", "zip");
   struct Case {
     std::vector<std::string> args;
     std::string console;
@@ -214,6 +230,14 @@ TEST_F(SendGetPollTest, StopsWriteNothing) {
       // A drive letter is kept as typed, and drive D does not exist here.
       {{"SEND", "1:234/56", "D:X.ZIP"}, not_found},
       {{"SEND", "1:234/56", long_dir + "\\LONGNAME.ZIP"}, too_long},
+      {{"SEND", "1:234/56", longer_dir + "\\LONGNAME.ZIP"},
+       too_long_line("C:\\" + longer_dir + "\\LONGNAME.ZIP")},
+      // GET's names together, blanks included, are 72 characters.
+      {{"GET", "1:234/56", std::string(40, 'A'), std::string(31, 'B'), "WITH", "X"},
+       too_long_line(std::string(40, 'A') + " " + std::string(31, 'B'))},
+      // Too long is said whether or not the file exists.
+      {{"SEND", "1:234/56", long_dir + "\\NOSUCH.ZIP"},
+       too_long_line("C:\\" + long_dir + "\\NOSUCH.ZIP")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.size() > 1 ? c.args[0] + " " + c.args[1] : c.args[0]);

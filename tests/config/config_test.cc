@@ -135,6 +135,55 @@ TEST(ApplyConfigLine, SplitsFormsAndStoresTheValue) {
   }
 }
 
+// What a line does not do that its writer meant is noted, and told with the
+// file's name and the line's number; the line is applied as before (the
+// table above).
+TEST(ApplyConfigLine, NotesWhatALineDoesNotDo) {
+  const std::string dir45 = "C:\\" + std::string(42, 'D');
+  const std::pair<std::string, std::string> cases[] = {
+      {"LogFile /var/log/dovrake.log",
+       "DOVRAKE.CFG:7: unknown keyword LogFile, line ignored (did you mean LOG_FILE?)"},
+      {"NETMAILDIR C:\\NETMAIL",
+       "DOVRAKE.CFG:7: unknown keyword NETMAILDIR, line ignored (did you mean NETMAIL?)"},
+      {"Adress 280/1",
+       "DOVRAKE.CFG:7: unknown keyword Adress, line ignored (did you mean ADDRESS?)"},
+      {"COLOUR blue", "DOVRAKE.CFG:7: unknown keyword COLOUR, line ignored"},
+      {"LOCKWAIT 60",
+       "DOVRAKE.CFG:7: unknown keyword LOCKWAIT, line ignored (did you mean LOCK_WAIT?)"},
+      {"; a comment", "DOVRAKE.CFG:7: unknown keyword ;, line ignored"},
+      {"NetMail\tC:\\NETMAIL",
+       "DOVRAKE.CFG:7: a tab after NetMail makes one word of keyword and value, line "
+       "ignored (use a blank)"},
+      {"FOO\tBAR", "DOVRAKE.CFG:7: unknown keyword FOO\tBAR, line ignored"},
+      {"outbound " + dir45, "DOVRAKE.CFG:7: outbound value " + dir45 +
+                                " is 45 characters long, cut to its first 40"},
+      {"DBRIDGE " + dir45, "DOVRAKE.CFG:7: DBRIDGE value " + dir45 +
+                               " is 45 characters long, cut to its first 40"},
+      {"PRIMARY_ZONE 2\nADDRESS 280/1\n",
+       "DOVRAKE.CFG:7: LF line ends without CR: the lines after it read as part of this "
+       "one (convert the file with unix2dos)"},
+      {"% my node\nPRIMARY_ZONE 2\n",
+       "DOVRAKE.CFG:7: LF line ends without CR: the lines after it read as part of this "
+       "one (convert the file with unix2dos)"},
+      // Nothing to say of what does what it says, or nothing as meant.
+      {"NETMAIL C:\\" + std::string(37, 'D'), ""},
+      {"SYSOP Joe Sysop", ""},
+      {"MSGID", ""},
+      {"  %NETMAIL C:\\NETMAIL", ""},
+      {"%anything", ""},
+      {"", ""},
+      {"     ", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    Config cfg = StartConfig();
+    MissingKeywords missing;
+    ConfigLineNote note;
+    ApplyConfigLine(Text(c.first), &cfg, &missing, &note);
+    EXPECT_EQ(ConfigNoteLine(note, "DOVRAKE.CFG", 7), c.second);
+  }
+}
+
 TEST(ApplyConfigLine, ALaterLineReplacesTheValueAndKeepsTheFlagCleared) {
   Config cfg = StartConfig();
   MissingKeywords missing;
@@ -299,6 +348,27 @@ TEST(ReadConfig, StopsAndCompleteFilesByteForByte) {
               BannerText() + ReadingText("DOVRAKE.CFG") + c.after_reading);
     EXPECT_EQ(r.exit_code, 0);
   }
+}
+
+// Mistakes that pass in silence on the console are told on standard error,
+// each with the file's name and its line's number; the console is that of a
+// clean file.
+TEST(ReadConfig, TellsOfEachMistakeOnStandardError) {
+  TempDrive d;
+  MakeNode(d);
+  const std::string dir37(37, 'D');
+  d.MakeDir(dir37);
+  d.Write("MY.CFG", kRequired + Crlf({"% notes", "LogFile /tmp/x.log", "DBRIDGE\tC:\\DB",
+                                      "NETMAIL C:\\" + dir37 + "EXTRA"}));
+  RunResult r = RunDovrake(d, {"my.cfg"});
+  EXPECT_EQ(MaskElapsed(r.out), BannerText() + ReadingText("MY.CFG") + kComplete);
+  EXPECT_EQ(r.err,
+            "dovrake: MY.CFG:6: unknown keyword LogFile, line ignored (did you mean "
+            "LOG_FILE?)\n"
+            "dovrake: MY.CFG:7: a tab after DBRIDGE makes one word of keyword and value, "
+            "line ignored (use a blank)\n"
+            "dovrake: MY.CFG:8: NETMAIL value C:\\" +
+                dir37 + "EXTRA is 45 characters long, cut to its first 40\n");
 }
 
 TEST(ReadConfig, AFileThatCannotBeReadEndsWithTheRunTimeErrorReport) {

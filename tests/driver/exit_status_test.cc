@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,7 +32,13 @@ struct StopCase {
   // On standard error of the run, with ROOT standing for the drive's host
   // root; empty: nothing is asked of standard error.
   std::string err;
+  // The kind that "the run stopped: " names; empty for a run that did not stop.
+  std::string kind = "";
 };
+
+// A file whose DOS path, C:\ and this, is 77 characters long.
+constexpr const char* kLongFile =
+    "FILES\\A_RATHER_LONG_DIRECTORY_NAME\\AND_A_FILE_NAME_TOO_LONG_FOR_ANY_SUBJECT.ZIP";
 
 void Node(const TempDrive& d) {
   MakeNode(d);
@@ -51,13 +58,15 @@ TEST(ExitStatus, EachStopHasItsStatusWhenStrictAndTheConsoleStaysTheSame) {
        {},
        66,
        0,
-       "configuration file WK.CFG: looked for ROOT/WK.CFG: not found"},
+       "configuration file WK.CFG: looked for ROOT/WK.CFG: not found",
+       "a file not found"},
       {"the named configuration file is missing",
        Node,
        {"MY.CFG"},
        66,
        0,
-       "configuration file MY.CFG: looked for ROOT/MY.CFG: not found"},
+       "configuration file MY.CFG: looked for ROOT/MY.CFG: not found",
+       "a file not found"},
       {"NetMail directory missing",
        [](const TempDrive& d) {
          d.MakeDir("OUT");
@@ -67,7 +76,8 @@ TEST(ExitStatus, EachStopHasItsStatusWhenStrictAndTheConsoleStaysTheSame) {
        72,
        0,
        "NetMail directory C:\\MAIL\\NET: looked for ROOT/MAIL/NET: No such file or "
-       "directory"},
+       "directory",
+       "a directory that does not exist"},
       {"OutBound directory missing",
        [](const TempDrive& d) {
          d.MakeDir("NETMAIL");
@@ -76,13 +86,15 @@ TEST(ExitStatus, EachStopHasItsStatusWhenStrictAndTheConsoleStaysTheSame) {
        {},
        72,
        0,
-       "OutBound directory C:\\OUT: looked for ROOT/OUT: "},
+       "OutBound directory C:\\OUT: looked for ROOT/OUT: ",
+       "a directory that does not exist"},
       {"missing keywords",
        [](const TempDrive& d) { d.Write("DOVRAKE.CFG", Crlf({"PRIMARY_ZONE 2"})); },
        {},
        78,
        0,
-       ""},
+       "",
+       "keywords missing from the configuration file"},
       {"an own address that is no address",
        [](const TempDrive& d) {
          MakeNode(d);
@@ -92,22 +104,55 @@ TEST(ExitStatus, EachStopHasItsStatusWhenStrictAndTheConsoleStaysTheSame) {
        {},
        78,
        0,
-       ""},
-      {"SEND without parameters", Node, {"SEND"}, 64, 0, ""},
-      {"an invalid address", Node, {"SEND", "2:234", "X.ZIP"}, 65, 0, ""},
+       "",
+       "an invalid PRIMARY_ZONE, ADDRESS or MSG_READER value"},
+      {"a NetMail directory on no drive",
+       [](const TempDrive& d) {
+         d.MakeDir("OUT");
+         d.Write("DOVRAKE.CFG", Crlf({"PRIMARY_ZONE 2", "ADDRESS 280/1", "NETMAIL /tmp",
+                                      "OUTBOUND C:\\OUT"}));
+       },
+       {},
+       78,
+       0,
+       "",
+       "a directory of the configuration file on no drive"},
+      {"a LOCK_WAIT that is no number of seconds",
+       [](const TempDrive& d) { MakeNode(d, Crlf({"LOCK_WAIT soon"})); },
+       {},
+       78,
+       0,
+       "",
+       "an invalid LOCK_WAIT value in the configuration file"},
+      {"SEND without parameters", Node, {"SEND"}, 64, 0, "", "parameters missing"},
+      {"an invalid address",
+       Node,
+       {"SEND", "2:234", "X.ZIP"},
+       65,
+       0,
+       "",
+       "an invalid address"},
       {"the file to send is missing",
        Node,
        {"SEND", "2:280/2", "C:\\NONE.ZIP"},
        66,
        0,
-       "file to send C:\\NONE.ZIP: looked for ROOT/NONE.ZIP: No such file or directory"},
-      {"BOMB with too few parameters", Node, {"BOMB", "HUBS"}, 64, 0, ""},
+       "file to send C:\\NONE.ZIP: looked for ROOT/NONE.ZIP: No such file or directory",
+       "a file not found"},
+      {"BOMB with too few parameters",
+       Node,
+       {"BOMB", "HUBS"},
+       64,
+       0,
+       "",
+       "parameters missing"},
       {"no BOMB.LST",
        Node,
        {"BOMB", "HUBS", "X.ZIP"},
        66,
        0,
-       "list BOMB.LST: looked for ROOT/BOMB.LST: not found"},
+       "list BOMB.LST: looked for ROOT/BOMB.LST: not found",
+       "a file not found"},
       {"BOMB.LST cannot be read",
        [](const TempDrive& d) {
          Node(d);
@@ -116,7 +161,8 @@ TEST(ExitStatus, EachStopHasItsStatusWhenStrictAndTheConsoleStaysTheSame) {
        {"BOMB", "HUBS", "X.ZIP"},
        66,
        0,
-       "open BOMB.LST (ROOT/BOMB.LST): Is a directory"},
+       "open BOMB.LST (ROOT/BOMB.LST): Is a directory",
+       "a list that cannot be read"},
       {"the file to bomb is missing",
        [](const TempDrive& d) {
          Node(d);
@@ -125,7 +171,25 @@ TEST(ExitStatus, EachStopHasItsStatusWhenStrictAndTheConsoleStaysTheSame) {
        {"BOMB", "HUBS", "C:\\NONE.ZIP"},
        66,
        0,
-       "file to send C:\\NONE.ZIP: looked for ROOT/NONE.ZIP"},
+       "file to send C:\\NONE.ZIP: looked for ROOT/NONE.ZIP",
+       "a file not found"},
+      {"the path to send is too long for a subject",
+       [](const TempDrive& d) {
+         Node(d);
+         d.Write(kLongFile, "zip");
+       },
+       {"SEND", "2:280/2", "C:\\" + std::string(kLongFile)},
+       64,
+       0,
+       "",
+       "a path too long for a subject"},
+      {"the file to send lies on no drive",
+       Node,
+       {"SEND", "2:280/2", "/etc/passwd"},
+       66,
+       0,
+       "",
+       "a file on no drive"},
       {"no free message number",
        [](const TempDrive& d) {
          Node(d);
@@ -134,7 +198,8 @@ TEST(ExitStatus, EachStopHasItsStatusWhenStrictAndTheConsoleStaysTheSame) {
        {"SEND", "2:280/2", "X.ZIP"},
        73,
        0,
-       ""},
+       "",
+       "no free message number"},
       {"a completed run", Node, {"SEND", "2:280/2", "X.ZIP"}, 0, 0, ""},
       {"a run-time error keeps its number",
        [](const TempDrive& d) {
@@ -172,10 +237,13 @@ TEST(ExitStatus, EachStopHasItsStatusWhenStrictAndTheConsoleStaysTheSame) {
     const bool stop = c.strict_status != 0 && c.strict_status != c.plain_status;
     EXPECT_EQ(strict.err.find("dovrake: the run stopped: ") != std::string::npos, stop);
     if (stop) {
-      EXPECT_NE(
-          strict.err.find(", exit status " + std::to_string(c.strict_status) + "\n"),
-          std::string::npos)
+      EXPECT_NE(strict.err.find("dovrake: the run stopped: " + c.kind + ", exit status " +
+                                std::to_string(c.strict_status) + "\n"),
+                std::string::npos)
           << strict.err;
+      EXPECT_NE(plain.err.find("dovrake: the run stopped: " + c.kind + "\n"),
+                std::string::npos)
+          << plain.err;
     }
     if (!c.err.empty()) {
       const std::string want = "dovrake: " + WithRoot(c.err, strict_drive.root());
@@ -183,6 +251,38 @@ TEST(ExitStatus, EachStopHasItsStatusWhenStrictAndTheConsoleStaysTheSame) {
       EXPECT_NE(plain.err.find(WithRoot(c.err, plain_drive.root())), std::string::npos)
           << plain.err;
     }
+  }
+}
+
+// A run of any command that completes without a warning leaves standard
+// error empty, so that cron mails nothing: WK.CFG found along PATH after no
+// DOVRAKE.CFG included.
+TEST(ExitStatus, ACompletedRunWritesNothingOnStandardError) {
+  const std::vector<std::vector<std::string>> commands = {
+      {},
+      {"SEND", "2:280/2", "X.ZIP", "WITH", "NOTE.TXT"},
+      {"GET", "2:280/2", "A.ZIP", "B.ZIP"},
+      {"POLL", "2:280/3"},
+      {"BOMB", "HUBS", "X.ZIP"},
+      {"CLEANUP"},
+  };
+  for (const std::vector<std::string>& args : commands) {
+    SCOPED_TRACE(args.empty() ? "conversion" : args[0]);
+    TempDrive d;
+    Node(d);
+    d.MakeDir("UTIL");
+    ASSERT_EQ(std::rename(d.Host("DOVRAKE.CFG").c_str(), d.Host("UTIL/WK.CFG").c_str()),
+              0);
+    d.Write("NOTE.TXT", Crlf({"Hello"}));
+    d.Write("BOMB.LST", Crlf({"BOMB_TAG HUBS", "2:280/4 Joe Hub CRASH"}));
+    d.Write("OUT/01180005.FLO", Crlf({"C:\\X.ZIP"}));
+    d.Write("OUT/01180005.SU0", "sent");
+    RunOptions opt = kStrict;
+    opt.path_dirs = {"UTIL"};
+    const RunResult r = RunDovrake(d, args, opt);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_NE(r.out.find("Elapsed Time... "), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "");
   }
 }
 

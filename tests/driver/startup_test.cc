@@ -172,6 +172,9 @@ TEST(Startup, FindsTheConfigurationFile) {
       std::string head =
           BannerText() + ReadingText(c.announced) + "\r\nSearching C:\\OUT";
       EXPECT_EQ(r.out.substr(0, head.size()), head) << r.out;
+      // A run that completes leaves nothing on standard error for cron to
+      // mail, not even the names looked for before the one found.
+      EXPECT_EQ(r.err, "");
     }
   }
 }

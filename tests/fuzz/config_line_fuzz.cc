@@ -3,9 +3,12 @@
 //
 // What must hold after every line: the keyword's missing flag is cleared only
 // by a line that names it; a directory test is asked for exactly by NETMAIL
-// and OUTBOUND lines; every value but the sysop's is one upper-case word; the
-// sysop's name has no blanks at its ends; the own zone is the primary zone,
-// at most 32767, and an own address that is not valid is all zero.
+// and OUTBOUND lines (or, for a host path on no drive, told instead); every
+// value but the sysop's is one upper-case word; the sysop's name has no
+// blanks at its ends; the own zone is the primary zone,
+// at most 32767, and an own address that is not valid is all zero; a note
+// is told in a line of its own, and never of a line a directory test follows
+// for an unknown keyword.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -40,10 +43,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   bool sysop_seen = false;
   for (const Text& line : TextLinesOf(data, size)) {
     const MissingKeywords before = missing;
-    const DirTest test = ApplyConfigLine(line, &cfg, &missing);
+    ConfigLineNote note;
+    const DirTest test = ApplyConfigLine(line, &cfg, &missing, &note);
     const Text kw = KeywordOf(line);
-    FUZZ_CHECK((test == DirTest::kNetMail) == (kw == "NETMAIL"));
-    FUZZ_CHECK((test == DirTest::kOutbound) == (kw == "OUTBOUND"));
+    // A note tells of its line, and a line that is applied as it says has none.
+    FUZZ_CHECK((note.kind == LineNote::kNone) ==
+               ConfigNoteLine(note, "DOVRAKE.CFG", 1).empty());
+    FUZZ_CHECK(note.kind != LineNote::kUnknownKeyword || test == DirTest::kNone);
+    // A directory that is a host path on no drive is told instead of tested.
+    const bool on_no_drive = test == DirTest::kOnNoDrive;
+    FUZZ_CHECK(!on_no_drive || kw == "NETMAIL" || kw == "OUTBOUND" || kw == "DBRIDGE");
+    FUZZ_CHECK(test != DirTest::kNetMail || kw == "NETMAIL");
+    FUZZ_CHECK(kw != "NETMAIL" || test == DirTest::kNetMail || on_no_drive);
+    FUZZ_CHECK(test != DirTest::kOutbound || kw == "OUTBOUND");
+    FUZZ_CHECK(kw != "OUTBOUND" || test == DirTest::kOutbound || on_no_drive);
     FUZZ_CHECK(missing.NetMail == (before.NetMail && !(kw == "NETMAIL")));
     FUZZ_CHECK(missing.Outbound == (before.Outbound && !(kw == "OUTBOUND")));
     FUZZ_CHECK(missing.Address == (before.Address && !(kw == "ADDRESS")));

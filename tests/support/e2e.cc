@@ -368,3 +368,11 @@ std::map<int, StoredMsg> StoredMsgsByNumber(const TempDrive& d, const std::strin
   }
   return msgs;
 }
+
+void SetAge(const std::string& host_path, int seconds) {
+  struct timespec times[2];
+  clock_gettime(CLOCK_REALTIME, &times[0]);
+  times[0].tv_sec -= seconds;
+  times[1] = times[0];
+  ASSERT_EQ(utimensat(AT_FDCWD, host_path.c_str(), times, 0), 0);
+}

@@ -130,6 +130,10 @@ class OffDrive {
 // by extra_config_lines as given (build them with Crlf).
 void MakeNode(const TempDrive& d, const std::string& extra_config_lines = "");
 
+// Makes the file at host_path last modified seconds ago (a busy flag of an
+// age, say).
+void SetAge(const std::string& host_path, int seconds);
+
 // Runs the program on drive d with args as its host arguments.
 RunResult RunDovrake(const TempDrive& d, const std::vector<std::string>& args,
                      const RunOptions& opt = {});

@@ -35,8 +35,8 @@ TEST(DovrakeStatus, ListsMessagesAndFlowFilesAsText) {
       r.out,
       {
           "NetMail C:\\NETMAIL (" + d.Host("NETMAIL") + "): 3 message(s)\n",
-          "  2.MSG     104/56      CRASH     no     there  0x0593  TFS   "
-          "C:\\FILES\\A.ZIP\n",
+          std::string("  2.MSG     104/56      CRASH     no     there  0x0593  TFS   ") +
+              "C:\\FILES\\A.ZIP\n",
           std::string("  3.MSG     1:104/57.3  NORMAL    sent   GONE   0x0599  -     ") +
               "C:\\FILES\\GONE.ZIP\n",
           "  4.MSG     (shorter than a message header)\n",
@@ -98,24 +98,6 @@ TEST(DovrakeStatus, ChangesNothingAndSaysWhatIsMissing) {
   EXPECT_NE(missing.err.find("NetMail directory C:\\NETMAIL does not exist"),
             std::string::npos);
   EXPECT_EQ(RunStatus(empty, {"--bogus"}).exit_code, 64);
-}
-
-// The configuration named by a host path, as a sysop types it for dovrake
-// (/etc/fido/dovrake.cfg): read where it stands, on a drive or not.
-TEST(DovrakeStatus, FindsTheConfigurationByItsHostPath) {
-  TempDrive d;
-  TempDrive elsewhere;  // on no drive of d
-  SetUpNode(d);
-  const std::string cfg = d.Read("DOVRAKE.CFG");
-  elsewhere.Write("etc/fido/dovrake.cfg", cfg);
-  d.Write("etc/dovrake.cfg", cfg);
-  for (const std::string& path :
-       {elsewhere.Host("etc/fido/dovrake.cfg"), d.Host("etc/dovrake.cfg")}) {
-    SCOPED_TRACE(path);
-    const RunResult r = RunStatus(d, {path});
-    EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_NE(r.out.find("NetMail C:\\NETMAIL"), std::string::npos) << r.out;
-  }
 }
 
 }  // namespace

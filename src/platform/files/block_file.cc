@@ -157,6 +157,22 @@ int BlockOpenFoundUnchecked(const DirSearch& search, const Text& path, BlockFile
   return NotePathFailure("open", path, rc, errno);
 }
 
+int BlockOpenIn(int dir_fd, const char* host_name, bool checked, const Text& path,
+                BlockFile* f) {
+  errno = 0;
+  f->fd = -1;
+  int rc = kDosOk;
+  const int fd = openat(dir_fd, host_name, kOpenFlags);
+  if (fd < 0) {
+    rc = DosErrorFromErrno(errno);
+  } else if (checked) {
+    rc = AdoptOpened(fd, false, f);
+  } else {
+    f->fd = fd;
+  }
+  return NotePathFailure("open", path, rc, errno);
+}
+
 namespace {
 
 int CheckOpened(BlockFile* f) {

@@ -148,6 +148,23 @@ int EraseIn(NewFileDir* dir, const SharedName& name, const FileId& named) {
   return Unlink(dir, name.host);
 }
 
+// What EraseIn and the host would say to erasing the file id from dir now,
+// without erasing it: the layer's own refusal (errno 0), or the host's
+// (write permission on the directory, a read-only file system). One call on
+// the host; what it cannot tell (another user's file in a sticky directory,
+// an immutable file) the erase itself finds.
+int ErasableIn(const NewFileDir& dir, const FileId& id, int* saved_errno) {
+  *saved_errno = 0;
+  const mode_t mode = static_cast<mode_t>(id.mode);
+  if (!S_ISLNK(mode) && (S_ISDIR(mode) || (mode & S_IWUSR) == 0))
+    return kAccessDenied;
+  if (faccessat(dir.fd, ".", W_OK | X_OK, AT_EACCESS) != 0) {
+    *saved_errno = errno;
+    return DosErrorFromErrno(errno);
+  }
+  return kDosOk;
+}
+
 int CommitOwned(NewFileDir* dir, NewFile* nf, const Text& name) {
   if (nf->file.fd < 0)
     return kFileNotOpen;
@@ -183,12 +200,12 @@ int EraseOwned(NewFileDir* dir, const Text& name) {
 }  // namespace
 
 int ListSharedNames(const NewFileDir& dir, const Text& pattern,
-                    std::vector<std::string>* hosts) {
+                    std::vector<std::string>* hosts, uint8_t mask) {
   hosts->clear();
   if (dir.fd < 0)
     return kPathNotFound;
   DirSearch search;
-  DirSearchStartNamesAt(dir.fd, dir.host, pattern.view(), 0, &search);
+  DirSearchStartNamesAt(dir.fd, dir.host, pattern.view(), mask, &search);
   DirEntry entry;
   while (DirSearchNext(&search, &entry))
     hosts->emplace_back(DirSearchHostName(search));
@@ -275,6 +292,13 @@ int EraseSharedFile(NewFileDir* dir, const SharedName& name, const FileId& named
   errno = 0;
   const int rc = EraseIn(dir, name, named);
   return Noted("erase", *dir, name.dos, rc, errno);
+}
+
+int SharedFileErasableIn(const NewFileDir& dir, const SharedName& name,
+                         const FileId& id) {
+  int saved_errno = 0;
+  const int rc = ErasableIn(dir, id, &saved_errno);
+  return Noted("erase", dir, name.dos, rc, saved_errno);
 }
 
 int CommitOwnedFile(NewFileDir* dir, NewFile* nf, const Text& name) {

@@ -49,12 +49,13 @@ struct SharedName {
 };
 
 // The host names of the entries of dir that a search for pattern (a name
-// or a wildcard pattern, ordinary files only) finds, in the order of the
-// search: one look at the directory, and a read of it when it has changed
-// since it was last read. kDosOk, or the error that kept the directory
-// from being read (the names found before it are given).
+// or a wildcard pattern, ordinary files only, and with mask kAttrSystem
+// FIFOs, sockets and devices too) finds, in the order of the search: one
+// look at the directory, and a read of it when it has changed since it was
+// last read. kDosOk, or the error that kept the directory from being read
+// (the names found before it are given).
 int ListSharedNames(const NewFileDir& dir, const Text& pattern,
-                    std::vector<std::string>* hosts);
+                    std::vector<std::string>* hosts, uint8_t mask = 0);
 // The same for the directories of dir, links to directories among them
 // (which NewFileDirOpenBelow refuses).
 void ListSharedDirNames(const NewFileDir& dir, const Text& pattern,
@@ -88,6 +89,14 @@ int NamedFileIdIn(const NewFileDir& dir, const SharedName& name, FileId* id);
 // Erases the entry name, which named showed just before (NamedFileIdIn): a
 // directory or a read-only file stays (kAccessDenied), a link goes.
 int EraseSharedFile(NewFileDir* dir, const SharedName& name, const FileId& named);
+
+// Whether EraseSharedFile could erase the entry name, which is the file id
+// (as opened), now: kDosOk, or kAccessDenied, noted with its reason (a
+// read-only file; a directory the run may not change, or one on a read-only
+// file system). Erases nothing, so a file that cannot be erased can be left
+// before anything is made of it; what only the erase can find (another
+// user's file in a sticky directory) it finds then.
+int SharedFileErasableIn(const NewFileDir& dir, const SharedName& name, const FileId& id);
 
 // NewFileCommitErasedOnExit for name in dir: kFileExists when an entry of
 // that name in any case is there. Hold Ctrl-Break back around it.

@@ -41,6 +41,10 @@ bool SameFile(const FileId& a, const FileId& b) {
   return a.dev == b.dev && a.ino == b.ino;
 }
 
+bool FileIdIsRegular(const FileId& id) {
+  return S_ISREG(static_cast<mode_t>(id.mode));
+}
+
 void TextReadOn(TextFile* f) {
   f->physical_end = false;
 }

@@ -41,6 +41,8 @@ struct FileId {
   uint32_t gid = 0;
 };
 bool SameFile(const FileId& a, const FileId& b);
+// Whether the entry is a regular file (no link, directory, FIFO or device).
+bool FileIdIsRegular(const FileId& id);
 
 // After the physical end was met, lets the reader ask the host again, so
 // that bytes added since are read.

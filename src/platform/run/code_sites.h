@@ -50,23 +50,19 @@ constexpr uint32_t kSiteWriterTextOpen = CodeSite(0x3200, 0x02C6);
 constexpr uint32_t kSiteWriterTextRead = CodeSite(0x3200, 0x02F1);
 constexpr uint32_t kSiteWriterTextClose = CodeSite(0x3200, 0x0330);
 constexpr uint32_t kSiteWriterCommit = CodeSite(0x3200, 0x0365);
+constexpr uint32_t kSiteWriterStoredOpen = CodeSite(0x3200, 0x0388);
 
 // 4100: the conversion of flow files.
-constexpr uint32_t kSiteFlowOpen = CodeSite(0x4100, 0x00B6);
 constexpr uint32_t kSiteFlowEof = CodeSite(0x4100, 0x00D2);
 constexpr uint32_t kSiteFlowReadChar = CodeSite(0x4100, 0x0114);
 constexpr uint32_t kSiteFlowPhysicalEnd = CodeSite(0x4100, 0x0131);
 constexpr uint32_t kSiteFlowClose = CodeSite(0x4100, 0x01C8);
 constexpr uint32_t kSiteFlowSyncNetMail = CodeSite(0x4100, 0x01DA);
-constexpr uint32_t kSiteFlowErase = CodeSite(0x4100, 0x01E9);
 constexpr uint32_t kSiteFlowCheck = CodeSite(0x4100, 0x01F4);
-constexpr uint32_t kSiteFlowKeep = CodeSite(0x4100, 0x0203);
 constexpr uint32_t kSiteFlowKeepLate = CodeSite(0x4100, 0x0215);
 
-// 4110: the busy flags.
-constexpr uint32_t kSiteBusyCreate = CodeSite(0x4110, 0x0032);
-constexpr uint32_t kSiteBusyWrite = CodeSite(0x4110, 0x0058);
-constexpr uint32_t kSiteBusyCommit = CodeSite(0x4110, 0x0061);
+// 4110: the busy flags (one that cannot be made is no run-time error: its
+// node's flow files are passed over).
 constexpr uint32_t kSiteBusyRelease = CodeSite(0x4110, 0x00A7);
 
 // 4300: BOMB and its list.
@@ -76,5 +72,6 @@ constexpr uint32_t kSiteBombListClose = CodeSite(0x4300, 0x0130);
 
 // 5100: the platform.
 constexpr uint32_t kSiteCwdOnNoDrive = CodeSite(0x5100, 0x0003);
+constexpr uint32_t kSiteOutOfMemory = CodeSite(0x5100, 0x0011);
 
 #endif  // DOVRAKE_PLATFORM_RUN_CODE_SITES_H_

@@ -13,8 +13,9 @@
 #include "platform/run/run_control.h"
 #include "platform/run/run_log.h"
 
-void WriteLine(std::string_view line) {
-  RunLogWrite('+', line);
+namespace {
+
+void WriteConsole(std::string_view line) {
   static const char kEnd[2] = {'\r', '\n'};
   struct iovec iov[2];
   iov[0].iov_base = const_cast<char*>(line.data());
@@ -39,6 +40,29 @@ void WriteLine(std::string_view line) {
       iov[first].iov_len -= done;
     }
   }
+}
+
+}  // namespace
+
+void WriteLine(std::string_view line) {
+  RunLogWrite('+', line);
+  WriteConsole(line);
+}
+
+void WriteProgressLine(std::string_view line) {
+  WriteConsole(line);
+}
+
+void WriteLines(std::string_view lines, std::string_view logged) {
+  for (std::size_t at = 0; at < logged.size();) {
+    std::size_t end = logged.find("\r\n", at);
+    if (end == std::string_view::npos)
+      end = logged.size();
+    RunLogWrite('+', logged.substr(at, end - at));
+    at = end + 2;
+  }
+  if (!lines.empty() && WriteAll(STDOUT_FILENO, lines.data(), lines.size()) != 0)
+    EndRun(kDiskWriteError);
 }
 
 void WriteUnixLine(std::string_view line) {

@@ -13,10 +13,14 @@ volatile std::sig_atomic_t g_strict = 0;
 int StrictStopStatus(StopKind kind) {
   switch (kind) {
     case StopKind::kUsage:
+    case StopKind::kPathTooLong:
+    case StopKind::kPathNotPlain:
       return 64;  // EX_USAGE
     case StopKind::kInvalidAddress:
       return 65;  // EX_DATAERR
     case StopKind::kFileNotFound:
+    case StopKind::kOnNoDrive:
+    case StopKind::kListUnreadable:
       return 66;  // EX_NOINPUT
     case StopKind::kMissingDirectory:
       return 72;  // EX_OSFILE
@@ -24,7 +28,10 @@ int StrictStopStatus(StopKind kind) {
       return 73;  // EX_CANTCREAT
     case StopKind::kLocked:
       return 75;  // EX_TEMPFAIL: the next run may well get it
-    case StopKind::kConfig:
+    case StopKind::kKeywordsMissing:
+    case StopKind::kInvalidOwnAddress:
+    case StopKind::kDirOnNoDrive:
+    case StopKind::kInvalidLockWait:
       return 78;  // EX_CONFIG
   }
   return 1;
@@ -60,18 +67,32 @@ const char* StopKindText(StopKind kind) {
   switch (kind) {
     case StopKind::kUsage:
       return "parameters missing";
+    case StopKind::kPathTooLong:
+      return "a path too long for a subject";
+    case StopKind::kPathNotPlain:
+      return "a blank or control character in a path";
     case StopKind::kInvalidAddress:
       return "an invalid address";
     case StopKind::kFileNotFound:
       return "a file not found";
+    case StopKind::kOnNoDrive:
+      return "a file on no drive";
+    case StopKind::kListUnreadable:
+      return "a list that cannot be read";
     case StopKind::kMissingDirectory:
       return "a directory that does not exist";
     case StopKind::kNoFreeNumber:
       return "no free message number";
     case StopKind::kLocked:
       return "the NetMail directory held by another program";
-    case StopKind::kConfig:
-      return "an incomplete or invalid configuration file";
+    case StopKind::kKeywordsMissing:
+      return "keywords missing from the configuration file";
+    case StopKind::kInvalidOwnAddress:
+      return "an invalid PRIMARY_ZONE, ADDRESS or MSG_READER value";
+    case StopKind::kDirOnNoDrive:
+      return "a directory of the configuration file on no drive";
+    case StopKind::kInvalidLockWait:
+      return "an invalid LOCK_WAIT value in the configuration file";
   }
   return "a stop";
 }

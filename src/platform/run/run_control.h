@@ -17,7 +17,8 @@
 // the exit status) and installs the break handler.
 void InitPlatform(const Settings& settings);
 
-// Flushes standard output, removes the registered files and exits with code.
+// Ends the run log with its last line (run_log.h), flushes standard output,
+// removes the registered files and exits with code.
 [[noreturn]] void EndRun(int exit_code);
 
 // Ctrl-Break held back over a step that must not be cut in two, such as a

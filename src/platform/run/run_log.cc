@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/dos/dos_error.h"
@@ -181,6 +182,18 @@ void RunLogWrite(char mark, std::string_view line) {
     return;
   }
   Append(mark, std::time(nullptr), line);
+}
+
+void RunLogEndWith(std::function<std::string()> last_line) {
+  g_log.last_line = std::move(last_line);
+}
+
+void RunLogEnd() {
+  if (!g_log.last_line)
+    return;
+  std::function<std::string()> last_line;
+  last_line.swap(g_log.last_line);
+  RunLogWrite('=', last_line());
 }
 
 RunLog& RunLogOfRun() {

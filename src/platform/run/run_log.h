@@ -5,8 +5,8 @@
 //   + 24 Dec 08:32:11 [4711] Creating CRASH MSG attach file 12.MSG for (104/56)
 //   ! 24 Dec 08:32:11 [4711] open C:\NETMAIL\12.MSG (/srv/fido/netmail/12.MSG): ...
 //
-// "+" marks a console line, "!" a line of standard error. Empty console lines
-// are left out.
+// "+" marks a console line, "!" a line of standard error, "=" the line that
+// ends a run (RunLogEndWith). Empty console lines are left out.
 //
 // Calling sequence: every line is handed to RunLogWrite as it is printed.
 // Until RunLogStart the lines are held (the first kRunLogHeldLines of them),
@@ -23,6 +23,7 @@
 
 #include <cstddef>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,14 @@ constexpr std::size_t kRunLogHeldLines = 64;
 // (the lines stay held; the caller ends the run, current_dir.h).
 int RunLogStart(const Text& path);
 void RunLogWrite(char mark, std::string_view line);
+
+// The line that ends the log of every run that ends through EndRun (one that
+// completes, stops or meets a run-time error; not one ended by a signal):
+// last_line() is asked for it as the run ends, and it is written marked "=".
+// The driver sets it once, with the run's counts behind it.
+void RunLogEndWith(std::function<std::string()> last_line);
+// Writes that line, once; EndRun calls it.
+void RunLogEnd();
 
 // One line of the log, without its line end, control bytes escaped.
 std::string RunLogEntry(char mark, std::time_t when, unsigned long pid,
@@ -55,6 +64,7 @@ struct RunLog {
   int fd = -1;
   std::string host;
   std::vector<HeldLine> held;
+  std::function<std::string()> last_line;
 };
 RunLog& RunLogOfRun();
 

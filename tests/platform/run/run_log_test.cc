@@ -28,22 +28,7 @@ std::vector<std::string> Lines(const std::string& text) {
   return out;
 }
 
-// The console lines of out that a log holds: the non-empty ones.
-std::vector<std::string> ConsoleLines(const std::string& out) {
-  std::vector<std::string> lines;
-  std::size_t i = 0;
-  while (i < out.size()) {
-    std::size_t end = out.find("\r\n", i);
-    if (end == std::string::npos)
-      end = out.size();
-    if (end > i)
-      lines.push_back(out.substr(i, end - i));
-    i = end + 2;
-  }
-  return lines;
-}
-
-const std::regex kEntry(R"(([+!]) \d\d [A-Z][a-z][a-z] \d\d:\d\d:\d\d \[(\d+)\] (.*))");
+const std::regex kEntry(R"(([+!=]) \d\d [A-Z][a-z][a-z] \d\d:\d\d:\d\d \[(\d+)\] (.*))");
 
 TEST(RunLog, EntryFormat) {
   const char* tz = getenv("TZ");
@@ -62,36 +47,59 @@ TEST(RunLog, EntryFormat) {
   tzset();
 }
 
-TEST(RunLog, EachRunAppendsItsConsoleLinesAndTheConsoleStaysTheSame) {
+// The log keeps what each run did, not where it went: its messages, its
+// duplicates, its cuts, its warnings, and one summary line at its end; the
+// banner, "Reading", "Searching" and "Elapsed Time" stay on the console. An
+// idle run writes its summary alone.
+TEST(RunLog, EachRunLogsWhatItDidAndEndsWithItsSummary) {
   TempDrive plain;
   MakeNode(plain);
   TempDrive logged;
   MakeNode(logged, Crlf({"LOG_FILE C:\\LOG\\DOVRAKE.LOG"}));
   logged.MakeDir("LOG");
-  for (const TempDrive* d : {&plain, &logged})
+  for (const TempDrive* d : {&plain, &logged}) {
     d->Write("OUT/00680038.CLO", Crlf({"#C:\\OUT\\00680038.SU0"}));
+    d->Write("OUT/00680039.MO1", "sent");
+  }
 
   const RunResult p = RunDovrake(plain, {});
   const RunResult first = RunDovrake(logged, {});
   EXPECT_EQ(MaskElapsed(first.out), MaskElapsed(p.out));
   EXPECT_EQ(first.err, "");
   const RunResult second = RunDovrake(logged, {"CLEANUP"});
+  const RunResult idle = RunDovrake(logged, {});
+  logged.Write("OUT/00680038.CLO", Crlf({"#C:\\OUT\\00680038.SU0"}));
+  const RunResult again = RunDovrake(logged, {});
 
-  std::vector<std::string> want = ConsoleLines(first.out);
-  const std::vector<std::string> more = ConsoleLines(second.out);
-  want.insert(want.end(), more.begin(), more.end());
+  const std::string summary = "Summary: messages made ";
+  const std::vector<std::pair<std::string, std::string>> want = {
+      {"+", "Creating CRASH MSG attach file 1.MSG for (104/56)"},
+      {"=", summary + "1, duplicates 0, flow files converted 1, passed over 0, "
+                      "bundles cut 0, elapsed 0 s"},
+      {"+", "Truncating C:\\OUT\\00680039.MO1"},
+      {"=", summary + "0, duplicates 0, flow files converted 0, passed over 0, "
+                      "bundles cut 1, elapsed 0 s"},
+      {"=", summary + "0, duplicates 0, flow files converted 0, passed over 0, "
+                      "bundles cut 0, elapsed 0 s"},
+      {"+", "NetMail message already exists for (104/56)"},
+      {"+", "with C:\\OUT\\00680038.SU0 in the subject line."},
+      {"=", summary + "0, duplicates 1, flow files converted 1, passed over 0, "
+                      "bundles cut 0, elapsed 0 s"},
+  };
   const std::vector<std::string> log = Lines(logged.Read("LOG/DOVRAKE.LOG"));
-  ASSERT_EQ(log.size(), want.size());
-  std::string first_pid;
+  ASSERT_EQ(log.size(), want.size()) << logged.Read("LOG/DOVRAKE.LOG");
+  const std::string pids[] = {std::to_string(first.pid), std::to_string(second.pid),
+                              std::to_string(idle.pid), std::to_string(again.pid)};
+  const int run_of[] = {0, 0, 1, 1, 2, 3, 3, 3};
   for (std::size_t i = 0; i < log.size(); ++i) {
     std::smatch m;
     ASSERT_TRUE(std::regex_match(log[i], m, kEntry)) << log[i];
-    EXPECT_EQ(m[1], "+");
-    EXPECT_EQ(m[3], want[i]);
-    if (i == 0)
-      first_pid = m[2];
-    // The two runs are two processes.
-    EXPECT_EQ(m[2] == first_pid, i < ConsoleLines(first.out).size()) << log[i];
+    EXPECT_EQ(m[1], want[i].first) << log[i];
+    // A run that crosses a second boundary takes 1 s.
+    EXPECT_EQ(
+        std::regex_replace(std::string(m[3]), std::regex("elapsed 1 s$"), "elapsed 0 s"),
+        want[i].second);
+    EXPECT_EQ(m[2], pids[run_of[i]]) << log[i];
   }
 }
 
@@ -112,6 +120,40 @@ TEST(RunLog, StopsAndStandardErrorDetailsAreLoggedAHostPathKeepsItsCase) {
   EXPECT_EQ(log[log.rfind('\n', detail) + 1], '!');
   EXPECT_NE(r.err.find("dovrake: NetMail directory C:\\NOPE: looked for "),
             std::string::npos);
+}
+
+// A run that stops, or meets a run-time error, ends its log with its summary
+// line too, after the lines that tell why.
+TEST(RunLog, AStoppedRunEndsWithItsSummaryToo) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"a stop", "! the run stopped: a file not found"},
+      {"a run-time error", "+ Runtime error 100 at "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    TempDrive d;
+    MakeNode(d, Crlf({"LOG_FILE C:\\DOVRAKE.LOG"}));
+    d.Write("X.ZIP", "zip");
+    if (c.first == "a run-time error")
+      d.Write("NETMAIL/1.MSG", "short");
+    RunDovrake(d, {"SEND", "2:280/2", c.first == "a stop" ? "NONE.ZIP" : "X.ZIP"});
+    const std::vector<std::string> log = Lines(d.Read("DOVRAKE.LOG"));
+    ASSERT_GE(log.size(), 2u);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(log.back(), m, kEntry)) << log.back();
+    EXPECT_EQ(m[1], "=");
+    EXPECT_EQ(
+        std::regex_replace(std::string(m[3]), std::regex("elapsed 1 s$"), "elapsed 0 s"),
+        "Summary: messages made 0, duplicates 0, flow files converted 0, passed over 0, "
+        "bundles cut 0, elapsed 0 s");
+    bool told = false;
+    for (const std::string& line : log) {
+      ASSERT_TRUE(std::regex_match(line, m, kEntry)) << line;
+      told =
+          told || (std::string(m[1]) + " " + std::string(m[3])).rfind(c.second, 0) == 0;
+    }
+    EXPECT_TRUE(told) << d.Read("DOVRAKE.LOG");
+  }
 }
 
 // The run goes on without its log, with one warning on standard error.
