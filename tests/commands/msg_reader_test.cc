@@ -293,11 +293,18 @@ TEST(MsgReader, OneFileUnderTwoSpellings) {
   d.Write("NETMAIL/1.MSG", StoredMsgBytes(d.Host("OUT/01180005.su0"), 280, 5));
   d.Write("NETMAIL/2.MSG",
           StoredMsgBytes(d.Host("OUT/../OUT/01180005.mo0"), 280, 5, 0x0599));
+  // By its text this one names OUT/01180005.we0; through the link, a file
+  // that does not exist. Where the two readings part, the bundle is kept.
+  d.Write("OUT/01180005.we0", "bundle");
+  d.MakeDir("ELSE");
+  ASSERT_EQ(symlink(d.Host("ELSE").c_str(), d.Host("OUT/nl").c_str()), 0);
+  d.Write("NETMAIL/3.MSG", StoredMsgBytes(d.Host("OUT/nl/../01180005.we0"), 280, 5));
   RunResult r = RunDovrake(d, {"CLEANUP"});
   EXPECT_EQ(AfterReading(r), Crlf({"", "Searching C:\\OUT for sent mail packets...", "",
                                    "Truncating C:\\OUT\\01180005.MO0"}) +
                                  FinishText());
   EXPECT_EQ(d.Read("OUT/01180005.su0"), "bundle");
+  EXPECT_EQ(d.Read("OUT/01180005.we0"), "bundle");
   // Once it is sent, the bundle goes too.
   d.Write("NETMAIL/1.MSG", StoredMsgBytes(d.Host("OUT/01180005.su0"), 280, 5, 0x0599));
   RunDovrake(d, {"CLEANUP"});

@@ -31,6 +31,12 @@ Text SubjectDosForm(std::string_view subject) {
       return dos;
     return Text(subject);
   }
+  return SubjectDosFormByText(subject);
+}
+
+Text SubjectDosFormByText(std::string_view subject) {
+  if (subject.empty() || subject[0] != '/')
+    return Text(subject);
   std::string dos;
   if (!HostToDos(NormalizeHost(std::string(subject)), &dos))
     return Text(subject);

@@ -11,6 +11,9 @@
 // stays as it stands when that file does not exist. Any other subject, a
 // host path on no drive included, is returned as it stands.
 //
+// SubjectDosFormByText(subject): the same by the text alone, ".." too, for
+// CLEANUP, which keeps a bundle that either reading names.
+//
 // SameAttachedFile(a, b): a and b name one file, compared as the DOS side
 // compares, blind to letter case.
 //
@@ -25,6 +28,8 @@
 #include "text/text.h"
 
 Text SubjectDosForm(std::string_view subject);
+
+Text SubjectDosFormByText(std::string_view subject);
 
 bool SameAttachedFile(std::string_view a, std::string_view b);
 
