@@ -260,6 +260,25 @@ TEST(MsgReader, AnyOtherValueStopsTheRun) {
   EXPECT_TRUE(d.List("NETMAIL").empty());
 }
 
+// A file to send that is not there: standard error names the host path that
+// was looked at, the very path the subject would have held.
+TEST(MsgReader, AMissingFileToSendIsReportedByItsHostPath) {
+  TempDrive d;
+  MakeNode(d, Crlf({"MSG_READER HOST"}));
+  d.Write("BOMB.LST", Crlf({"BOMB_TAG HUBS", "2:280/2"}));
+  const std::string none = d.Host("NONE.ZIP");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"SEND", "2:280/2", "C:\\NONE.ZIP"},
+        std::vector<std::string>{"BOMB", "HUBS", "C:\\NONE.ZIP"}}) {
+    SCOPED_TRACE(args[0]);
+    const RunResult r = RunDovrake(d, args);
+    EXPECT_NE(r.err.find("dovrake: file to send " + none + ": looked for " + none +
+                         ": No such file or directory\n"),
+              std::string::npos)
+        << r.err;
+  }
+}
+
 // A message for a DOS mailer and one for a reader on this host that attach
 // one file to one node are duplicates, whichever came first; and CLEANUP
 // keeps a bundle that an unsent message names by its host path.
