@@ -4,22 +4,39 @@
 // no upper-cased copy of the name is ever made.
 #include "platform/files/name_set.h"
 
+#include <cstring>
 #include <utility>
 
 #include "platform/dos/name_listing.h"
 
 namespace {
 
-// FNV-1a over the bytes with their 0x20 bit cleared, so that the two cases
-// of a letter hash alike (and a few other bytes with them; the comparison
-// tells those apart).
+// The bytes are taken eight at a time with their 0x20 bits cleared, so that
+// the two cases of a letter hash alike (and a few other bytes with them; the
+// comparison tells those apart). A name is hashed at every question, and a
+// byte at a time (FNV-1a) cost about as much as the rest of the question.
+// The value never leaves the process, so the byte order of a load is of no
+// account.
 uint64_t FoldedHash(std::string_view name) {
-  uint64_t h = 14695981039346656037ull;
-  for (char c : name) {
-    h ^= static_cast<unsigned char>(c) & 0xDFu;
-    h *= 1099511628211ull;
+  constexpr uint64_t kFold = 0xDFDFDFDFDFDFDFDFull;
+  constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+  const char* p = name.data();
+  std::size_t left = name.size();
+  uint64_t h = kMul ^ left;
+  for (; left >= 8; p += 8, left -= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    h = (h ^ (w & kFold)) * kMul;
+    h ^= h >> 29;
   }
-  return h;
+  if (left > 0) {
+    uint64_t w = 0;
+    for (std::size_t j = 0; j < left; ++j)
+      w |= static_cast<uint64_t>(static_cast<unsigned char>(p[j])) << (8 * j);
+    h = (h ^ (w & kFold)) * kMul;
+    h ^= h >> 29;
+  }
+  return h ^ (h >> 32);
 }
 
 bool SameFolded(std::string_view a, std::string_view b) {
