@@ -111,15 +111,29 @@ Text StripChar(char mode, char c, const Text& s) {
 }
 
 std::string_view IntDigits(int32_t v, char* buf) {
-  // The digits are laid down from the last, then handed out in one piece.
+  // The digits are laid down from the last, two at a time from a table (a
+  // message's name and its "Creating" line take four numbers, and one
+  // division per digit was most of their cost), then handed out in one piece.
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   constexpr std::size_t kRoom = 11;
   std::size_t at = kRoom;
   // Work on the magnitude as unsigned so that INT32_MIN is no special case.
   uint32_t m = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
-  do {
-    buf[--at] = static_cast<char>('0' + m % 10);
-    m /= 10;
-  } while (m != 0);
+  while (m >= 100) {
+    const uint32_t pair = 2 * (m % 100);
+    m /= 100;
+    buf[--at] = kPairs[pair + 1];
+    buf[--at] = kPairs[pair];
+  }
+  if (m >= 10) {
+    buf[--at] = kPairs[2 * m + 1];
+    buf[--at] = kPairs[2 * m];
+  } else {
+    buf[--at] = static_cast<char>('0' + m);
+  }
   if (v < 0)
     buf[--at] = '-';
   return std::string_view(buf + at, kRoom - at);

@@ -130,6 +130,23 @@ TEST(TextUtilsTest, IntToStr) {
     EXPECT_EQ(IntToStr(c.v).view(), c.out) << c.v;
 }
 
+// Every width of number, at its edges and either sign, as the C++ library
+// writes it (the digits are laid down in pairs).
+TEST(TextUtilsTest, IntToStrEveryWidth) {
+  for (int64_t ten = 1; ten <= 1000000000; ten *= 10) {
+    for (int64_t v : {ten - 1, ten, ten + 1, 2 * ten - 1, 5 * ten + 5, 9 * ten + 9}) {
+      for (int64_t s : {v, -v}) {
+        if (s < INT32_MIN || s > INT32_MAX)
+          continue;
+        const auto n = static_cast<int32_t>(s);
+        EXPECT_EQ(std::string(IntToStr(n).view()), std::to_string(n));
+      }
+    }
+  }
+  for (int32_t n = -1000; n <= 33000; ++n)
+    ASSERT_EQ(std::string(IntToStr(n).view()), std::to_string(n));
+}
+
 TEST(TextUtilsTest, StrToInt) {
   struct Case {
     const char* in;
