@@ -231,7 +231,12 @@ static int NewFileCommitInOnHost(NewFileDir* d, NewFile* nf, const Text& name) {
   // commit itself refuses the very spelling made in the moment since.
   int rc = WatchedNamesTakenNow(&d->names, host_name)
                ? kFileExists
-               : CommitTempAt(nf, d->fd, NewFileDirTempHost(*d), host_name.c_str());
+               : CommitTempAtDir(
+                     nf, d->fd,
+                     [](const void* of) {
+                       return NewFileDirTempHost(*static_cast<const NewFileDir*>(of));
+                     },
+                     d, host_name.c_str());
   if (rc != kDosOk && rc != kFileExists)
     return rc;
   // Ours, or made by another program since the names were read (of a kind

@@ -214,6 +214,17 @@ int ToNamedTemp(TempFile* nf, const std::string& host_dir) {
 
 int CommitTempAt(TempFile* nf, int dir_fd, const std::string& host_dir,
                  const char* name) {
+  return CommitTempAtDir(
+      nf, dir_fd, [](const void* of) { return *static_cast<const std::string*>(of); },
+      &host_dir, name);
+}
+
+// The directory's host path is asked for only on the way through a hidden
+// name: the writer's commit used to build it for every message (a copy of
+// the path, an allocation and its release), though an unnamed file is
+// linked without it.
+int CommitTempAtDir(TempFile* nf, int dir_fd, HostDirOf host_dir, const void* of,
+                    const char* name) {
   // 1. An unnamed file: linked, unless the file system cannot link it.
   if (nf->host_temp[0] == '\0') {
     const int err = LinkUnnamed(nf->file.fd, dir_fd, name);
@@ -223,7 +234,7 @@ int CommitTempAt(TempFile* nf, int dir_fd, const std::string& host_dir,
       return kDosOk;
     if (!IsLinkFailureToRetryByRename(err))
       return DosErrorFromErrno(err);
-    const int rc = ToNamedTemp(nf, host_dir);
+    const int rc = ToNamedTemp(nf, host_dir(of));
     if (rc != kDosOk)
       return rc;
   }

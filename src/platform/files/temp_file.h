@@ -59,6 +59,11 @@ int ToNamedTemp(TempFile* nf, const std::string& host_dir);
 // name is taken, else a DOS error. The file stays open; flushing it first is
 // the caller's.
 int CommitTempAt(TempFile* nf, int dir_fd, const std::string& host_dir, const char* name);
+// The same, with the directory's host path asked of host_dir(of) only where
+// it is needed: when an unnamed file must first be given a hidden name.
+using HostDirOf = std::string (*)(const void* of);
+int CommitTempAtDir(TempFile* nf, int dir_fd, HostDirOf host_dir, const void* of,
+                    const char* name);
 
 // What the run has learnt of the host's unnamed files, one for the process:
 // whether they can be had at all, and whether one is linked by its
