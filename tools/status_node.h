@@ -81,6 +81,6 @@ struct StatusLine {
 // Opens the flow file for NextStatusLine, or tells why it is not read.
 NotRead OpenFlowFile(const NewFileDir& held, const StatusFlow& flow, FlowReader* reader);
 // The next line; false at the physical end, where the file is closed.
-bool NextStatusLine(FlowReader* reader, StatusLine* line);
+bool NextStatusLine(FlowReader* reader, StatusLine* out);
 
 #endif  // DOVRAKE_TOOLS_STATUS_NODE_H_

@@ -52,15 +52,17 @@ TEST(DovrakeStatusNode, ShowsPointDirectoriesAndZoneOutbounds) {
   const RunResult json = RunStatus(d, {"--json"});
   EXPECT_EQ(json.exit_code, 0) << json.err;
   EXPECT_EQ(json.out.find("WARNING"), std::string::npos) << json.out;
-  ExpectInOrder(json.out,
-                {"\"outbound\":{\"dos\":\"C:\\\\OUT\",\"host\":", "\"flow_files\":[]}",
-                 ",\"other_outbounds\":[{\"dos\":\"C:\\\\OUT\\\\00680038.PNT\"",
-                 "\"zone\":2,\"points_of\":\"104/56\",\"flow_files\":[{\"name\":"
-                 "\"00000007.FLO\",\"to\":\"104/56.7\",\"flavour\":\"NORMAL\"",
-                 "{\"dos\":\"C:\\\\OUT.002\"", "\"zone\":2,\"points_of\":null",
-                 "\"to\":\"3:104/58\",\"flavour\":\"CRASH\",\"lines\":[{\"line\":\"#C:"
-                 "\\\\FILES\\\\A.ZIP\",\"file_exists\":true}]}",
-                 "\"to\":\"3:104/56.2\",\"flavour\":\"HOLD\"", "]}]}\n"});
+  ExpectInOrder(
+      json.out,
+      {"\"outbound\":{\"dos\":\"C:\\\\OUT\",\"host\":", "\"flow_files\":[]}",
+       ",\"other_outbounds\":[{\"dos\":\"C:\\\\OUT\\\\00680038.PNT\"",
+       std::string("\"zone\":2,\"points_of\":\"104/56\",\"flow_files\":[{\"name\":") +
+           "\"00000007.FLO\",\"to\":\"104/56.7\",\"flavour\":\"NORMAL\"",
+       "{\"dos\":\"C:\\\\OUT.002\"", "\"zone\":2,\"points_of\":null",
+       std::string(
+           "\"to\":\"3:104/58\",\"flavour\":\"CRASH\",\"lines\":[{\"line\":\"#C:") +
+           "\\\\FILES\\\\A.ZIP\",\"file_exists\":true}]}",
+       "\"to\":\"3:104/56.2\",\"flavour\":\"HOLD\"", "]}]}\n"});
 
   // OUTBOUND_ONLY: the run takes the outbound alone, and so does the report.
   TempDrive only;

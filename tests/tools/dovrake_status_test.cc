@@ -35,8 +35,8 @@ TEST(DovrakeStatus, ListsMessagesAndFlowFilesAsText) {
       r.out,
       {
           "NetMail C:\\NETMAIL (" + d.Host("NETMAIL") + "): 3 message(s)\n",
-          "  2.MSG     104/56      CRASH     no     there  0x0593  TFS   "
-          "C:\\FILES\\A.ZIP\n",
+          std::string("  2.MSG     104/56      CRASH     no     there  0x0593  TFS   ") +
+              "C:\\FILES\\A.ZIP\n",
           std::string("  3.MSG     1:104/57.3  NORMAL    sent   GONE   0x0599  -     ") +
               "C:\\FILES\\GONE.ZIP\n",
           "  4.MSG     (shorter than a message header)\n",
