@@ -271,9 +271,11 @@ int BlockWrite(BlockFile* f, const void* buf, std::size_t count) {
   if (f->fd < 0)
     return NoteFileFailure("write", f->fd, kFileNotOpen, 0);
   // A full disk, a file size limit (SIGXFSZ is ignored) or an I/O error.
-  const int err = WriteAll(f->fd, buf, count);
-  if (err != 0)
-    return NoteFileFailure("write", f->fd, kDiskWriteError, err);
+  // A write that takes no byte leaves errno as it was: zeroed first, it
+  // tells a short count from a host error.
+  errno = 0;
+  if (WriteAll(f->fd, buf, count) != 0)
+    return NoteFileFailure("write", f->fd, kDiskWriteError, errno);
   return kDosOk;
 }
 
