@@ -77,7 +77,6 @@ int ReplaceFlush(ReplaceFile* r, const FileId& like, bool* kept_access) {
   if (r->file.fd < 0)
     return kFileNotOpen;
   *kept_access = GiveAccessOf(r->file.fd, like);
-  errno = 0;
   if (fsync(r->file.fd) != 0)
     return NoteFileFailure("flush", r->file.fd, kDiskWriteError, errno);
   r->flushed = true;
@@ -87,7 +86,6 @@ int ReplaceFlush(ReplaceFile* r, const FileId& like, bool* kept_access) {
 int ReplaceCommit(ReplaceFile* r) {
   if (r->file.fd < 0)
     return kFileNotOpen;
-  errno = 0;
   if (!r->flushed && fsync(r->file.fd) != 0)
     return NoteFileFailure("flush", r->file.fd, kDiskWriteError, errno);
   if (renameat2(r->dir_fd, r->temp.c_str(), r->dir_fd, r->target.c_str(), 0) != 0)
