@@ -1,8 +1,8 @@
 // The benchmark tables of `make bench`: every workload run by Dovrake and by
-// the two system-call floors (floor/floor.cc: the fair floor, which makes
-// each message complete or not at all and takes the busy flags, and the
-// exclusive-create floor of before) on the same fixture, alternating, each
-// run on a fresh copy.
+// the system-call floors (floor/floor.cc: the fair floor, which makes each
+// message complete or not at all and takes the busy flags; the
+// exclusive-create floor of before on tmpfs, the group floor on disk) on the
+// same fixture, alternating, each run on a fresh copy.
 //
 // For each workload the runner writes a master fixture (a drive C: with
 // DOVRAKE.CFG, NETMAIL, OUT and what the workload needs), then for each
@@ -15,11 +15,15 @@
 // the workloads marked so their instructions under callgrind.
 //
 // The first table has its fixtures on DIR (tmpfs, where an fsync costs next
-// to nothing); the second runs the disk workloads on DISK_DIR, timed only.
+// to nothing), each row with its target ratio to the fair floor and whether
+// it is met; then the peer row (Debian's crashmail tossing 10,000 netmails
+// beside Dovrake's conversion of as many lines, where /usr/bin/crashmail is
+// installed); the disk table runs the disk workloads on DISK_DIR, timed
+// only, against the group floor (the fair floor in Dovrake's batches).
 //
 // Usage: bench_runner [--dovrake PATH] [--floor PATH] [--reps N]
 //                     [--dir DIR|none] [--disk-dir DISK_DIR|none] [--disk-reps N]
-//                     [--only NAME[,NAME...]]
+//                     [--only NAME[,NAME...]]   (peer: the peer row)
 // DIR defaults to /dev/shm (else /tmp; TMPDIR works too), DISK_DIR to
 // /var/tmp when that is no tmpfs. Console output of Dovrake goes to
 // /dev/null.
@@ -49,6 +53,9 @@ namespace {
 
 // A Dovrake run shorter than this (seconds) marks a short workload.
 constexpr double kShortRun = 0.1;
+
+// The ratio to the group floor that the disk workloads are to stay within.
+constexpr double kDiskTarget = 1.05;
 
 // The directory of the fixtures of the table being run, removed on every way
 // out.
@@ -115,9 +122,12 @@ struct Workload {
   int bundles = 0;                // bundles in OUT
   int protected_bundles = 0;      // of them, named by an unsent stored message
   std::vector<std::string> args;  // of Dovrake
-  // A workload the targets are set on: run in the disk table too, and
-  // its instructions counted under callgrind.
-  bool target = false;
+  // The ratio to the fair floor that the workload is to stay within on
+  // tmpfs (0: none); such a workload's instructions are counted under
+  // callgrind. on_disk: run in the disk table too, against the group floor,
+  // within kDiskTarget.
+  double target = 0;
+  bool on_disk = false;
 
   int Created() const { return flow_files * lines + bomb_entries; }
   // The unit of work the per-item figures divide by: the messages created,
@@ -371,7 +381,7 @@ double Median(std::vector<double> v) {
 std::vector<Workload> Workloads() {
   std::vector<Workload> w;
   auto convert = [&](const std::string& name, int stored, int flows, int lines,
-                     bool target = false) {
+                     double target = 0, bool on_disk = false) {
     Workload x;
     x.name = name;
     x.mode = "convert";
@@ -379,19 +389,25 @@ std::vector<Workload> Workloads() {
     x.flow_files = flows;
     x.lines = lines;
     x.target = target;
+    x.on_disk = on_disk;
     w.push_back(x);
   };
-  convert("convert 100x100 into 1k", 1000, 100, 100, true);
+  convert("convert 100x100 into 1k", 1000, 100, 100, 1.15, true);
   convert("convert 100x100 into 10k", 10000, 100, 100);
-  convert("convert 100x100 into 20k", 20000, 100, 100, true);
+  convert("convert 100x100 into 20k", 20000, 100, 100, 1.15, true);
   // 100x100 into 10k at twice the size: the directory cannot double with the
   // outbound (40,000 numbers would pass 32767), so the outbound doubles
   // against the same 10k.
   convert("convert 200x100 into 10k", 10000, 200, 100);
   // The other workloads at half and at full size, for the time per item.
-  convert("outbound 2000x1 into 1k", 1000, 2000, 1, true);
+  convert("outbound 2000x1 into 1k", 1000, 2000, 1, 1.25, true);
   convert("outbound 2500x1 into 1k", 1000, 2500, 1);
   convert("outbound 5000x1 into 1k", 1000, 5000, 1);
+  // What a timer every 15 minutes sees: a few one-line flow files.
+  convert("outbound 1x1 into 1k", 1000, 1, 1, 1.3);
+  convert("outbound 10x1 into 1k", 1000, 10, 1, 1.3);
+  convert("outbound 100x1 into 1k", 1000, 100, 1, 1.3);
+  convert("convert 1x10000 into 1k", 1000, 1, 10000, 1.15);
   auto bomb = [&](const std::string& name, int stored, int entries) {
     Workload x;
     x.name = name;
@@ -403,8 +419,10 @@ std::vector<Workload> Workloads() {
   };
   bomb("bomb 2500 into 5k", 5000, 2500);
   bomb("bomb 5000 into 10k", 10000, 5000);
-  auto cleanup = [&](const std::string& name, int stored, int bundles) {
+  auto cleanup = [&](const std::string& name, int stored, int bundles,
+                     double target = 0) {
     Workload x;
+    x.target = target;
     x.name = name;
     x.mode = "cleanup";
     x.stored = stored;
@@ -415,15 +433,17 @@ std::vector<Workload> Workloads() {
   };
   cleanup("cleanup 500 bundles/10k", 10000, 500);
   cleanup("cleanup 1000 bundles/20k", 20000, 1000);
-  auto startup = [&](const std::string& name, int names) {
+  cleanup("cleanup 1000 bundles/30k", 30000, 1000, 1.2);
+  auto startup = [&](const std::string& name, int names, double target = 0) {
     Workload x;
+    x.target = target;
     x.name = name;
     x.mode = "number";
     x.stored = names;
     w.push_back(x);
   };
   startup("start-up on 15k names", 15000);
-  startup("start-up on 30k names", 30000);
+  startup("start-up on 30k names", 30000, 1.3);
   return w;
 }
 
@@ -472,16 +492,19 @@ void RunTable(const Options& o, const std::string& dir, bool disk) {
   if (!disk)
     std::printf(" (%d below %.0f ms)", 3 * reps, kShortRun * 1e3);
   std::printf(", Dovrake and the two floors alternating.\n");
-  std::printf("%-27s %8s %8s %5s %8s %5s %8s %8s %6s %6s %6s %6s %7s %7s %6s\n",
-              "workload", "dovrake", "fair", "ratio", "excl", "ratio", "us/item",
+  // On tmpfs the third floor is the exclusive-create one; on disk the fair
+  // floor in groups, which the disk target is set against.
+  const char* third = disk ? "group" : "excl";
+  std::printf("%-27s %8s %8s %5s %8s %5s %9s %8s %8s %6s %6s %6s %6s %7s %7s %6s\n",
+              "workload", "dovrake", "fair", "ratio", third, "ratio", "target", "us/item",
               "excess", "calls", "fair", "fsync", "fair", "Ir", "fair", "peak");
-  std::printf("%-27s %8s %8s %5s %8s %5s %8s %8s %6s %6s %6s %6s %7s %7s %6s\n", "", "ms",
-              "ms", "fair", "ms", "excl", "", "us/item", "/item", "calls", "/item",
-              "fsync", "/item", "Ir", "MiB");
+  std::printf("%-27s %8s %8s %5s %8s %5s %9s %8s %8s %6s %6s %6s %6s %7s %7s %6s\n", "",
+              "ms", "ms", "fair", "ms", third, "", "", "us/item", "/item", "calls",
+              "/item", "fsync", "/item", "Ir", "MiB");
   std::fflush(stdout);
 
   for (const Workload& w : Workloads()) {
-    if (disk && !w.target)
+    if (disk && !w.on_disk)
       continue;
     if (!o.only.empty() &&
         std::find(o.only.begin(), o.only.end(), w.name) == o.only.end())
@@ -493,8 +516,8 @@ void RunTable(const Options& o, const std::string& dir, bool disk) {
     std::vector<std::string> dov_argv = {o.dovrake};
     dov_argv.insert(dov_argv.end(), w.args.begin(), w.args.end());
     std::vector<std::string> fair_argv = {o.floor_bin, w.mode, run.string()};
-    std::vector<std::string> excl_argv = {o.floor_bin, "--exclusive", w.mode,
-                                          run.string()};
+    std::vector<std::string> excl_argv = {o.floor_bin, disk ? "--group" : "--exclusive",
+                                          w.mode, run.string()};
 
     std::vector<double> dov_times, fair_times, excl_times;
     long peak = 0;
@@ -512,7 +535,7 @@ void RunTable(const Options& o, const std::string& dir, bool disk) {
       Check(w, run, "the fair floor");
       Fresh(master, run, disk);
       excl_times.push_back(Run(excl_argv, run).seconds);
-      Check(w, run, "the exclusive floor");
+      Check(w, run, disk ? "the group floor" : "the exclusive floor");
       if (!disk && r == 0 && d.seconds < kShortRun)
         runs = 3 * reps;
     }
@@ -524,7 +547,7 @@ void RunTable(const Options& o, const std::string& dir, bool disk) {
       CopyTree(master, run);
       fair_calls = CountSyscalls(fair_argv, run, base / "strace.txt");
     }
-    if (!disk && o.have_valgrind && w.target) {
+    if (!disk && o.have_valgrind && w.target > 0) {
       CopyTree(master, run);
       dov_ir = CountInstructions(dov_argv, run, base / "callgrind.out");
       CopyTree(master, run);
@@ -535,10 +558,20 @@ void RunTable(const Options& o, const std::string& dir, bool disk) {
 
     double items = w.Items();
     double dm = Median(dov_times), fm = Median(fair_times), em = Median(excl_times);
+    // The target and whether it is met: on tmpfs against the fair floor, on
+    // disk against the group floor.
+    const double target = disk ? kDiskTarget : w.target;
+    const double judged = disk ? dm / em : dm / fm;
+    char verdict[16] = "";
+    if (target > 0)
+      std::snprintf(verdict, sizeof verdict, "%.2f %s", target,
+                    judged <= target ? "ok" : "MISS");
     std::printf(
-        "%-27s %8.1f %8.1f %5.2f %8.1f %5.2f %8.2f %8.2f %6s %6s %6s %6s %7s %7s %6.1f\n",
-        w.name.c_str(), dm * 1e3, fm * 1e3, dm / fm, em * 1e3, dm / em, dm / items * 1e6,
-        (dm - fm) / items * 1e6, PerItem(dov_calls.total, items, "%.2f").c_str(),
+        "%-27s %8.1f %8.1f %5.2f %8.1f %5.2f %9s %8.2f %8.2f %6s %6s %6s %6s %7s %7s "
+        "%6.1f\n",
+        w.name.c_str(), dm * 1e3, fm * 1e3, dm / fm, em * 1e3, dm / em, verdict,
+        dm / items * 1e6, (dm - fm) / items * 1e6,
+        PerItem(dov_calls.total, items, "%.2f").c_str(),
         PerItem(fair_calls.total, items, "%.2f").c_str(),
         PerItem(dov_calls.fsyncs, items, "%.2f").c_str(),
         PerItem(fair_calls.fsyncs, items, "%.2f").c_str(),
@@ -551,6 +584,120 @@ void RunTable(const Options& o, const std::string& dir, bool disk) {
   std::printf(
       "(%.0f s)\n",
       std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+}
+
+// --- The peer row: Debian's crashmail tossing netmail into NETMAIL ---
+
+void Put16At(std::string* s, int v) {
+  s->push_back(static_cast<char>(v & 0xFF));
+  s->push_back(static_cast<char>((v >> 8) & 0xFF));
+}
+
+// A type-2 packet from 2:280/9 to 2:280/1 of n netmails to 2:280/1, each
+// with its own subject and a line of text.
+std::string NetmailPacket(int n) {
+  std::string p;
+  for (int v : {9, 1, 2027, 0, 3, 1, 0, 0, 0, 2, 280, 280})
+    Put16At(&p, v);
+  p.push_back(static_cast<char>(0xFE));  // product code
+  p.push_back('\0');                     // serial
+  p.append(8, '\0');                     // password
+  Put16At(&p, 2);                        // origin zone
+  Put16At(&p, 2);                        // destination zone
+  p.append(20, '\0');
+  for (int i = 0; i < n; ++i) {
+    for (int v : {2, 9, 1, 280, 280, 0x0001, 0})
+      Put16At(&p, v);
+    p.append("03 Jan 27  01:00:00");
+    p.push_back('\0');
+    p.append("SysOp");
+    p.push_back('\0');
+    p.append("Joe");
+    p.push_back('\0');
+    p.append("Netmail number " + std::to_string(i));
+    p.push_back('\0');
+    p.append("\001INTL 2:280/1 2:280/9\r\001MSGID: 2:280/9 " +
+             std::to_string(10000000 + i) + "\rHello there.\r");
+    p.push_back('\0');
+  }
+  Put16At(&p, 0);
+  return p;
+}
+
+// crashmail's settings for the node of the fixture under root/CM, its
+// NetMail area the fixture's NETMAIL.
+void MakeCrashmail(const fs::path& root, int netmails) {
+  for (const char* dir : {"CM", "CM/outb", "CM/inb", "CM/tmp", "CM/pkt", "CM/bad"})
+    fs::create_directories(root / dir);
+  // Relative to the copy a run works in (its working directory).
+  const std::string cm = "CM";
+  std::string prefs =
+      "SYSOP \"Jane Example\"\nLOGFILE \"" + cm + "/crashmail.log\"\nLOGLEVEL 1\n" +
+      "DUPEFILE \"" + cm + "/dupes\" 200\nDUPEMODE IGNORE\nDEFAULTZONE 2\n" +
+      "INBOUND \"" + cm + "/inb\"\nOUTBOUND \"" + cm + "/outb\"\n" + "TEMPDIR \"" + cm +
+      "/tmp\"\nCREATEPKTDIR \"" + cm + "/pkt\"\n" + "PACKETDIR \"" + cm +
+      "/outb\"\nSTATSFILE \"" + cm + "/stats\"\n" +
+      "NODIRECTATTACH\nNOMAXOUTBOUNDZONE\nAKA 2:280/1\nDOMAIN \"fidonet\"\n" +
+      "NETMAIL \"NETMAIL\" 2:280/1 MSG \"NETMAIL\"\n" + "AREA \"BAD\" 2:280/1 MSG \"" +
+      cm + "/bad\"\n";
+  WriteText(root / "CM" / "crashmail.prefs", prefs);
+  WriteText(root / "CM" / "inb" / "00000001.pkt", NetmailPacket(netmails));
+}
+
+constexpr const char* kCrashmail = "/usr/bin/crashmail";
+
+// Dovrake's time per message converting one flow file of n lines into 1,000
+// stored, beside crashmail's tossing n netmails into the same 1,000: both on
+// dir (tmpfs), interleaved, fresh copies, medians.
+void PeerRow(const Options& o, const std::string& dir) {
+  constexpr int kStored = 1000, kMessages = 10000;
+  fs::path base = MakeBase(dir);
+  Workload w;
+  w.name = "peer";
+  w.mode = "convert";
+  w.stored = kStored;
+  w.flow_files = 1;
+  w.lines = kMessages;
+  fs::path master = base / "master", run = base / "run";
+  MakeFixture(w, master);
+  MakeCrashmail(master, kMessages);
+  std::vector<double> dov, cm;
+  for (int r = 0; r < o.reps; ++r) {
+    Fresh(master, run, false);
+    dov.push_back(Run({o.dovrake}, run).seconds);
+    Fresh(master, run, false);
+    // No flow file for crashmail: it tosses the packet only.
+    for (const auto& e : fs::directory_iterator(run / "OUT"))
+      fs::remove(e.path());
+    cm.push_back(Run({kCrashmail, "SETTINGS", (run / "CM" / "crashmail.prefs").string(),
+                      "TOSS", "NOSECURITY"},
+                     run)
+                     .seconds);
+    const std::size_t tossed = CountMsgs(run / "NETMAIL");
+    std::size_t lower = 0;
+    for (const auto& e : fs::directory_iterator(run / "NETMAIL")) {
+      const std::string n = e.path().filename().string();
+      if (n.size() > 4 && n.compare(n.size() - 4, 4, ".msg") == 0)
+        ++lower;
+    }
+    if (tossed + lower !=
+        static_cast<std::size_t>(kStored) + static_cast<std::size_t>(kMessages)) {
+      std::fprintf(stderr, "peer: crashmail left %zu messages (want %d) in %s\n",
+                   tossed + lower, kStored + kMessages, run.c_str());
+      std::exit(1);
+    }
+  }
+  RemoveFixtures();
+  g_base.clear();
+  const double d = Median(dov), c = Median(cm);
+  std::printf("\nPeer: %d messages into %d stored on %s, %d runs each, interleaved.\n",
+              kMessages, kStored, dir.c_str(), o.reps);
+  std::printf("%-27s %8s %8s %8s %5s %6s\n", "", "ms", "us/msg", "", "", "target");
+  std::printf("%-27s %8.1f %8.2f %8s %5s %6s\n", "dovrake: 1 flow file", d * 1e3,
+              d / kMessages * 1e6, "", "", "");
+  std::printf("%-27s %8.1f %8.2f %8s %5.2f %6s\n", "crashmail: TOSS (no fsync)", c * 1e3,
+              c / kMessages * 1e6, "ratio", d / c, d <= c ? "ok" : "MISS");
+  std::fflush(stdout);
 }
 
 }  // namespace
@@ -597,6 +744,9 @@ int main(int argc, char** argv) {
 
   if (dir != "none")
     RunTable(o, dir, false);
+  if (dir != "none" && access(kCrashmail, X_OK) == 0 &&
+      (o.only.empty() || std::find(o.only.begin(), o.only.end(), "peer") != o.only.end()))
+    PeerRow(o, dir);
   if (disk_dir != "none" && o.disk_reps > 0) {
     if (OnTmpfs(disk_dir))
       std::printf("\n(%s is a tmpfs: the disk table below is no disk's.)\n",
@@ -605,12 +755,12 @@ int main(int argc, char** argv) {
   }
   std::printf(
       "\nitems: messages created; cleanup: stored messages + bundles; start-up: names.\n"
-      "fair: the fair floor; excl: the exclusive-create floor; ratio: Dovrake's time "
-      "over "
-      "the floor's.\n"
+      "fair: the fair floor; excl: the exclusive-create floor; group: the fair floor "
+      "in groups of 128 (disk);\nratio: Dovrake's time over the floor's. target: the "
+      "ratio to stay within (tmpfs: fair; disk: group).\n"
       "excess: (Dovrake - fair floor) per item. calls, fsync: strace -c -f totals per "
       "item.\n"
-      "Ir: instructions per item under callgrind (the target workloads). peak: Dovrake's "
-      "ru_maxrss.\n");
+      "Ir: instructions per item under callgrind (the workloads with a target). peak: "
+      "Dovrake's ru_maxrss.\n");
   return 0;
 }

@@ -88,7 +88,7 @@ void WriteStoredMessages(const fs::path& dir, int n) {
 
   MsgWriter writer;
   Clock::time_point t0 = Clock::now();
-  MsgWriterOpen(Text("C:\\NETMAIL"), own, MsgOptions(), &writer);
+  MsgWriterOpen(Text("C:\\NETMAIL"), own, MsgOptions(), CommitMode::kImmediate, &writer);
   Clock::time_point t1 = Clock::now();
   Clock::time_point first_done = t1;
   for (int i = 1; i <= written; ++i) {

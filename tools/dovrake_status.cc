@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "config/config.h"
+#include "msg/version.h"
 #include "platform/dos/dir_search.h"
 #include "platform/dos/dos_error.h"
 #include "platform/dos/host_path.h"
@@ -40,7 +41,6 @@
 namespace {
 
 constexpr const char* kUsage = "usage: dovrake-status [--json] [--from N] [ConfigFile]";
-constexpr std::string_view kVersionLine = "dovrake-status 1.50";
 
 struct Options {
   bool json = false;
@@ -57,7 +57,8 @@ Options ParseOptions(int argc, char** argv) {
   Options o;
   // "--version" as the only parameter, as dovrake takes it.
   if (argc == 2 && std::string_view(argv[1]) == "--version") {
-    std::printf("%.*s\n", static_cast<int>(kVersionLine.size()), kVersionLine.data());
+    std::printf("dovrake-status %.*s\n", static_cast<int>(kVersion.size()),
+                kVersion.data());
     std::exit(0);
   }
   for (int i = 1; i < argc; ++i) {
@@ -78,30 +79,31 @@ Options ParseOptions(int argc, char** argv) {
   return o;
 }
 
-// The name given, else DOVRAKE.CFG, else WK.CFG, as dovrake looks for them.
-DirText FindConfig(const Options& o) {
+// The configuration as dovrake finds and reads it: the name given, else
+// DOVRAKE.CFG, else WK.CFG.
+Config ReadConfigOnly(const Options& o) {
   std::vector<Text> names;
   if (!o.config.empty())
     names.emplace_back(o.config);
   else
     names = {Text("DOVRAKE.CFG"), Text("WK.CFG")};
-  for (const Text& name : names) {
-    const DirText stored = name;  // cut to 40, as dovrake cuts it
-    DirText found;
-    if (FindConfigFile(Text(stored), &found))
-      return found;
-  }
-  Fail(66, "no configuration file found");
-}
-
-Config ReadConfigOnly(const DirText& path) {
   Config cfg;
-  cfg.ConfigPath = path;
+  bool found = false;
+  for (std::size_t i = 0; i < names.size() && !found; ++i)
+    found = FindConfigFile(names[i], &cfg.ConfigPath, &cfg.ConfigHostPath);
+  if (!found)
+    Fail(66, "no configuration file found");
+  const std::string path(
+      (cfg.ConfigHostPath.empty() ? Text(cfg.ConfigPath) : cfg.ConfigHostPath).view());
   MissingKeywords missing;
   if (ReadConfigLines(&cfg, &missing) != kDosOk)
-    Fail(66, "cannot read " + std::string(path.view()));
+    Fail(66, "cannot read " + path);
+  if (!cfg.OnNoDriveDir.empty())
+    Fail(78, std::string(cfg.OnNoDriveKeyword.view()) + " " +
+                 std::string(cfg.OnNoDriveDir.view()) +
+                 " lies on no drive; set a DOVRAKE_DRIVE_<letter> whose root holds it");
   if (missing.NetMail || missing.Outbound)
-    Fail(78, std::string(path.view()) + " names no NETMAIL or no OUTBOUND directory");
+    Fail(78, path + " names no NETMAIL or no OUTBOUND directory");
   return cfg;
 }
 
@@ -129,7 +131,7 @@ void ReportOutbounds(const Config& cfg, StatusReport* report) {
       const NotRead not_read = OpenFlowFile(held, flow, &reader);
       PrintFlowStart(report, flow, not_read);
       StatusLine line;
-      while (not_read == NotRead::kNo && NextStatusLine(&reader, &line))
+      while (not_read == NotRead::kNo && NextStatusLine(&reader, cfg.HostReader, &line))
         PrintFlowLine(report, line);
       PrintFlowEnd(report);
     }
@@ -151,7 +153,7 @@ int main(int argc, char** argv) {
     Fail(74, "cannot write the report");
 
   // 2. The node, as the configuration names it.
-  const Config cfg = ReadConfigOnly(FindConfig(o));
+  const Config cfg = ReadConfigOnly(o);
   const std::string netmail = Locate(cfg.NetMailDir, "NetMail");
   Locate(cfg.OutboundDir, "OutBound");
 

@@ -7,11 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <string_view>
 
 #include "address/node_address.h"
-#include "commands/flow_line.h"
 #include "commands/flow_reader.h"
 #include "msg/msg_header.h"
 #include "msg/msg_lines.h"
@@ -19,9 +17,7 @@
 #include "platform/dos/dir_search.h"
 #include "platform/dos/dos_error.h"
 #include "platform/dos/host_file.h"
-#include "platform/dos/host_path.h"
 #include "platform/files/node_open.h"
-#include "platform/files/shared_file.h"
 #include "platform/files/text_file.h"
 #include "platform/run/current_dir.h"
 #include "platform/run/subject_file.h"
@@ -255,7 +251,7 @@ NotRead OpenFlowFile(const NewFileDir& held, const StatusFlow& flow, FlowReader*
   return WhyNotOpened(held, flow.name);
 }
 
-bool NextStatusLine(FlowReader* reader, StatusLine* out) {
+bool NextStatusLine(FlowReader* reader, bool host_reader, StatusLine* out) {
   FlowLine line;
   if (!FlowReaderNext(reader, &line)) {
     TextClose(&reader->file);
@@ -265,10 +261,11 @@ bool NextStatusLine(FlowReader* reader, StatusLine* out) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
     text.remove_suffix(1);
   out->text = std::string(text);
-  out->file_exists = -1;
   Text flags;
   Text subject;
-  if (SplitFlowLine(line.line, &flags, &subject) && !subject.empty())
+  out->fate = FlowLineFate(line.line, line.cut, host_reader, &flags, &subject);
+  out->file_exists = -1;
+  if (out->fate != FlowSubject::kSkipped && !line.cut && !subject.empty())
     out->file_exists = AttachedFileExists(subject) ? 1 : 0;
   return true;
 }

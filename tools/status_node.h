@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "commands/flow_reader.h"
+#include "commands/flow_subject.h"
 #include "commands/outbound_dirs.h"
 #include "config/config.h"
 #include "platform/files/new_file_dir.h"
@@ -71,16 +72,20 @@ struct StatusFlow {
 bool OpenStatusDir(const Text& outbound, const OutboundDir& dir, uint16_t own_zone,
                    NewFileDir* held, std::vector<StatusFlow>* flows);
 
-// One line as the conversion reads it, without its line end, and whether
-// the file it names is there: -1 for a line that names none.
+// One line as the conversion reads it, without its line end; whether the
+// file it names is there (-1 for a line that names none, or one cut on
+// reading); and what the conversion makes of it (flow_subject.h).
 struct StatusLine {
   std::string text;
   int file_exists = -1;
+  FlowSubject fate = FlowSubject::kSend;
 };
 
 // Opens the flow file for NextStatusLine, or tells why it is not read.
 NotRead OpenFlowFile(const NewFileDir& held, const StatusFlow& flow, FlowReader* reader);
-// The next line; false at the physical end, where the file is closed.
-bool NextStatusLine(FlowReader* reader, StatusLine* out);
+// The next line, its fate as for the reader of the messages that
+// host_reader (MSG_READER HOST) names; false at the physical end, where the
+// file is closed.
+bool NextStatusLine(FlowReader* reader, bool host_reader, StatusLine* out);
 
 #endif  // DOVRAKE_TOOLS_STATUS_NODE_H_

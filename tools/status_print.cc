@@ -27,6 +27,23 @@ const char* NotReadText(NotRead why) {
   return "(shorter than a message header)";
 }
 
+// Why the conversion keeps a line in its flow file; "" when it does not.
+const char* KeptWhy(FlowSubject fate) {
+  switch (fate) {
+    case FlowSubject::kNoDrive:
+      return "on no drive";
+    case FlowSubject::kTooLong:
+      return "too long for a subject";
+    case FlowSubject::kNotPlain:
+      return "a blank or control byte";
+    case FlowSubject::kSkipped:
+    case FlowSubject::kSend:
+    case FlowSubject::kSendHost:
+      break;
+  }
+  return "";
+}
+
 void PrintMsgJson(std::FILE* out, const StatusMsg& m) {
   std::fprintf(out, "{\"number\":%ld,\"complete\":%s", m.number,
                m.complete ? "true" : "false");
@@ -167,14 +184,19 @@ void PrintFlowStart(StatusReport* r, const StatusFlow& flow, NotRead not_read) {
 }
 
 void PrintFlowLine(StatusReport* r, const StatusLine& line) {
+  const char* kept = KeptWhy(line.fate);
   if (r->json) {
-    std::fprintf(r->out, "%s{\"line\":%s,\"file_exists\":%s}", r->lines++ ? "," : "",
+    std::fprintf(r->out, "%s{\"line\":%s,\"file_exists\":%s", r->lines++ ? "," : "",
                  Json(line.text).c_str(), Exists(line.file_exists));
+    if (kept[0] != '\0')
+      std::fprintf(r->out, ",\"kept\":%s", Json(kept).c_str());
+    std::fprintf(r->out, "}");
     return;
   }
   const char* there =
       line.file_exists < 0 ? "" : (line.file_exists ? "  (there)" : "  (GONE)");
-  std::fprintf(r->out, "    %s%s\n", Shown(line.text).c_str(), there);
+  std::fprintf(r->out, "    %s%s%s%s%s\n", Shown(line.text).c_str(), there,
+               kept[0] ? "  (kept: " : "", kept, kept[0] ? ")" : "");
 }
 
 void PrintFlowEnd(StatusReport* r) {

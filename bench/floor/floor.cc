@@ -27,19 +27,24 @@
 // held open), one write, fsync, a link under its name that fails rather
 // than replace (linkat by descriptor, AT_EMPTY_PATH, else through
 // /proc/self/fd), close. Exclusive: exclusive create of N.MSG, one write,
-// fsync, close.
+// fsync, close. Group (--group, the fair floor in groups, for the disk):
+// the messages of a flow file wait unnamed, up to 128 at a time, with
+// Dovrake's write-back hints (a write-back started after each write, awaited
+// for all before the first fsync; none on tmpfs), then each is flushed and
+// then each linked; then NETMAIL is flushed as above.
 //
 // There is no console output, no date and no check beyond the duplicate key
 // and the exclusive creates: the floor is a measure, not a program to use.
 // Messages are complete FTS-0001 headers so that the counts can be compared
 // with Dovrake's.
 //
-// Usage: dovrake_floor [--exclusive] MODE ROOT   (ROOT holds NETMAIL, OUT,
+// Usage: dovrake_floor [--exclusive|--group] MODE ROOT   (ROOT holds NETMAIL, OUT,
 // BOMB.LST)
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/syscall.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -227,8 +232,23 @@ void Put16(unsigned char* p, int v) {
 
 // --- The NetMail directory ---
 
+// A message of a group written and waiting for its name.
+struct Waiting {
+  int fd;
+  char name[16];
+};
+
 struct NetMail {
   bool fair = true;  // unnamed file and link, else exclusive create
+  // Group commit (with fair): up to kGroup messages wait unnamed, and are
+  // flushed together before each is linked, with the write-back hints where
+  // the file system writes back (not on tmpfs), as Dovrake's batches.
+  bool group = false;
+  bool hints = true;
+  // A fixed array: the floor links no C++ library (its loading alone would
+  // cost more instructions than a small run's work).
+  Waiting waiting[128];
+  std::size_t waiting_count = 0;
   int fd = -1;
   int next_number = 1;
   KeySet keys;
@@ -297,7 +317,32 @@ int LinkUnnamed(int fd, int dir_fd, const char* name) {
   return linkat(AT_FDCWD, proc, dir_fd, name, AT_SYMLINK_FOLLOW);
 }
 
-// One message, written in one piece and flushed before it is closed.
+constexpr std::size_t kGroup = 128;
+
+// The waiting messages: their write-back awaited, each flushed, then each
+// named and closed.
+void NameWaiting(NetMail* nm) {
+  const std::size_t n = nm->waiting_count;
+  if (nm->hints && n > 1) {
+    for (std::size_t i = 0; i < n; ++i)
+      sync_file_range(nm->waiting[i].fd, 0, 0,
+                      SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                          SYNC_FILE_RANGE_WAIT_AFTER);
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (fsync(nm->waiting[i].fd) != 0)
+      Die(nm->waiting[i].name);
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (LinkUnnamed(nm->waiting[i].fd, nm->fd, nm->waiting[i].name) != 0)
+      Die(nm->waiting[i].name);
+    close(nm->waiting[i].fd);
+  }
+  nm->waiting_count = 0;
+}
+
+// One message, written in one piece and flushed before it is closed (or,
+// in a group, before it is named).
 void WriteMessage(NetMail* nm, const char* subject, std::size_t subject_len, int net,
                   int node, int attribute, const char* body, std::size_t body_len) {
   unsigned char msg[kHeaderSize + 512] = {};
@@ -321,6 +366,18 @@ void WriteMessage(NetMail* nm, const char* subject, std::size_t subject_len, int
   if (fd < 0)
     Die(name);
   std::size_t size = kHeaderSize + body_len;
+  if (nm->group) {
+    if (write(fd, msg, size) != static_cast<ssize_t>(size))
+      Die(name);
+    if (nm->hints)
+      sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    Waiting& w = nm->waiting[nm->waiting_count++];
+    w.fd = fd;
+    std::memcpy(w.name, name, sizeof w.name);
+    if (nm->waiting_count >= kGroup)
+      NameWaiting(nm);
+    return;
+  }
   if (write(fd, msg, size) != static_cast<ssize_t>(size) || fsync(fd) != 0)
     Die(name);
   if (nm->fair && LinkUnnamed(fd, nm->fd, name) != 0)
@@ -369,10 +426,15 @@ int OpenRootDir(const char* root, const char* name) {
   return fd;
 }
 
-void Convert(const char* root, bool fair) {
+void Convert(const char* root, bool fair, bool group) {
   NetMail nm;
   nm.fair = fair;
+  nm.group = fair && group;
   OpenNetMail(root, true, &nm);
+  struct statfs fs;
+  nm.hints =
+      !(fstatfs(nm.fd, &fs) == 0 && (static_cast<uint32_t>(fs.f_type) == 0x01021994u ||
+                                     static_cast<uint32_t>(fs.f_type) == 0x858458f6u));
   int out_fd = OpenRootDir(root, "OUT");
   Names flows;
   ListDir(out_fd, IsFlow, &flows);
@@ -421,6 +483,7 @@ void Convert(const char* root, bool fair) {
         --len;
       WriteMessage(&nm, line, len, net, node, attribute, kludge, std::strlen(kludge));
     }
+    NameWaiting(&nm);
     if (fsync(nm.fd) != 0)
       Die("fsync NETMAIL");
     if (unlinkat(out_fd, name, 0) != 0)
@@ -510,21 +573,26 @@ void Cleanup(const char* root, const char* out_dos) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool fair = true;
+  bool fair = true, group = false;
   if (argc > 1 && std::strcmp(argv[1], "--exclusive") == 0) {
     fair = false;
     --argc;
     ++argv;
+  } else if (argc > 1 && std::strcmp(argv[1], "--group") == 0) {
+    group = true;
+    --argc;
+    ++argv;
   }
   if (argc < 3) {
-    std::fprintf(stderr,
-                 "usage: dovrake_floor [--exclusive] convert|bomb|cleanup|number ROOT\n");
+    std::fprintf(
+        stderr,
+        "usage: dovrake_floor [--exclusive|--group] convert|bomb|cleanup|number ROOT\n");
     return 2;
   }
   const char* mode = argv[1];
   const char* root = argv[2];
   if (std::strcmp(mode, "convert") == 0) {
-    Convert(root, fair);
+    Convert(root, fair, group);
   } else if (std::strcmp(mode, "bomb") == 0) {
     Bomb(root, fair, "HUBS", "C:\\FILES\\NEWS.ZIP");
   } else if (std::strcmp(mode, "cleanup") == 0) {

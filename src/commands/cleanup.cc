@@ -45,8 +45,10 @@
 #include "commands/outbound_dirs.h"
 #include "config/config.h"
 #include "msg/msg_header.h"
+#include "msg/stored_msgs.h"
 #include "platform/dos/dir_search.h"
 #include "platform/dos/dos_error.h"
+#include "platform/dos/host_failure.h"
 #include "platform/dos/host_file.h"
 #include "platform/files/block_file.h"
 #include "platform/files/new_file_dir.h"
@@ -187,48 +189,59 @@ void StrikeNamed(const Text& subject, BundleList* list) {
     list->names[entry] = BundleName();
 }
 
-// Reads one message's header and lets it strike its bundle. The file is
-// opened for reading and writing, as every message file is, and never
-// written.
-void CheckMessage(const DirSearch& search, const Text& msg_path, BundleList* list) {
-  BlockFile f;
-  if (BlockOpenFound(search, msg_path, &f) != kDosOk)
-    RunError(kFileNotOpen, kSiteCleanupMsgOpen);
-  unsigned char bytes[kMsgHeaderSize];
-  std::size_t got = 0;
-  int rc = BlockRead(&f, bytes, kMsgHeaderSize, &got);
-  if (rc != kDosOk)
-    RunError(rc, kSiteCleanupMsgRead);
-  MsgHeader header;
-  MsgHeaderFromBytes(bytes, &header);
+// The failure that stops the run before anything is cut: of the message
+// files that cannot be read, the first in directory order.
+struct MsgFailure {
+  bool any = false;
+  DirText name;
+  int code = 0;
+  uint32_t site = 0;
+  HostFailure host;
+};
 
-  Text subject;
-  for (std::size_t i = 0; i < sizeof(header.Subject) && header.Subject[i] != '\0'; ++i) {
-    subject.Append(header.Subject[i]);
-  }
-  if ((header.Attribute & kMsgSent) == 0)
-    StrikeNamed(subject, list);
-
-  rc = BlockClose(&f);
-  if (rc != kDosOk)
-    RunError(rc, kSiteCleanupMsgClose);
+void NoteMsgFailure(const DirText& name, int code, uint32_t site, MsgFailure* f) {
+  if (f->any && !StoredNameBefore(name, f->name))
+    return;
+  f->any = true;
+  f->name = name;
+  f->code = code;
+  f->site = site;
+  f->host = LastHostFailure();
 }
 
+// Reads every message's header, in the one walk of the NetMail directory,
+// and lets each unsent one strike its bundle. The files are opened for
+// reading and writing, as every message file is, and never written.
 void StrikeWantedBundles(const DirText& netmail, BundleList* list) {
-  Text search_path = netmail;
-  search_path.Append("\\*.MSG");
-  DirSearch search;
-  DirSearchStartNames(search_path, 0, &search);
-  DirEntry match;
-  while (DirSearchNext(&search, &match)) {
-    Text msg_path = netmail;
-    msg_path.Append('\\');
-    msg_path.Append(match.Name);
-    CheckMessage(search, msg_path, list);
-  }
   // An unreadable directory is no empty one: every bundle would be cut.
-  if (search.failed != kDosOk)
-    RunError(search.failed, kSiteCleanupNetMailList);
+  NewFileDir dir;
+  int listed = NewFileDirOpen(Text(netmail), &dir);
+  if (listed == kDosOk)
+    listed = NewFileDirListError(dir);
+  if (listed != kDosOk)
+    RunError(listed, kSiteCleanupNetMailList);
+  MsgFailure failure;
+  StoredMsgWalk walk;
+  StoredMsgWalkStart(&dir, true, &walk);
+  StoredMsgFile m;
+  while (StoredMsgWalkNext(&walk, &m)) {
+    if (m.OpenError != kDosOk) {
+      NoteMsgFailure(m.Name, kFileNotOpen, kSiteCleanupMsgOpen, &failure);
+    } else if (m.ReadError != kDosOk) {
+      NoteMsgFailure(m.Name, m.ReadError, kSiteCleanupMsgRead, &failure);
+    } else if ((m.Header.Attribute & kMsgSent) == 0) {
+      Text subject;
+      for (std::size_t i = 0; i < sizeof(m.Header.Subject) && m.Header.Subject[i] != '\0';
+           ++i)
+        subject.Append(m.Header.Subject[i]);
+      StrikeNamed(subject, list);
+    }
+  }
+  NewFileDirClose(&dir);
+  if (failure.any) {
+    NoteHostFailure(failure.host);
+    RunError(failure.code, failure.site);
+  }
 }
 
 // Lets every line of one flow file strike the bundle it names. A flow file

@@ -285,12 +285,8 @@ void ConvertDir(const Text& outbound, const OutboundDir& dir, MsgWriter* writer,
 }  // namespace
 
 void ConvertFlowFiles(const Config& cfg, MsgWriter* writer, CommandTally* tally) {
-  // Every flow file's messages are synced before it is erased, so they are
-  // named in batches.
-  writer->GroupCommit = true;
   std::vector<OutboundDir> dirs;
   ListOutboundDirs(cfg.OutboundDir, cfg.PrimaryZone, cfg.OutboundOnly, &dirs);
   for (const OutboundDir& dir : dirs)
     ConvertDir(cfg.OutboundDir, dir, writer, tally);
-  writer->GroupCommit = false;
 }

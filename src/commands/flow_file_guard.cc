@@ -64,8 +64,8 @@ int ConvertLines(const Text& flow_path, FlowReader* reader, OutgoingMsg* msg,
   int to_send = 0;
   FlowLine line;
   while (FlowReaderNext(reader, &line)) {
-    const FlowSubject what = FlowLineSubject(line.line, writer->Options.HostReader,
-                                             &msg->FlagsKludge, &msg->Subject);
+    const FlowSubject what = FlowLineFate(line.line, line.cut, writer->Options.HostReader,
+                                          &msg->FlagsKludge, &msg->Subject);
     if (what == FlowSubject::kSkipped)
       continue;
     ++to_send;
@@ -75,11 +75,13 @@ int ConvertLines(const Text& flow_path, FlowReader* reader, OutgoingMsg* msg,
     std::string_view why;
     if (what == FlowSubject::kNoDrive)
       why = kOnNoDrive;
-    else if (line.cut || !SubjectFits(msg->Subject))
+    else if (what == FlowSubject::kTooLong)
       why = kTooLong;
-    else if (what == FlowSubject::kSendHost && !SubjectIsPlain(msg->Subject))
+    else if (what == FlowSubject::kNotPlain)
       why = kNotPlain;
     if (!why.empty()) {
+      // The lines of the messages made so far come first.
+      CommitWaitingMsgs(writer);
       WarnKept(flow_path, line.line, why);
       kept->push_back({line.start, line.end});
       continue;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "commands/flow_line.h"
+#include "commands/subject_limit.h"
 #include "platform/dos/host_file.h"
 
 namespace {
@@ -41,4 +42,16 @@ FlowSubject FlowLineSubject(const Text& line, bool host_reader, Text* flags,
       break;
   }
   return FlowSubject::kSend;
+}
+
+FlowSubject FlowLineFate(const Text& line, bool cut, bool host_reader, Text* flags,
+                         Text* subject) {
+  const FlowSubject what = FlowLineSubject(line, host_reader, flags, subject);
+  if (what != FlowSubject::kSend && what != FlowSubject::kSendHost)
+    return what;
+  if (cut || !SubjectFits(*subject))
+    return FlowSubject::kTooLong;
+  if (what == FlowSubject::kSendHost && !SubjectIsPlain(*subject))
+    return FlowSubject::kNotPlain;
+  return what;
 }

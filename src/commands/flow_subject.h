@@ -17,14 +17,21 @@
 //   kNoDrive  the line names a file on no drive (or, for a reader on this
 //             host, a DOS path on a drive that does not exist): no path
 //             the reader opens names it, and the line stays in its flow file
+//
+// FlowLineFate adds what the conversion keeps in the flow file besides
+// (subject_limit.h): a line cut on reading (cut) or whose subject is too
+// long for the Subject field (kTooLong), and one whose subject, made from a
+// host path, holds a blank or a control byte (kNotPlain).
 #ifndef DOVRAKE_COMMANDS_FLOW_SUBJECT_H_
 #define DOVRAKE_COMMANDS_FLOW_SUBJECT_H_
 
 #include "text/text.h"
 
-enum class FlowSubject { kSkipped, kSend, kSendHost, kNoDrive };
+enum class FlowSubject { kSkipped, kSend, kSendHost, kNoDrive, kTooLong, kNotPlain };
 
 FlowSubject FlowLineSubject(const Text& line, bool host_reader, Text* flags,
                             Text* subject);
+FlowSubject FlowLineFate(const Text& line, bool cut, bool host_reader, Text* flags,
+                         Text* subject);
 
 #endif  // DOVRAKE_COMMANDS_FLOW_SUBJECT_H_

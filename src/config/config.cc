@@ -387,18 +387,26 @@ LinesRead ApplyLines(TextFile* f, Config* cfg, MissingKeywords* missing, DirChec
 
 }  // namespace
 
-bool FindConfigFile(const Text& name, DirText* config_path) {
-  if (FileExists(name)) {
+bool FindConfigFile(const Text& name, DirText* config_path, Text* host_path) {
+  if (!name.empty() && name.At(1) == '/' && HostRegularFileExists(name)) {
+    *host_path = name;
     *config_path = name;
     return true;
   }
-  *config_path = PathSearch(name, GetEnvVar(Text("PATH")));
+  // The stored name is what is searched for, so a name over 40 characters
+  // is cut first and the cut name is the one looked up and opened.
+  *config_path = name;
+  const Text wanted(*config_path);
+  if (FileExists(wanted))
+    return true;
+  *config_path = PathSearch(wanted, GetEnvVar(Text("PATH")));
   return !config_path->empty();
 }
 
 int ReadConfigLines(Config* cfg, MissingKeywords* missing) {
   TextFile f;
-  const int err = TextOpenRead(cfg->ConfigPath, &f);
+  const int err = cfg->ConfigHostPath.empty() ? TextOpenRead(cfg->ConfigPath, &f)
+                                              : TextOpenHostPath(cfg->ConfigHostPath, &f);
   if (err != kDosOk)
     return err;
   const LinesRead read =

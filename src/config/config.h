@@ -84,19 +84,23 @@ struct MissingKeywords {
   bool Outbound = true;
 };
 
-// Looks for the configuration file name as it stands (relative to the
-// current directory), then along PATH. Stores what was found, cut to the
-// field's 40 characters, in *config_path and tells whether anything was.
-bool FindConfigFile(const Text& name, DirText* config_path);
+// Looks for the configuration file name: a host path ("/etc/fido/dovrake.cfg",
+// as a Linux shell gives it) that names a regular file is taken as it
+// stands, whatever the drives are, into *host_path (and *config_path);
+// any other name is cut to the field's 40 characters and looked for as it
+// stands (relative to the current directory), then along PATH, and what
+// was found is stored in *config_path. Tells whether anything was.
+bool FindConfigFile(const Text& name, DirText* config_path, Text* host_path);
 
 // Reads the file cfg->ConfigPath into *cfg and starts the run log that its
 // LOG_FILE names (RunLogStart), before any stop of its own is printed.
 void ReadConfig(Config* cfg);
 
 // For a program beside the run that must neither print nor stop: every line
-// of cfg->ConfigPath applied to *cfg and *missing as ReadConfig applies them,
-// with nothing tested beyond the lines themselves. The DOS error of the
-// open, a read or the close; 0 for success.
+// of the file (cfg->ConfigHostPath, else cfg->ConfigPath) applied to *cfg
+// and *missing as ReadConfig applies them, with nothing tested beyond the
+// lines themselves (a directory on no drive is left in cfg->OnNoDriveDir).
+// The DOS error of the open, a read or the close; 0 for success.
 int ReadConfigLines(Config* cfg, MissingKeywords* missing);
 
 // What a line asks of the caller once it has been applied: a NetMail or

@@ -116,24 +116,15 @@ void LocateConfig(const CommandLine& cmd, DirText* config_path, Text* host_path)
     name = ParamStr(cmd, 1);
     given = true;
   }
-  // A host path, as a Linux shell gives it, names the file as it stands,
-  // whatever the drives are.
-  if (given && !name.empty() && name.At(1) == '/' && HostRegularFileExists(name)) {
-    *host_path = name;
-    *config_path = name;
+  if (FindConfigFile(name, config_path, host_path))
     return;
-  }
-  // The stored name is what is searched for, so a name over 40 characters is
-  // cut first and the cut name is the one looked up and opened.
-  *config_path = name;
-  const Text wanted(*config_path);
-  if (FindConfigFile(wanted, config_path))
-    return;
+  // A name is looked for as stored, cut to the field's 40 characters.
+  const Text wanted = Text(DirText(name));
   if (given) {
     ReportConfigNotFound(wanted);
     StopNoConfig();
   }
-  if (FindConfigFile(Text("WK.CFG"), config_path))
+  if (FindConfigFile(Text("WK.CFG"), config_path, host_path))
     return;
   ReportConfigNotFound(wanted);
   ReportConfigNotFound(Text("WK.CFG"));
@@ -143,20 +134,37 @@ void LocateConfig(const CommandLine& cmd, DirText* config_path, Text* host_path)
 // Parameters 1 and 2 are tested in a fixed order and the first test that
 // holds selects the command: CLEANUP in either parameter wins over BOMB, BOMB
 // over SEND, POLL and GET. Parameter 3 and later belong to the commands.
-void RunCommand(const CommandLine& cmd, const Config& cfg, MsgWriter* writer,
-                CommandTally* tally) {
+enum class Command { kCleanup, kBomb, kSendGetPoll, kConvert };
+
+Command CommandOf(const CommandLine& cmd) {
   const CommandWord p1 = CommandWordOf(ParamStr(cmd, 1));
   const CommandWord p2 = CommandWordOf(ParamStr(cmd, 2));
   auto either = [p1, p2](CommandWord w) { return p1 == w || p2 == w; };
-  if (either(CommandWord::kCleanup)) {
-    CleanupSentBundles(cfg, tally);
-  } else if (either(CommandWord::kBomb)) {
-    RunBomb(cmd, cfg, writer);
-  } else if (either(CommandWord::kSend) || either(CommandWord::kPoll) ||
-             either(CommandWord::kGet)) {
-    RunSendGetPoll(cmd, cfg, writer);
-  } else {
-    ConvertFlowFiles(cfg, writer, tally);
+  if (either(CommandWord::kCleanup))
+    return Command::kCleanup;
+  if (either(CommandWord::kBomb))
+    return Command::kBomb;
+  if (either(CommandWord::kSend) || either(CommandWord::kPoll) ||
+      either(CommandWord::kGet))
+    return Command::kSendGetPoll;
+  return Command::kConvert;
+}
+
+void RunCommand(const CommandLine& cmd, Command command, const Config& cfg,
+                MsgWriter* writer, CommandTally* tally) {
+  switch (command) {
+    case Command::kCleanup:
+      CleanupSentBundles(cfg, tally);
+      break;
+    case Command::kBomb:
+      RunBomb(cmd, cfg, writer);
+      break;
+    case Command::kSendGetPoll:
+      RunSendGetPoll(cmd, cfg, writer);
+      break;
+    case Command::kConvert:
+      ConvertFlowFiles(cfg, writer, tally);
+      break;
   }
 }
 
@@ -220,7 +228,15 @@ void RunProgram(const CommandLine& cmd) {
   options.MsgId = cfg.MsgId;
   options.KeepMsg1 = cfg.KeepMsg1;
   options.HostReader = cfg.HostReader;
-  MsgWriterOpen(cfg.NetMailDir, cfg.OwnAddress, options, &writer);
-  RunCommand(cmd, cfg, &writer, &tally);
+  // The conversion syncs every flow file's messages before it erases the
+  // file, so they are named in batches; every other command's messages are
+  // named one by one.
+  const Command command = CommandOf(cmd);
+  const CommitMode mode =
+      command == Command::kConvert ? CommitMode::kGroup : CommitMode::kImmediate;
+  // CLEANUP makes no message, and reads the NetMail directory itself.
+  if (command != Command::kCleanup)
+    MsgWriterOpen(cfg.NetMailDir, cfg.OwnAddress, options, mode, &writer);
+  RunCommand(cmd, command, cfg, &writer, &tally);
   FinishRun(cfg, start_seconds, SummaryOf(writer, tally));
 }

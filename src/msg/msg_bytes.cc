@@ -3,13 +3,10 @@
 
 #include <cstring>
 
-#include "msg/msg_lines.h"
 #include "msg/version.h"
 #include "platform/dos/clock.h"
-#include "platform/dos/dir_search.h"
 #include "platform/dos/dos_error.h"
 #include "platform/files/text_file.h"
-#include "platform/run/current_dir.h"
 #include "platform/run/run_error.h"
 #include "text/text_utils.h"
 
@@ -93,12 +90,6 @@ void PutMsgBytes(NewFile* nf, const void* bytes, std::size_t count) {
 }
 
 void AppendWithText(const Text& path, NewFile* nf) {
-  Text shown = UpperCase(path);
-  if (!FileExists(path)) {
-    PrintTextMissingLines(shown);
-    return;
-  }
-  PrintAppendingLines(shown);
   TextFile text;
   int err = TextOpenRead(path, &text);
   if (err != kDosOk)

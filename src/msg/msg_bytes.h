@@ -4,10 +4,10 @@
 //
 // Calling sequence (the writer's): FillMsgHeader; once the number is known,
 // MsgHeaderToBytes into a MsgPieces and MsgKludgeLines after it; with a WITH
-// text, PutMsgBytes of the pieces so far and AppendWithText; AddTearLine for
-// the sysop's messages; PutMsgBytes of what is gathered. A failure to write
-// the new file or to read the WITH text removes the new file (AbandonMsg)
-// and ends the run with the run-time error report.
+// text, PutMsgBytes of the pieces so far and, when it exists, AppendWithText; AddTearLine
+// for the sysop's messages; PutMsgBytes of what is gathered. A failure to write the new
+// file or to read the WITH text removes the new file (AbandonMsg) and ends the run with
+// the run-time error report.
 #ifndef DOVRAKE_MSG_MSG_BYTES_H_
 #define DOVRAKE_MSG_MSG_BYTES_H_
 
@@ -49,10 +49,8 @@ void PutMsgBytes(NewFile* nf, const void* bytes, std::size_t count);
 // Removes the new message file and ends the run with err at site.
 [[noreturn]] void AbandonMsg(NewFile* nf, int err, uint32_t site);
 
-// The lines of the text file path, each at most 255 characters and a CR,
-// appended to nf; CON is the console. Prints the "Appending" lines first
-// (msg_lines.h), or, for a path that does not exist, the "does not exist"
-// lines, and then appends nothing.
+// The lines of the text file path, which exists, each at most 255 characters
+// and a CR, appended to nf; CON is the console.
 void AppendWithText(const Text& path, NewFile* nf);
 
 #endif  // DOVRAKE_MSG_MSG_BYTES_H_

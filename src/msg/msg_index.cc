@@ -16,7 +16,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/dos/dir_search.h"
+#include "msg/stored_msgs.h"
 #include "platform/dos/dos_error.h"
 #include "platform/dos/host_failure.h"
 #include "platform/files/block_file.h"
@@ -69,18 +69,51 @@ DupKey DupKeyOf(const MsgHeader& h) {
   return k;
 }
 
+// A name that holds a key; checked once it is known to open as a message.
+// Its destination zone and point are read from its kludges only when the rest
+// of its key matches a new message, and kept from then on.
+struct DupHolder {
+  DirText name;
+  bool checked = false;
+  bool place_known = false;
+  MsgPlace place;
+};
+
+// A holder under its key, chained to the holder entered before it under the
+// same key. One that cannot be opened is dropped: passed over for good.
+struct DupEntry {
+  DupKey key;
+  uint32_t before = 0;  // that holder's entry plus one; 0: none
+  bool dropped = false;
+  DupHolder holder;
+};
+
+struct MsgIndexTable {
+  DirText dir;
+  // Every holder in the order entered, and a table of open addressing (its
+  // size a power of two, at most half of it used) of the last entry entered
+  // under each key, plus one; 0 marks a free slot.
+  std::vector<DupEntry> entries;
+  std::vector<uint32_t> slots;
+  std::size_t keys = 0;  // slots in use
+  // The first file in directory order whose header cannot be read.
+  bool has_unreadable = false;
+  DirText unreadable_name;
+  int unreadable_error = 0;
+  HostFailure unreadable_failure;  // what the host said of it, for the report
+};
+
+void MsgIndexTableFree::operator()(MsgIndexTable* table) const {
+  delete table;
+}
+
 namespace {
 
 constexpr std::size_t kFirstSlots = 1024;
 
-// Directory order is the byte order of the upper-cased names.
-bool SortsBefore(const DirText& a, const DirText& b) {
-  return a.view() < b.view();
-}
-
 // The slot of key: the one that holds its last entry, or the free one where
 // it goes. The table is never full.
-std::size_t SlotOf(const MsgIndex& x, const DupKey& key) {
+std::size_t SlotOf(const MsgIndexTable& x, const DupKey& key) {
   const std::size_t mask = x.slots.size() - 1;
   for (std::size_t i = key.hash & mask;; i = (i + 1) & mask) {
     const uint32_t s = x.slots[i];
@@ -90,7 +123,7 @@ std::size_t SlotOf(const MsgIndex& x, const DupKey& key) {
 }
 
 // Twice the slots, each key in its new place.
-void Grow(MsgIndex* x) {
+void Grow(MsgIndexTable* x) {
   std::vector<uint32_t> old(x->slots.empty() ? kFirstSlots : 2 * x->slots.size(), 0);
   old.swap(x->slots);
   const std::size_t mask = x->slots.size() - 1;
@@ -107,7 +140,7 @@ void Grow(MsgIndex* x) {
 // Enters holder under key. Whether a name's file can be opened for reading
 // and writing (not read-only) is only asked when it is found as a duplicate,
 // so reading N headers costs no look at N files.
-void Enter(MsgIndex* x, const DupKey& key, const DupHolder& holder) {
+void Enter(MsgIndexTable* x, const DupKey& key, const DupHolder& holder) {
   if (2 * (x->keys + 1) > x->slots.size())
     Grow(x);
   const std::size_t slot = SlotOf(*x, key);
@@ -117,15 +150,18 @@ void Enter(MsgIndex* x, const DupKey& key, const DupHolder& holder) {
   x->slots[slot] = static_cast<uint32_t>(x->entries.size());
 }
 
-// Opens a holder not looked at yet, as the scan would: false when it cannot
-// be opened, which passes it over. Reads its place when it is not known.
-bool CheckHolder(const MsgIndex& index, DupHolder* holder, uint16_t own_zone) {
+// Opens a holder not looked at yet, as the scan would: kDosOk, or the error
+// that kept it from being opened, which passes it over (but for want of a
+// descriptor, which says nothing of the file). Reads its place when it is
+// not known.
+int CheckHolder(const MsgIndexTable& index, DupHolder* holder, uint16_t own_zone) {
   Text path = index.dir;
   path.Append('\\');
   path.Append(holder->name);
   BlockFile f;
-  if (BlockOpen(path, &f) != kDosOk)
-    return false;
+  const int rc = BlockOpen(path, &f);
+  if (rc != kDosOk)
+    return rc;
   holder->checked = true;
   if (!holder->place_known) {
     unsigned char bytes[kMsgHeaderSize + 512];
@@ -136,15 +172,18 @@ bool CheckHolder(const MsgIndex& index, DupHolder* holder, uint16_t own_zone) {
     holder->place_known = true;
   }
   BlockClose(&f);
-  return true;
+  return kDosOk;
 }
 
 // The first name in directory order holding key, for place, that can be
 // opened as a stored message, or null. Names that cannot be opened are
-// dropped from the index for good.
-const DupHolder* FirstMatching(MsgIndex* index, const DupKey& key, const MsgPlace& place,
-                               uint16_t own_zone) {
-  MsgIndex& x = *index;
+// dropped from the index for good; *no_descriptor is set, and null given,
+// when one could not be opened for want of a descriptor.
+const DupHolder* FirstMatching(MsgIndexTable* index, const DupKey& key,
+                               const MsgPlace& place, uint16_t own_zone,
+                               bool* no_descriptor) {
+  MsgIndexTable& x = *index;
+  *no_descriptor = false;
   if (x.slots.empty())
     return nullptr;
   // The holders of one key are few: a subject sent to one net and node in
@@ -156,12 +195,19 @@ const DupHolder* FirstMatching(MsgIndex* index, const DupKey& key, const MsgPlac
       holders.push_back(&x.entries[e - 1]);
   }
   std::sort(holders.begin(), holders.end(), [](const DupEntry* a, const DupEntry* b) {
-    return SortsBefore(a->holder.name, b->holder.name);
+    return StoredNameBefore(a->holder.name, b->holder.name);
   });
   for (DupEntry* e : holders) {
-    if (!e->holder.checked && !CheckHolder(x, &e->holder, own_zone)) {
-      e->dropped = true;  // passed over as the scan passes over it
-      continue;
+    if (!e->holder.checked) {
+      const int rc = CheckHolder(x, &e->holder, own_zone);
+      if (rc == kTooManyOpenFiles) {
+        *no_descriptor = true;
+        return nullptr;
+      }
+      if (rc != kDosOk) {
+        e->dropped = true;  // passed over as the scan passes over it
+        continue;
+      }
     }
     if (e->holder.place == place)
       return &e->holder;
@@ -169,8 +215,8 @@ const DupHolder* FirstMatching(MsgIndex* index, const DupKey& key, const MsgPlac
   return nullptr;
 }
 
-void NoteUnreadable(MsgIndex* x, const DirText& name, int error) {
-  if (!x->has_unreadable || SortsBefore(name, x->unreadable_name)) {
+void NoteUnreadable(MsgIndexTable* x, const DirText& name, int error) {
+  if (!x->has_unreadable || StoredNameBefore(name, x->unreadable_name)) {
     x->has_unreadable = true;
     x->unreadable_name = name;
     x->unreadable_error = error;
@@ -178,71 +224,65 @@ void NoteUnreadable(MsgIndex* x, const DirText& name, int error) {
   }
 }
 
-// Reads the header of every stored message once. Files are opened for
-// reading and writing, as the mailers that share the directory expect of a
-// message that is in use: one that cannot be opened (read-only, held by
-// another program, gone) can make no duplicate.
-void Build(MsgIndex* index, const DirText& dir) {
-  MsgIndex& x = *index;
-  x.entries.clear();
-  x.slots.clear();
-  x.keys = 0;
-  x.has_unreadable = false;
-  x.dir = dir;
-  Text pattern = dir;
-  pattern.Append("\\*.MSG");
-  DirSearch search;
-  DirSearchStartNames(pattern, 0, &search);
-  DirEntry e;
-  while (DirSearchNext(&search, &e)) {
-    Text path = dir;
-    path.Append('\\');
-    path.Append(e.Name);
-    BlockFile f;
-    if (BlockOpenFoundUnchecked(search, path, &f) != kDosOk)
-      continue;
-    unsigned char bytes[kMsgHeaderSize];
-    std::size_t got = 0;
-    int err = BlockRead(&f, bytes, sizeof bytes, &got);
+// Reads the header of every stored message once, in the one walk of the
+// directory. Files are opened for reading and writing, as the mailers that
+// share the directory expect of a message that is in use: one that cannot
+// be opened (read-only, held by another program, gone) can make no
+// duplicate. False, with the index to be read again, when the host had no
+// descriptor left to open one.
+bool Build(MsgIndexTable* index, NewFileDir* dir) {
+  MsgIndexTable& x = *index;
+  x.dir = DirText(dir->dos);
+  StoredMsgWalk walk;
+  StoredMsgWalkStart(dir, false, &walk);
+  StoredMsgFile m;
+  while (StoredMsgWalkNext(&walk, &m)) {
+    if (m.OpenError == kTooManyOpenFiles)
+      return false;
     // A short file ends the run only if it could have been opened at all.
-    bool usable = err == kDosOk || BlockCheckOpened(&f) == kDosOk;
-    BlockClose(&f);
-    if (!usable)
+    if (m.OpenError != kDosOk)
       continue;
-    if (err != kDosOk) {
-      NoteUnreadable(&x, e.Name, err);
+    if (m.ReadError != kDosOk) {
+      NoteUnreadable(&x, m.Name, m.ReadError);
       continue;
     }
-    MsgHeader h;
-    MsgHeaderFromBytes(bytes, &h);
     // A message the mailer has sent asks for nothing more: a new line for
     // the same file (bundle names come round every week) is sent again.
-    if ((h.Attribute & kMsgSent) != 0)
+    if ((m.Header.Attribute & kMsgSent) != 0)
       continue;
-    Enter(&x, DupKeyOf(h), DupHolder{e.Name, false, false, MsgPlace()});
+    Enter(&x, DupKeyOf(m.Header), DupHolder{m.Name, false, false, MsgPlace()});
   }
-  x.built = true;
+  return true;
 }
 
 }  // namespace
 
-bool FindDuplicateMsg(MsgIndex* index, const DirText& dir, const DupKey& key,
-                      const MsgPlace& place, uint16_t own_zone) {
-  if (!index->built || !(index->dir == dir))
-    Build(index, dir);
-  const DupHolder* match = FirstMatching(index, key, place, own_zone);
+DupCheck FindDuplicateMsg(MsgIndex* index, NewFileDir* dir, const DupKey& key,
+                          const MsgPlace& place, uint16_t own_zone) {
+  if (index->table == nullptr || !(index->table->dir == DirText(dir->dos))) {
+    index->table.reset(new MsgIndexTable);
+    if (!Build(index->table.get(), dir)) {
+      index->table.reset();
+      return DupCheck::kNoDescriptor;
+    }
+  }
+  MsgIndexTable& x = *index->table;
+  bool no_descriptor = false;
+  const DupHolder* match = FirstMatching(&x, key, place, own_zone, &no_descriptor);
+  if (no_descriptor)
+    return DupCheck::kNoDescriptor;
   // The scan stops at the first match; an unreadable file in front of it
   // (or anywhere, when there is no match) is reached first and ends the run.
-  if (index->has_unreadable &&
-      (match == nullptr || SortsBefore(index->unreadable_name, match->name))) {
-    NoteHostFailure(index->unreadable_failure);
-    RunError(index->unreadable_error, kSiteWriterStoredUnreadable);
+  if (x.has_unreadable &&
+      (match == nullptr || StoredNameBefore(x.unreadable_name, match->name))) {
+    NoteHostFailure(x.unreadable_failure);
+    RunError(x.unreadable_error, kSiteWriterStoredUnreadable);
   }
-  return match != nullptr;
+  return match != nullptr ? DupCheck::kFound : DupCheck::kNone;
 }
 
 void AddStoredMsg(MsgIndex* index, const DirText& dir, const Text& name,
                   const DupKey& key, const MsgPlace& place) {
-  if (index->built && index->dir == dir)
-    Enter(index, key, DupHolder{name, true, true, place});
+  if (index->table != nullptr && index->table->dir == dir)
+    Enter(index->table.get(), key, DupHolder{name, true, true, place});
 }

@@ -10,7 +10,8 @@
 // opened is passed over, and a file whose header cannot be read (fewer than
 // 190 bytes) ends the run with that error when the scan reaches it, that is
 // when no match sorts in front of it. The index reads every stored header
-// once, at the first check; the zone and point of a stored message are read
+// once, at the first check, from the names that dir held at its open
+// (stored_msgs.h); the zone and point of a stored message are read
 // from its text only when the rest of its key matches.
 //
 // Calling sequence: one MsgIndex per run (the message writer holds it);
@@ -21,13 +22,12 @@
 #ifndef DOVRAKE_MSG_MSG_INDEX_H_
 #define DOVRAKE_MSG_MSG_INDEX_H_
 
-#include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "msg/msg_header.h"
 #include "msg/msg_place.h"
-#include "platform/dos/host_failure.h"
+#include "platform/files/new_file_dir.h"
 #include "text/text.h"
 
 // What decides a duplicate: Subject up to its first NUL (the rest 0), then
@@ -42,46 +42,28 @@ struct DupKey {
 // below.
 DupKey DupKeyOf(const MsgHeader& h);
 
-// A name that holds a key; checked once it is known to open as a message.
-// Its destination zone and point are read from its kludges only when the rest
-// of its key matches a new message, and kept from then on.
-struct DupHolder {
-  DirText name;
-  bool checked = false;
-  bool place_known = false;
-  MsgPlace place;
+// The table of stored names under their keys, kept by msg_index.cc.
+struct MsgIndexTable;
+struct MsgIndexTableFree {
+  void operator()(MsgIndexTable* table) const;
 };
-
-// A holder under its key, chained to the holder entered before it under the
-// same key. One that cannot be opened is dropped: passed over for good.
-struct DupEntry {
-  DupKey key;
-  uint32_t before = 0;  // that holder's entry plus one; 0: none
-  bool dropped = false;
-  DupHolder holder;
-};
-
 struct MsgIndex {
-  bool built = false;
-  DirText dir;
-  // Every holder in the order entered, and a table of open addressing (its
-  // size a power of two, at most half of it used) of the last entry entered
-  // under each key, plus one; 0 marks a free slot.
-  std::vector<DupEntry> entries;
-  std::vector<uint32_t> slots;
-  std::size_t keys = 0;  // slots in use
-  // The first file in directory order whose header cannot be read.
-  bool has_unreadable = false;
-  DirText unreadable_name;
-  int unreadable_error = 0;
-  HostFailure unreadable_failure;  // what the host said of it, for the report
+  std::unique_ptr<MsgIndexTable, MsgIndexTableFree> table;  // null: not read yet
 };
 
-// True when a stored message of dir is a duplicate of a header of key going
-// to place; a stored message without INTL is in own_zone. Ends the run with
+enum class DupCheck {
+  kNone,          // no duplicate
+  kFound,         // a stored message is a duplicate
+  kNoDescriptor,  // a stored message could not be opened for want of a descriptor
+};
+
+// Whether a stored message of dir is a duplicate of a header of key going to
+// place; a stored message without INTL is in own_zone. Ends the run with
 // the read error of a stored message that the scan would reach first.
-bool FindDuplicateMsg(MsgIndex* index, const DirText& dir, const DupKey& key,
-                      const MsgPlace& place, uint16_t own_zone);
+// kNoDescriptor leaves the index as it was, to be asked again once the
+// caller has closed files of its own.
+DupCheck FindDuplicateMsg(MsgIndex* index, NewFileDir* dir, const DupKey& key,
+                          const MsgPlace& place, uint16_t own_zone);
 
 // Enters a message of key just written in dir, going to place, under its
 // upper-cased name (12.MSG).

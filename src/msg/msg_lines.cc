@@ -1,35 +1,52 @@
 // The writer's console lines; see msg_lines.h.
+//
+// A "Creating" line is made for every message, so it is put together on the
+// stack, its numbers laid in without a text of their own, and added to the
+// batch's text at once.
 #include "msg/msg_lines.h"
 
 #include <cstring>
 #include <string_view>
 
-#include "platform/run/console.h"
 #include "text/text_utils.h"
 
 namespace {
 
-// A console line longer than a text can be: the duplicate lines print the
-// subject in full after their own words. The "Creating" line is built for
-// every message, so the builder clears nothing, and a piece that fits, as
-// every piece of this writer's lines does, is copied by its own length.
+constexpr std::string_view kEnd = "\r\n";
+
+// A line put together in place, its pieces copied by their own length.
 struct LineBuilder {
-  char buf[512];
+  char buf[96];
   std::size_t n = 0;
   LineBuilder() {}  // NOLINT: buf stays unset on purpose
-  LineBuilder& Add(std::string_view s) {
-    if (s.size() <= sizeof buf - n) {
-      std::memcpy(buf + n, s.data(), s.size());
-      n += s.size();
-    } else {
-      std::memcpy(buf + n, s.data(), sizeof buf - n);
-      n = sizeof buf;
-    }
-    return *this;
+  void Add(std::string_view s) {
+    std::memcpy(buf + n, s.data(), s.size());
+    n += s.size();
   }
-  LineBuilder& Add(int32_t v) { return Add(IntToStr(v).view()); }
+  void AddNumber(int32_t v) {
+    char digits[11];
+    Add(IntDigits(v, digits));
+  }
+  // "(NET/NODE)" and the line end.
+  void AddDestination(const MsgHeader& h) {
+    Add("(");
+    AddNumber(h.DestNet);
+    Add("/");
+    AddNumber(h.DestNode);
+    Add(")\r\n");
+  }
   std::string_view view() const { return std::string_view(buf, n); }
 };
+
+// A line the run log keeps, and one it leaves out; an empty line is never
+// logged.
+void Logged(std::string_view line, HeldLines* out) {
+  out->console += line;
+  out->logged += line;
+}
+void Shown(std::string_view line, HeldLines* out) {
+  out->console += line;
+}
 
 }  // namespace
 
@@ -48,56 +65,56 @@ std::string_view FlavourWord(char letter) {
   }
 }
 
-void PrintCreatingLine(char flavour_letter, int16_t number, const MsgHeader& h) {
-  WriteLine(LineBuilder()
-                .Add("Creating ")
-                .Add(FlavourWord(flavour_letter))
-                .Add(" MSG attach file ")
-                .Add(number)
-                .Add(".MSG for (")
-                .Add(h.DestNet)
-                .Add("/")
-                .Add(h.DestNode)
-                .Add(")")
-                .view());
+// The longest line: "Creating IMMEDIATE MSG attach file -32768.MSG for
+// (-32768/-32768)" and CR LF, well within the builder.
+void AddCreatingLine(char flavour_letter, int16_t number, const MsgHeader& h,
+                     HeldLines* out) {
+  LineBuilder line;
+  line.Add("Creating ");
+  line.Add(FlavourWord(flavour_letter));
+  line.Add(" MSG attach file ");
+  line.AddNumber(number);
+  line.Add(".MSG for ");
+  line.AddDestination(h);
+  Logged(line.view(), out);
 }
 
-void PrintDuplicateLines(const Text& subject, const MsgHeader& h) {
-  WriteEmptyLine();
-  WriteLine(LineBuilder()
-                .Add("NetMail message already exists for (")
-                .Add(h.DestNet)
-                .Add("/")
-                .Add(h.DestNode)
-                .Add(")")
-                .view());
-  WriteLine(
-      LineBuilder().Add("with ").Add(subject.view()).Add(" in the subject line.").view());
-  WriteEmptyLine();
+void AddDuplicateLines(const Text& subject, const MsgHeader& h, HeldLines* out) {
+  Shown(kEnd, out);
+  LineBuilder line;
+  line.Add("NetMail message already exists for ");
+  line.AddDestination(h);
+  Logged(line.view(), out);
+  std::string with = "with ";
+  with += subject.view();
+  with += " in the subject line.";
+  with += kEnd;
+  Logged(with, out);
+  Shown(kEnd, out);
 }
 
-void PrintAppendingLines(const Text& shown) {
-  WriteProgressLine(LineBuilder()
-                        .Add("Appending ")
-                        .Add(shown.view())
-                        .Add(" to NetMail Message.")
-                        .view());
-  WriteEmptyLine();
+void AddAppendingLines(const Text& shown, HeldLines* out) {
+  std::string line = "Appending ";
+  line += shown.view();
+  line += " to NetMail Message.";
+  line += kEnd;
+  Shown(line, out);
+  Shown(kEnd, out);
   if (shown == "CON") {
-    WriteEmptyLine();
-    WriteProgressLine(
-        "Now enter your NetMail message.  End each line with a carriage return.");
-    WriteProgressLine(
-        "On a line by itself, press CTRL-Z followed by <ENTER> to save message.");
-    WriteEmptyLine();
+    Shown(kEnd, out);
+    Shown("Now enter your NetMail message.  End each line with a carriage return.\r\n",
+          out);
+    Shown("On a line by itself, press CTRL-Z followed by <ENTER> to save message.\r\n",
+          out);
+    Shown(kEnd, out);
   }
 }
 
-void PrintTextMissingLines(const Text& shown) {
-  WriteEmptyLine();
-  WriteLine(LineBuilder()
-                .Add("Message text ")
-                .Add(shown.view())
-                .Add(" does not exist.")
-                .view());
+void AddTextMissingLines(const Text& shown, HeldLines* out) {
+  Shown(kEnd, out);
+  std::string line = "Message text ";
+  line += shown.view();
+  line += " does not exist.";
+  line += kEnd;
+  Logged(line, out);
 }

@@ -10,7 +10,10 @@
 // next free one, and no number above 32767 is ever used.
 #include "msg/msg_writer.h"
 
+#include <cstring>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "msg/date_text.h"
 #include "msg/kludges.h"
@@ -19,12 +22,14 @@
 #include "msg/msg_index.h"
 #include "msg/msg_lines.h"
 #include "msg/msg_place.h"
+#include "msg/stored_msgs.h"
 #include "platform/dos/clock.h"
 #include "platform/dos/dir_search.h"
 #include "platform/dos/dos_error.h"
 #include "platform/files/block_file.h"
 #include "platform/files/new_file_dir.h"
 #include "platform/run/console.h"
+#include "platform/run/current_dir.h"
 #include "platform/run/end_stop.h"
 #include "platform/run/run_control.h"
 #include "platform/run/run_error.h"
@@ -44,16 +49,19 @@ Text MsgName(int16_t number) {
   return name;
 }
 
-// The NetMail directory as the writer fills it: found at the first message
-// and held open, with its names kept current (new_file_dir.h).
-// One that cannot be found now has no names, and the writing of the message
-// reports it.
+// The NetMail directory as the writer fills it: found when the writer is
+// opened and held open, with its names kept current (new_file_dir.h); found
+// again should it not have been there then. One that cannot be found now
+// has no names, and the writing of the message reports it.
+void OpenNetMail(MsgWriter* w) {
+  NewFileDirOpen(Text(w->NetMailDir), &w->NetMail);
+  // What a killed run left goes before this run writes beside it.
+  NewFileDirRemoveLeftTemps(&w->NetMail);
+}
+
 NewFileDir* NetMail(MsgWriter* w) {
-  if (w->NetMail.fd < 0) {
-    NewFileDirOpen(Text(w->NetMailDir), &w->NetMail);
-    // What a killed run left goes before this run writes beside it.
-    NewFileDirRemoveLeftTemps(&w->NetMail);
-  }
+  if (w->NetMail.fd < 0)
+    OpenNetMail(w);
   return &w->NetMail;
 }
 
@@ -116,87 +124,120 @@ MsgPlace DestPlace(const OutgoingMsg& msg) {
   return place;
 }
 
-// Step 5: names the complete file nf name, that of number; should another
-// program take the name between the check and the commit, the message goes
-// to the next free number, and a new "Creating" line names it. In a batch
-// that number comes after every number given out so far. Returns the number
+// Names the complete file nf name, that of number; should another program
+// take the name between the check and the commit, the message goes to the
+// next free number after every number given out so far. Returns the number
 // used, and *name is its name.
-int16_t CommitMsg(MsgWriter* w, NewFile* nf, int16_t number, Text* name,
-                  char flavour_letter, const MsgHeader& h, bool batch) {
+int16_t CommitMsg(MsgWriter* w, NewFile* nf, int16_t number, Text* name) {
   for (;;) {
     int err = NewFileCommitIn(NetMail(w), nf, DiskName(*w, *name));
     if (err == kDosOk)
       return number;
     if (err != kFileExists)
       AbandonMsg(nf, err, kSiteWriterCommit);
-    number = batch ? w->NextNumber : Following(number);
+    number = w->NextNumber;
     if (!FindFreeNumber(w, &number, name)) {
       NewFileAbandon(nf);
       StopNoFreeNumber();
     }
-    PrintCreatingLine(flavour_letter, number, h);
-    if (batch)
-      w->NextNumber = Following(number);
+    w->NextNumber = Following(number);
   }
+}
+
+// The waiting message p as a file to flush or commit.
+void AsNewFile(const PendingMsg& p, NewFile* nf) {
+  nf->file = p.File;
+  nf->host_temp[0] = '\0';
+  if (!p.HostTemp.empty() && p.HostTemp.size() < sizeof nf->host_temp)
+    std::memcpy(nf->host_temp, p.HostTemp.c_str(), p.HostTemp.size() + 1);
 }
 
 // The messages that wait for their names: their bytes written out (their
 // write-back started when each was written), flushed to disk, then each
-// named.
+// named; then their console lines, in one write.
 void NamePending(MsgWriter* w) {
+  if (w->Pending.empty() && w->LinesAfterPending.empty())
+    return;
   NewFileDir* dir = NetMail(w);
-  NewFile nf;  // each unnamed file in turn
+  NewFile nf;  // each waiting file in turn
   if (w->Pending.size() > 1) {
     for (const PendingMsg& p : w->Pending) {
-      nf.file = p.File;
+      AsNewFile(p, &nf);
       NewFileAwaitWriteBack(*dir, nf);
     }
   }
-  for (const PendingMsg& p : w->Pending) {
-    nf.file = p.File;
+  for (PendingMsg& p : w->Pending) {
+    AsNewFile(p, &nf);
     int err = NewFileFlushIn(dir, &nf, DiskName(*w, p.Name));
     if (err != kDosOk)
       AbandonMsg(&nf, err, kSiteWriterCommit);
   }
+  HeldLines lines;
+  lines.console.reserve(w->Pending.size() * 64);
+  lines.logged.reserve(w->Pending.size() * 64);
   for (PendingMsg& p : w->Pending) {
-    nf.file = p.File;
+    AsNewFile(p, &nf);
     nf.flushed = true;
-    CommitMsg(w, &nf, p.Number, &p.Name, p.FlavourLetter, p.Header, true);
+    const int16_t number = CommitMsg(w, &nf, p.Number, &p.Name);
+    lines.Append(p.LinesBefore);
+    if (!p.Announced || number != p.Number)
+      AddCreatingLine(p.FlavourLetter, number, p.Header, &lines);
+    ++w->MsgsMade;
+    lines.Append(p.LinesAfter);
   }
+  lines.Append(w->LinesAfterPending);
   w->Pending.clear();
+  w->LinesAfterPending.clear();
+  WriteLines(lines.console, lines.logged);
+}
+
+// The lines due now: after the last message waiting, or at once when none
+// waits.
+void AddDueLines(MsgWriter* w, const HeldLines& lines) {
+  if (w->Pending.empty())
+    WriteLines(lines.console, lines.logged);
+  else
+    w->LinesAfterPending.Append(lines);
+}
+
+// Step 2, with a batch named early when the host has no descriptor left to
+// open a stored message.
+bool IsDuplicate(MsgWriter* w, const DupKey& key, const MsgPlace& place) {
+  for (;;) {
+    const DupCheck found =
+        FindDuplicateMsg(&w->StoredMsgs, NetMail(w), key, place, w->OwnAddress.Zone);
+    if (found != DupCheck::kNoDescriptor)
+      return found == DupCheck::kFound;
+    if (w->Pending.empty())
+      RunError(kTooManyOpenFiles, kSiteWriterStoredOpen);
+    NamePending(w);
+  }
+}
+
+// Smaller batches from here on: the host had descriptors for waiting files
+// but for no more, and the run needs a few for its other files.
+void LowerBatchLimit(MsgWriter* w) {
+  const std::size_t held = w->Pending.size();
+  w->BatchLimit = held > 4 ? held - held / 4 : 1;
 }
 
 }  // namespace
 
-int16_t NextMsgNumber(const DirText& dir) {
-  int16_t highest = 0;
-  Text pattern = dir;
-  pattern.Append("\\*.MSG");
-  DirSearch search;
-  DirSearchStartNames(pattern, 0, &search);
-  DirEntry e;
-  while (DirSearchNext(&search, &e)) {
-    // The part of the name before its first "."; a name that is no number
-    // counts 0, "$1F" counts 31.
-    std::size_t dot = e.Name.view().find('.');
-    Text base = dot == std::string_view::npos
-                    ? e.Name
-                    : LeftStr(static_cast<uint8_t>(dot), e.Name);
-    int16_t v = StrToInt(base);
-    if (v > highest)
-      highest = v;
-  }
-  // 32767 + 1 wraps to -32768, which the writer takes as no number left.
-  return Following(highest);
-}
-
 void MsgWriterOpen(const DirText& netmail_dir, const NodeAddress& own,
-                   const MsgOptions& options, MsgWriter* w) {
+                   const MsgOptions& options, CommitMode mode, MsgWriter* w) {
   MsgWriterClose(w);
   w->NetMailDir = netmail_dir;
   w->OwnAddress = own;
   w->Options = options;
-  w->NextNumber = NextMsgNumber(netmail_dir);
+  w->Mode = mode;
+  w->BatchLimit = mode == CommitMode::kGroup ? kGroupCommitBatch : 1;
+  // The one read of the directory's names serves the numbering now, and the
+  // duplicate index and every new name later. A directory that cannot be
+  // found now has no names, and the writing of the first message reports it.
+  OpenNetMail(w);
+  StoredMsgWalk walk;
+  StoredMsgWalkStart(&w->NetMail, false, &walk);
+  w->NextNumber = NextStoredNumber(walk);
   // 1.MSG may be left to a tosser that keeps its high-water mark there, as
   // the tossers on this host do.
   if ((options.KeepMsg1 || options.HostReader) && w->NextNumber == 1)
@@ -214,35 +255,52 @@ void MsgWriterClose(MsgWriter* w) {
 }
 
 void WriteAttachMsg(const OutgoingMsg& msg, MsgWriter* w) {
+  // 1. The header.
   MsgHeader h;
   FillHeader(msg, w, &h);
 
+  // 2. The duplicate check.
   const DupKey key = DupKeyOf(h);
-  if (FindDuplicateMsg(&w->StoredMsgs, w->NetMailDir, key, DestPlace(msg),
-                       w->OwnAddress.Zone)) {
-    PrintDuplicateLines(msg.Subject, h);
+  if (IsDuplicate(w, key, DestPlace(msg))) {
+    HeldLines lines;
+    AddDuplicateLines(msg.Subject, h, &lines);
+    AddDueLines(w, lines);
     ++w->Duplicates;
     return;
   }
 
-  // The number actually used: the next one, or the first free one after it
-  // when another program has taken it. The check comes before the "Creating"
-  // line so that the line names the file that will exist.
-  int16_t number = w->NextNumber;
-  Text name;
-  if (!FindFreeNumber(w, &number, &name)) {
-    // The messages announced so far are there when the run stops.
-    NamePending(w);
-    StopNoFreeNumber();
-  }
-  PrintCreatingLine(msg.FlavourLetter, number, h);
-  ++w->MsgsMade;
-
+  // The temporary file; when the waiting ones have taken every descriptor,
+  // they are named now.
   NewFile nf;
   int err = NewFileBeginIn(NetMail(w), &nf);
+  if (err == kTooManyOpenFiles && !w->Pending.empty()) {
+    LowerBatchLimit(w);
+    NamePending(w);
+    err = NewFileBeginIn(NetMail(w), &nf);
+  }
   if (err != kDosOk)
     AbandonMsg(&nf, err, kSiteWriterBegin);
 
+  // 3. The number: the next one, or the first free one after it when another
+  // program has taken it.
+  int16_t number = w->NextNumber;
+  Text name;
+  if (!FindFreeNumber(w, &number, &name)) {
+    // The messages made so far are there when the run stops.
+    NewFileAbandon(&nf);
+    NamePending(w);
+    StopNoFreeNumber();
+  }
+  if (w->Pending.empty())
+    w->Pending.reserve(w->BatchLimit);
+  PendingMsg& p = w->Pending.emplace_back();
+  p.Number = number;
+  p.Name = name;
+  p.FlavourLetter = msg.FlavourLetter;
+  p.Header = h;
+  std::swap(p.LinesBefore, w->LinesAfterPending);
+
+  // 4. The bytes.
   MsgPieces pieces;
   MsgHeaderToBytes(h, pieces.bytes);
   pieces.n = kMsgHeaderSize;
@@ -251,10 +309,27 @@ void WriteAttachMsg(const OutgoingMsg& msg, MsgWriter* w) {
   pieces.Add(kludges.bytes, kludges.n);
   if (msg.WithText) {
     // The header and the kludges are in the file before the text's lines are
-    // printed and read, so that a failing write stops the run there.
+    // read, so that a failing write stops the run there.
     PutMsgBytes(&nf, pieces.bytes, pieces.n);
     pieces.n = 0;
-    AppendWithText(msg.WithTextPath, &nf);
+    const Text shown = UpperCase(msg.WithTextPath);
+    if (!FileExists(msg.WithTextPath)) {
+      AddTextMissingLines(shown, &p.LinesAfter);
+    } else {
+      AddAppendingLines(shown, &p.LinesAfter);
+      if (shown == "CON") {
+        // The user is to type the text: the prompt, and the lines before
+        // it, are on screen first.
+        HeldLines lines;
+        std::swap(lines, p.LinesBefore);
+        AddCreatingLine(p.FlavourLetter, number, h, &lines);
+        lines.Append(p.LinesAfter);
+        p.LinesAfter.clear();
+        p.Announced = true;
+        WriteLines(lines.console, lines.logged);
+      }
+      AppendWithText(msg.WithTextPath, &nf);
+    }
   }
   if (msg.TearLine)
     AddTearLine(&pieces);
@@ -265,27 +340,19 @@ void WriteAttachMsg(const OutgoingMsg& msg, MsgWriter* w) {
   if (pieces.n > 0)
     PutMsgBytes(&nf, pieces.bytes, pieces.n);
 
-  if (w->GroupCommit && nf.host_temp[0] == '\0') {
-    // The name waits for the batch; the number is given out now, and the
-    // duplicate check sees the message from now on.
-    NewFileStartWriteBack(w->NetMail, nf);
-    AddStoredMsg(&w->StoredMsgs, w->NetMailDir, name, key, DestPlace(msg));
-    w->NextNumber = Following(number);
-    if (w->Pending.empty())
-      w->Pending.reserve(kGroupCommitBatch);
-    PendingMsg& p = w->Pending.emplace_back();
-    p.File = nf.file;
-    p.Number = number;
-    p.Name = name;
-    p.FlavourLetter = msg.FlavourLetter;
-    p.Header = h;
-    if (w->Pending.size() >= kGroupCommitBatch)
-      NamePending(w);
-    return;
-  }
-  number = CommitMsg(w, &nf, number, &name, msg.FlavourLetter, h, false);
+  // 5. The message waits for its batch; the number is given out now, and
+  // the duplicate check sees the message from now on.
+  NewFileStartWriteBack(w->NetMail, nf);
+  p.File = nf.file;
+  p.HostTemp = nf.host_temp;
   AddStoredMsg(&w->StoredMsgs, w->NetMailDir, name, key, DestPlace(msg));
   w->NextNumber = Following(number);
+  if (w->Pending.size() >= w->BatchLimit)
+    NamePending(w);
+}
+
+void CommitWaitingMsgs(MsgWriter* w) {
+  NamePending(w);
 }
 
 int SyncWrittenMsgs(MsgWriter* w) {

@@ -110,19 +110,24 @@ Text StripChar(char mode, char c, const Text& s) {
   return Text(StripCharView(mode, c, s.view()));
 }
 
-Text IntToStr(int32_t v) {
-  // The digits are laid down from the last, then stored in one piece.
-  char digits[11];
-  std::size_t at = sizeof digits;
+std::string_view IntDigits(int32_t v, char* buf) {
+  // The digits are laid down from the last, then handed out in one piece.
+  constexpr std::size_t kRoom = 11;
+  std::size_t at = kRoom;
   // Work on the magnitude as unsigned so that INT32_MIN is no special case.
   uint32_t m = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
   do {
-    digits[--at] = static_cast<char>('0' + m % 10);
+    buf[--at] = static_cast<char>('0' + m % 10);
     m /= 10;
   } while (m != 0);
   if (v < 0)
-    digits[--at] = '-';
-  return Text(std::string_view(digits + at, sizeof digits - at));
+    buf[--at] = '-';
+  return std::string_view(buf + at, kRoom - at);
+}
+
+Text IntToStr(int32_t v) {
+  char digits[11];
+  return Text(IntDigits(v, digits));
 }
 
 int16_t StrToInt(const Text& s) {

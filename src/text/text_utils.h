@@ -33,6 +33,8 @@ Text StripChar(char mode, char c, const Text& s);
 std::string_view StripCharView(char mode, char c, std::string_view s);
 
 Text IntToStr(int32_t v);
+// The same digits laid into buf (room for 11 characters), without a text.
+std::string_view IntDigits(int32_t v, char* buf);
 // Leading blanks, one sign, then decimal digits or "$" and hex digits, and
 // nothing after them; the low 16 bits of the value. 0 for anything else.
 int16_t StrToInt(const Text& s);

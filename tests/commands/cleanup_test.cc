@@ -408,6 +408,41 @@ TEST(CleanupTest, UnreadableMessageStopsTheRunBeforeAnythingIsCut) {
   }
 }
 
+// Of several message files that cannot be read, the one first in directory
+// order (the byte order of the names) is the one reported, whatever order
+// the host lists them in.
+TEST(CleanupTest, FirstUnreadableMessageInDirectoryOrderIsReported) {
+  struct Case {
+    const char* read_only;
+    const char* short_one;
+    int error;
+  } cases[] = {
+      {"9.MSG", "10.MSG", 100},
+      {"1.MSG", "2.MSG", 103},
+      {"20.MSG", "100.MSG", 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.read_only);
+    TempDrive d;
+    MakeNode(d);
+    d.Write("OUT/00680038.SU0", kData);
+    for (int i = 1; i <= 40; ++i)
+      d.Write("NETMAIL/" + std::to_string(i) + "0.MSG",
+              StoredMsgBytes("C:\\OUT\\X.SU1", 0, 0, kUnsent));
+    d.Write(std::string("NETMAIL/") + c.read_only,
+            StoredMsgBytes("C:\\OUT\\X.SU2", 0, 0, kUnsent));
+    std::filesystem::permissions(d.Host(std::string("NETMAIL/") + c.read_only),
+                                 std::filesystem::perms::owner_read);
+    d.Write(std::string("NETMAIL/") + c.short_one, std::string(50, 'x'));
+    const RunResult r = RunCleanup(d);
+    EXPECT_EQ(r.exit_code, c.error);
+    EXPECT_NE(r.out.find("Runtime error " + std::to_string(c.error) + " at "),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(d.Read("OUT/00680038.SU0"), kData);
+  }
+}
+
 // Far more bundles than a fixed list of 255 would hold, against thousands of
 // messages: every bundle is kept or cut in the one run.
 TEST(CleanupTest, ThousandBundlesAgainstFiveThousandMessagesInOneRunSlow) {

@@ -161,7 +161,8 @@ TEST(NetMailLock, NoLocksOnTheFileSystemIsOneWarning) {
 }
 
 // Another program stores 2.msg after the run has read the directory's names
-// and made 1.MSG: the next message goes to 3.MSG, never to 2.MSG beside it.
+// and made 1.MSG: the next message goes to 3.MSG, never to 2.MSG beside it,
+// and no line names a 2.MSG of this run.
 TEST(NetMailLock, NoMessageBesideANameInAnotherCase) {
   if (!StraceUsable())
     GTEST_SKIP() << "strace cannot trace here";
@@ -178,7 +179,6 @@ TEST(NetMailLock, NoMessageBesideANameInAnotherCase) {
   EXPECT_EQ(AfterReading(r),
             Crlf({"", "Searching C:\\OUT for *.?LO files...", "",
                   "Creating NORMAL MSG attach file 1.MSG for (104/56)",
-                  "Creating NORMAL MSG attach file 2.MSG for (104/56)",
                   "Creating NORMAL MSG attach file 3.MSG for (104/56)"}) +
                 FinishText());
   EXPECT_EQ(d.List("NETMAIL"), (std::vector<std::string>{"1.MSG", "2.msg", "3.MSG"}));

@@ -32,9 +32,12 @@ MsgPlace At(uint16_t zone, int16_t point) {
 TEST_F(MsgIndexTest, EveryKeyFoundThroughTheGrowth) {
   d_.MakeDir("NETMAIL");
   const DirText dir("C:\\NETMAIL");
+  NewFileDir held;
+  ASSERT_EQ(NewFileDirOpen(Text(dir), &held), 0);
   MsgIndex index;
   // Read at the first check: the directory holds nothing.
-  EXPECT_FALSE(FindDuplicateMsg(&index, dir, DupKeyOf(To("A", 1, 1)), At(2, 0), 2));
+  EXPECT_EQ(FindDuplicateMsg(&index, &held, DupKeyOf(To("A", 1, 1)), At(2, 0), 2),
+            DupCheck::kNone);
 
   // Far more keys than the first table holds; subjects that differ in one
   // byte, and one subject to many nodes, land near each other.
@@ -53,7 +56,8 @@ TEST_F(MsgIndexTest, EveryKeyFoundThroughTheGrowth) {
   for (int i = 0; i < kKeys; ++i) {
     const MsgHeader h = To("C:\\F\\" + std::to_string(i % 2500) + ".ZIP", 104,
                            static_cast<int16_t>(i / 2500));
-    ASSERT_TRUE(FindDuplicateMsg(&index, dir, DupKeyOf(h), At(2, 0), 2)) << i;
+    ASSERT_EQ(FindDuplicateMsg(&index, &held, DupKeyOf(h), At(2, 0), 2), DupCheck::kFound)
+        << i;
   }
   struct Case {
     MsgHeader h;
@@ -73,8 +77,11 @@ TEST_F(MsgIndexTest, EveryKeyFoundThroughTheGrowth) {
     SCOPED_TRACE(std::string(c.h.Subject) + " " + std::to_string(c.h.DestNode) +
                  " zone " + std::to_string(c.place.zone) + " point " +
                  std::to_string(c.place.point));
-    EXPECT_EQ(FindDuplicateMsg(&index, dir, DupKeyOf(c.h), c.place, 2), c.found);
+    EXPECT_EQ(
+        FindDuplicateMsg(&index, &held, DupKeyOf(c.h), c.place, 2) == DupCheck::kFound,
+        c.found);
   }
+  NewFileDirClose(&held);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "support/captured_console.h"
 #include "support/console_text.h"
 
 namespace {
@@ -36,18 +35,40 @@ TEST(MsgLinesTest, CreatingLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    CapturedConsole console;
-    PrintCreatingLine(c.letter, c.number, To(c.net, c.node));
-    EXPECT_EQ(console.Text(), c.line + "\r\n");
+    HeldLines out;
+    out.console = "before\r\n";
+    AddCreatingLine(c.letter, c.number, To(c.net, c.node), &out);
+    EXPECT_EQ(out.console, "before\r\n" + c.line + "\r\n");
+    EXPECT_EQ(out.logged, c.line + "\r\n");
   }
 }
 
-// The subject is printed whole, even where the line passes 255 characters.
+// The subject is printed whole, even where the line passes 255 characters;
+// the run log keeps the two lines with words.
 TEST(MsgLinesTest, DuplicateLinesPrintTheSubjectInFull) {
   const std::string subject(255, 's');
-  CapturedConsole console;
-  PrintDuplicateLines(Text(subject), To(-5, 300));
-  EXPECT_EQ(console.Text(), DuplicateLines("-5/300", subject));
+  HeldLines out;
+  AddDuplicateLines(Text(subject), To(-5, 300), &out);
+  EXPECT_EQ(out.console, DuplicateLines("-5/300", subject));
+  EXPECT_EQ(out.logged, "NetMail message already exists for (-5/300)\r\nwith " + subject +
+                            " in the subject line.\r\n");
+}
+
+// The WITH text's announcement and prompt are shown, not logged; a missing
+// text is logged.
+TEST(MsgLinesTest, WithTextLinesAndTheLog) {
+  HeldLines con;
+  AddAppendingLines(Text("CON"), &con);
+  EXPECT_EQ(
+      con.console,
+      "Appending CON to NetMail Message.\r\n\r\n\r\n"
+      "Now enter your NetMail message.  End each line with a carriage return.\r\n"
+      "On a line by itself, press CTRL-Z followed by <ENTER> to save message.\r\n\r\n");
+  EXPECT_EQ(con.logged, "");
+  HeldLines missing;
+  AddTextMissingLines(Text("NOTES.TXT"), &missing);
+  EXPECT_EQ(missing.console, "\r\nMessage text NOTES.TXT does not exist.\r\n");
+  EXPECT_EQ(missing.logged, "Message text NOTES.TXT does not exist.\r\n");
 }
 
 }  // namespace

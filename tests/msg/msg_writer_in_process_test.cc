@@ -31,7 +31,7 @@ class MsgWriterInProcess : public PlatformTest {
     own.Zone = 2;
     own.Net = 280;
     own.Node = 1;
-    MsgWriterOpen(DirText("C:\\" + dir), own, options, &w_);
+    MsgWriterOpen(DirText("C:\\" + dir), own, options, CommitMode::kImmediate, &w_);
   }
   // Writes msg; gives what the writer printed.
   std::string Write(const OutgoingMsg& msg) {
@@ -117,7 +117,7 @@ TEST_F(MsgWriterInProcess, PointsAndOptions) {
   own.Net = 280;
   own.Node = 1;
   own.Point = 5;
-  MsgWriterOpen(DirText("C:\\NETMAIL"), own, options, &w_);
+  MsgWriterOpen(DirText("C:\\NETMAIL"), own, options, CommitMode::kImmediate, &w_);
   OutgoingMsg m = Poll();
   m.Dest.Point = 7;
   m.FlagsKludge = Text("TFS");

@@ -197,16 +197,15 @@ TEST_F(MsgWriterTest, StoredFilesTheScanCannotRead) {
 
 // A message is never left half-written: when the WITH text cannot be read or
 // the disk fills up, the run ends with the run-time error, and the NetMail
-// directory holds neither a message file nor a temporary file.
+// directory holds neither a message file nor a temporary file. No line
+// names the message that was not made.
 TEST_F(MsgWriterTest, FailedWriteLeavesNothing) {
   d_.Write("NETMAIL/1.MSG", StoredMsgBytes("OTHER", 1, 1));
   d_.Write("X.ZIP", "zip");
   d_.MakeDir("NOTES");
   RunResult r = RunDovrake(d_, {"SEND", "104/56", "X.ZIP", "WITH", "NOTES"});
   EXPECT_EQ(r.exit_code, 5);
-  EXPECT_EQ(AfterReading(r), Crlf({CreatingLine("NORMAL", 2, "104/56"),
-                                   "Appending NOTES to NetMail Message.", "",
-                                   "Runtime error 005 at 3200:02C6."}));
+  EXPECT_EQ(AfterReading(r), Crlf({"Runtime error 005 at 3200:02C6."}));
   EXPECT_EQ(NetMail(), std::vector<std::string>{"1.MSG"});
 
   // A file size limit of 512 bytes stands for a full disk; the signal that
@@ -224,14 +223,15 @@ TEST_F(MsgWriterTest, FailedWriteLeavesNothing) {
       RunDovrake(d_, {"SEND", "104/56", "X.ZIP", "WITH", "BIG.TXT"}, limited);
   EXPECT_EQ(full.exit_code, 101);
   EXPECT_NE(full.out.find("Runtime error 101 at "), std::string::npos) << full.out;
+  EXPECT_EQ(full.out.find("Creating"), std::string::npos) << full.out;
   EXPECT_EQ(NetMail(), std::vector<std::string>{"1.MSG"});
 }
 
 // Another program takes the message's name while the message is being
 // written (here while the writer waits for its WITH text, a FIFO): the
-// complete message goes to the next free number, named by a new "Creating"
-// line, and the other program's file is left as it is. When no number is left
-// after it, nothing is written.
+// complete message goes to the next free number, which its "Creating" line
+// names, and the other program's file is left as it is. When no number is
+// left after it, nothing is written and no line names a message.
 TEST_F(MsgWriterTest, NameTakenWhileWriting) {
   struct Case {
     std::string stored;  // the highest stored message
@@ -241,16 +241,11 @@ TEST_F(MsgWriterTest, NameTakenWhileWriting) {
   } cases[] = {
       {"1.MSG",
        2,
-       Crlf({CreatingLine("NORMAL", 2, "104/56"), "Appending PIPE to NetMail Message.",
-             "", CreatingLine("NORMAL", 3, "104/56")}) +
+       Crlf({CreatingLine("NORMAL", 3, "104/56"), "Appending PIPE to NetMail Message.",
+             ""}) +
            FinishText(),
        {"1.MSG", "2.MSG", "3.MSG"}},
-      {"32766.MSG",
-       32767,
-       Crlf({CreatingLine("NORMAL", 32767, "104/56"),
-             "Appending PIPE to NetMail Message.", ""}) +
-           kNoNumber,
-       {"32766.MSG", "32767.MSG"}},
+      {"32766.MSG", 32767, kNoNumber, {"32766.MSG", "32767.MSG"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.taken);

@@ -74,19 +74,22 @@ TEST(DovrakeStatusNode, ShowsPointDirectoriesAndZoneOutbounds) {
 }
 
 // A subject or a flow line may name its file by the host path; one that is
-// neither there as a host file nor as a DOS path is gone.
+// neither there as a host file nor as a DOS path is gone. A line that the
+// conversion keeps in its flow file says why.
 TEST(DovrakeStatusNode, JudgesHostPathsAndDosPathsAlike) {
   TempDrive d;
   TempDrive elsewhere;  // on no drive of d
   MakeNode(d);
   d.Write("FILES/A.ZIP", "a");
+  d.Write("FILES/A B.ZIP", "a b");
   elsewhere.Write("SPOOL/b.zip", "b");
   d.Write("NETMAIL/2.MSG", StoredMsgBytes(d.Host("FILES/A.ZIP"), 104, 56));
   d.Write("NETMAIL/3.MSG", StoredMsgBytes(d.Host("FILES/GONE.ZIP"), 104, 56));
   d.Write("NETMAIL/4.MSG", StoredMsgBytes("C:\\FILES\\A.ZIP", 104, 56));
-  d.Write("OUT/00680038.FLO", "^" + d.Host("FILES/A.ZIP") + "\n" +
-                                  elsewhere.Host("SPOOL/b.zip") + "\n" +
-                                  d.Host("FILES/NONE.ZIP") + "\n~C:\\FILES\\A.ZIP\n");
+  d.Write("OUT/00680038.FLO",
+          "^" + d.Host("FILES/A.ZIP") + "\n" + elsewhere.Host("SPOOL/b.zip") + "\n" +
+              d.Host("FILES/NONE.ZIP") + "\n~C:\\FILES\\A.ZIP\n" + "C:\\FILES\\" +
+              std::string(300, 'L') + "\n" + d.Host("FILES/A B.ZIP") + "\n");
   const RunResult r = RunStatus(d, {});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   ExpectInOrder(r.out, {
@@ -94,10 +97,44 @@ TEST(DovrakeStatusNode, JudgesHostPathsAndDosPathsAlike) {
                            "  3.MSG     104/56      NORMAL    no     GONE  ",
                            "  4.MSG     104/56      NORMAL    no     there ",
                            "    ^" + d.Host("FILES/A.ZIP") + "  (there)\n",
-                           "    " + elsewhere.Host("SPOOL/b.zip") + "  (there)\n",
+                           "    " + elsewhere.Host("SPOOL/b.zip") +
+                               "  (there)  (kept: on no drive)\n",
                            "    " + d.Host("FILES/NONE.ZIP") + "  (GONE)\n",
                            "    ~C:\\FILES\\A.ZIP\n",  // sent already: names nothing
+                           "    C:\\FILES\\" + std::string(246, 'L') +
+                               "  (kept: too long for a subject)\n",
+                           "    " + d.Host("FILES/A B.ZIP") +
+                               "  (there)  (kept: a blank or control byte)\n",
                        });
+  const RunResult json = RunStatus(d, {"--json"});
+  ExpectInOrder(json.out, {"\"file_exists\":true,\"kept\":\"on no drive\"}",
+                           "\"file_exists\":null,\"kept\":\"too long for a subject\"}"});
+}
+
+// A configuration file named by its host path, and directories in it given
+// as host paths, are taken as the program takes them.
+TEST(DovrakeStatusNode, HostPathsInAndToTheConfiguration) {
+  TempDrive d;
+  TempDrive etc;  // on no drive of d
+  MakeNode(d);
+  d.Write("OUT/00680038.FLO", "C:\\X\r\n");
+  etc.Write("dovrake.cfg",
+            Crlf({"PRIMARY_ZONE 2", "ADDRESS 280/1", "NETMAIL " + d.Host("NETMAIL"),
+                  "OUTBOUND " + d.Host("OUT")}));
+  const RunResult r = RunStatus(d, {etc.Host("dovrake.cfg")});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  ExpectInOrder(r.out, {"NetMail C:\\NETMAIL (" + d.Host("NETMAIL") + "): 0 message(s)\n",
+                        "Outbound C:\\OUT (" + d.Host("OUT") + "): 1 flow file(s)\n"});
+
+  etc.MakeDir("netmail");
+  etc.Write("dovrake.cfg", Crlf({"PRIMARY_ZONE 2", "ADDRESS 280/1",
+                                 "NETMAIL " + etc.Host("netmail"), "OUTBOUND C:\\OUT"}));
+  const RunResult off = RunStatus(d, {etc.Host("dovrake.cfg")});
+  EXPECT_EQ(off.exit_code, 78);
+  EXPECT_NE(off.err.find("NETMAIL " + etc.Host("netmail") + " lies on no drive"),
+            std::string::npos)
+      << off.err;
+  EXPECT_EQ(off.out, "");
 }
 
 TEST(DovrakeStatusNode, VersionAsTheProgramHasIt) {

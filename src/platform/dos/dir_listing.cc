@@ -67,20 +67,6 @@ int LookAtDir(int dir_fd, std::string_view dir, struct stat* st) {
   return stat(path, st);
 }
 
-EntryKind KindOf(unsigned char d_type) {
-  switch (d_type) {
-    case DT_REG:
-      return EntryKind::kFile;
-    case DT_DIR:
-      return EntryKind::kDirectory;
-    case DT_LNK:
-    case DT_UNKNOWN:
-      return EntryKind::kUnknown;
-    default:
-      return EntryKind::kOther;
-  }
-}
-
 // The listing of dir, read anew when the one kept is not current. known is a
 // stat of dir just made, or null.
 Listing* ReadListing(int dir_fd, const std::string& dir, const struct stat* known) {
@@ -111,7 +97,8 @@ Listing* ReadListing(int dir_fd, const std::string& dir, const struct stat* know
   while (struct dirent* e = readdir(d)) {
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
       continue;
-    fresh.names.insert(ListedName{UpperName(e->d_name), e->d_name, KindOf(e->d_type)});
+    fresh.names.insert(
+        ListedName{UpperName(e->d_name), e->d_name, EntryKindOf(e->d_type)});
     errno = 0;
   }
   const bool failed = errno != 0;
@@ -333,4 +320,18 @@ void ForgetListing(const std::string& dir) {
 
 ListingCache& RunListingCache() {
   return g_cache;
+}
+
+EntryKind EntryKindOf(unsigned char d_type) {
+  switch (d_type) {
+    case DT_REG:
+      return EntryKind::kFile;
+    case DT_DIR:
+      return EntryKind::kDirectory;
+    case DT_LNK:
+    case DT_UNKNOWN:
+      return EntryKind::kUnknown;
+    default:
+      return EntryKind::kOther;
+  }
 }

@@ -24,6 +24,10 @@
 
 std::string JoinHost(const std::string& dir, std::string_view name);
 
+// What a directory read's d_type tells of an entry; a link, or a type the
+// file system does not report, is kUnknown (judged by a look at it).
+EntryKind EntryKindOf(unsigned char d_type);
+
 // A read of the entries of the directory held open as dir_fd (or of the
 // directory dir when dir_fd is -1) from its first entry, to be ended by
 // closedir, which leaves dir_fd open. Null when it cannot be opened.

@@ -10,7 +10,9 @@ enum DosError : int {
   kDosOk = 0,
   kFileNotFound = 2,
   kPathNotFound = 3,
+  kTooManyOpenFiles = 4,  // the host has no descriptor left for the run
   kAccessDenied = 5,
+  kNotEnoughMemory = 8,
   kFileExists = 80,  // a new name is already taken; never reported as a run-time error
   kDiskReadError = 100,   // fewer bytes read than asked
   kDiskWriteError = 101,  // fewer bytes written than asked

@@ -7,8 +7,9 @@
 #include "platform/dos/dos_error.h"
 
 // ENOENT is a missing file, a missing or non-directory component a missing
-// path; refusals of every kind are "access denied", and so is anything else,
-// since no other DOS number fits an open or erase that the host refused.
+// path; no descriptor left is "too many open files"; refusals of every kind are "access
+// denied", and so is anything else, since no other DOS number fits an open or erase that
+// the host refused.
 inline int DosErrorFromErrno(int err) {
   switch (err) {
     case ENOENT:
@@ -16,6 +17,9 @@ inline int DosErrorFromErrno(int err) {
     case ENOTDIR:
     case ENAMETOOLONG:
       return kPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyOpenFiles;
     default:
       return kAccessDenied;
   }

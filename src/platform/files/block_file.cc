@@ -167,6 +167,18 @@ int BlockCheckOpened(BlockFile* f) {
   return kDosOk;
 }
 
+int BlockOpenIn(int dir_fd, const char* host_name, bool checked, const Text& path,
+                BlockFile* f) {
+  f->fd = -1;
+  const int fd = openat(dir_fd, host_name, kOpenFlags);
+  if (fd < 0)
+    return NotePathFailure("open", path, DosErrorFromErrno(errno), errno);
+  if (checked)
+    return AdoptOpened(fd, false, path, f);
+  f->fd = fd;
+  return kDosOk;
+}
+
 namespace {
 
 // BlockCreate; with keep_shared, an existing file with a second name is

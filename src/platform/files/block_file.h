@@ -32,6 +32,11 @@ int BlockOpenFound(const DirSearch& search, const Text& path, BlockFile* f);
 // until BlockCheckOpened says kDosOk, the file may be one that
 // BlockOpenFound would have refused (read-only, or no ordinary file).
 int BlockOpenFoundUnchecked(const DirSearch& search, const Text& path, BlockFile* f);
+// The entry host_name of the directory held open as dir_fd, opened as
+// BlockOpen would open it (checked) or as BlockOpenFoundUnchecked does;
+// path, its DOS path, is for the report of a failure.
+int BlockOpenIn(int dir_fd, const char* host_name, bool checked, const Text& path,
+                BlockFile* f);
 // kDosOk when the open file is one that BlockOpen keeps open, else
 // kAccessDenied.
 int BlockCheckOpened(BlockFile* f);

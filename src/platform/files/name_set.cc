@@ -66,7 +66,19 @@ bool NameSetHas(const NameSet& s, std::string_view name) {
   return false;
 }
 
-void NameSetAdd(NameSet* s, std::string_view host_name) {
+std::size_t NameSetSpellings(const NameSet& s, std::string_view name) {
+  if (s.size == 0)
+    return 0;
+  std::size_t n = 0;
+  const uint64_t h = FoldedHash(name);
+  for (std::size_t i = Home(s, h); !s.slots[i].host.empty(); i = Next(s, i)) {
+    if (s.slots[i].hash == h && SameFolded(s.slots[i].host, name))
+      ++n;
+  }
+  return n;
+}
+
+void NameSetAdd(NameSet* s, std::string_view host_name, EntryKind kind) {
   if (host_name.empty())
     return;
   NameSetReserve(s, s->size + 1);
@@ -78,6 +90,7 @@ void NameSetAdd(NameSet* s, std::string_view host_name) {
   }
   s->slots[i].hash = h;
   s->slots[i].host.assign(host_name);
+  s->slots[i].kind = kind;
   ++s->size;
 }
 
@@ -106,6 +119,7 @@ void NameSetRemove(NameSet* s, std::string_view host_name) {
   }
   s->slots[gap].host.clear();
   s->slots[gap].hash = 0;
+  s->slots[gap].kind = EntryKind::kUnknown;
   --s->size;
 }
 

@@ -13,9 +13,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos/name_listing.h"
+
 struct NameSlot {
-  uint64_t hash = 0;  // of the upper-cased name
-  std::string host;   // empty: a free slot
+  uint64_t hash = 0;                     // of the upper-cased name
+  std::string host;                      // empty: a free slot
+  EntryKind kind = EntryKind::kUnknown;  // as the directory read told, if it did
 };
 struct NameSet {
   std::vector<NameSlot> slots;  // a power of two of them, or none
@@ -23,7 +26,10 @@ struct NameSet {
 };
 
 bool NameSetHas(const NameSet& s, std::string_view name);
-void NameSetAdd(NameSet* s, std::string_view host_name);
+// How many spellings of name are there (643.msg and 643.MSG: 2).
+std::size_t NameSetSpellings(const NameSet& s, std::string_view name);
+void NameSetAdd(NameSet* s, std::string_view host_name,
+                EntryKind kind = EntryKind::kUnknown);
 void NameSetRemove(NameSet* s, std::string_view host_name);
 // Room for n names in all, so that adding up to that many moves none.
 void NameSetReserve(NameSet* s, std::size_t n);

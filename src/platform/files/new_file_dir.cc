@@ -8,11 +8,13 @@
 
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "platform/dos/host_failure.h"
 #include "platform/dos/host_path.h"
 #include "platform/dos/name_listing.h"
+#include "platform/dos/wildcard.h"
 #include "platform/files/case_twin.h"
 #include "platform/files/node_open.h"
 #include "platform/files/temp_file.h"
@@ -244,8 +247,10 @@ int NewFileCommitIn(NewFileDir* d, NewFile* nf, const Text& name) {
                : CommitTempAt(nf, d->fd, NewFileDirTempHost(*d), host_name.c_str());
   if (rc != kDosOk && rc != kFileExists)
     return NotePathFailure("create", PathIn(*d, name), rc, errno);
-  // Ours, or made by another program since the names were read.
-  WatchedNamesAdd(&d->names, host_name);
+  // Ours, or made by another program since the names were read (of a kind
+  // not known then).
+  WatchedNamesAdd(&d->names, host_name,
+                  rc == kFileExists ? EntryKind::kUnknown : EntryKind::kFile);
   ForgetHostListing(d);
   if (rc == kFileExists)
     return kFileExists;
@@ -298,6 +303,78 @@ void NewFileDirClose(NewFileDir* d) {
   *d = NewFileDir();
 }
 
+void NewFileDirMatches(const NewFileDir& d, std::string_view pattern,
+                       std::vector<HeldMatch>* out) {
+  out->clear();
+  char laid_out[11];
+  LayOutPattern(pattern, laid_out);
+  // For a pattern "*.EXT" of a literal extension (*.MSG), the end of a name
+  // passes over nearly every other name before the whole match is tried.
+  const bool literal_ext = pattern.size() == 5 && pattern[0] == '*' &&
+                           pattern[1] == '.' && !HasWildcards(pattern.substr(2));
+  char upper[kMaxUpperName];
+  out->reserve(d.names.names.size);
+  for (const NameSlot& slot : d.names.names.slots) {
+    const std::string& host = slot.host;
+    if (host.empty())
+      continue;
+    if (literal_ext) {
+      if (host.size() < 5 || host.size() > 12)
+        continue;
+      const char* end = host.data() + host.size() - 4;
+      if (end[0] != '.' || UpperChar(end[1]) != UpperChar(pattern[2]) ||
+          UpperChar(end[2]) != UpperChar(pattern[3]) ||
+          UpperChar(end[3]) != UpperChar(pattern[4]))
+        continue;
+    }
+    // Hidden names (a leading ".") are of no 8.3 form.
+    const std::string_view up = UpperInto(host, upper);
+    // "*.EXT" matches every name of the 8.3 form with that extension.
+    if (!IsEightDotThree(host) || (!literal_ext && !MatchesLaidOut(laid_out, up)))
+      continue;
+    EntryKind kind = slot.kind;
+    if (kind == EntryKind::kUnknown) {
+      // A link, judged by what it points to; gone since: not there.
+      struct stat st;
+      if (fstatat(d.fd, host.c_str(), &st, 0) != 0)
+        continue;
+      kind = S_ISREG(st.st_mode)   ? EntryKind::kFile
+             : S_ISDIR(st.st_mode) ? EntryKind::kDirectory
+                                   : EntryKind::kOther;
+    }
+    if (kind != EntryKind::kFile)
+      continue;
+    HeldMatch& m = out->emplace_back();
+    m.dos = DirText(up);
+    m.host = host;
+  }
+}
+
+int NewFileDirListError(const NewFileDir& d) {
+  if (d.fd < 0)
+    return kPathNotFound;
+  if (d.names.read_errno == 0)
+    return kDosOk;
+  HostFailure failure;
+  failure.code = kAccessDenied;
+  failure.op = "list";
+  failure.host_path = d.host;
+  failure.reason = std::strerror(d.names.read_errno);
+  NoteHostFailure(failure);
+  return kAccessDenied;
+}
+
+int NewFileDirOpenMatch(const NewFileDir& d, const HeldMatch& m, bool checked,
+                        BlockFile* f) {
+  const Text path = PathIn(d, Text(m.dos));
+  // Where another spelling is there, the lookup of the path decides which
+  // file the name opens, and opens it as BlockOpen does.
+  if (d.fd < 0 || path.size() > kDosPathMax ||
+      NameSetSpellings(d.names.names, m.host) != 1)
+    return BlockOpen(path, f);
+  return BlockOpenIn(d.fd, m.host.c_str(), checked, path, f);
+}
+
 std::string NewFileDirTempHost(const NewFileDir& d) {
   if (d.by_path || d.fd < 0 || access("/proc/self/fd", X_OK) != 0)
     return d.host;
@@ -316,12 +393,7 @@ void NewFileDirRemoveLeftTemps(NewFileDir* d) {
 }
 
 bool NewFileDirTwinNow(NewFileDir* d, const std::string& host_name) {
-  // Watched, the names are what the directory holds now. Unwatched, they may
-  // still hold a flag that another program has removed since the open, which
-  // would keep the node busy: the directory itself is asked.
-  if (d->names.notify_fd >= 0)
-    return WatchedNamesTakenNow(&d->names, host_name);
-  return CaseTwinExists(d->fd, d->host, host_name);
+  return WatchedNamesTwinNow(&d->names, host_name);
 }
 
 void NewFileDirNoteAdded(NewFileDir* d, const std::string& host_name) {

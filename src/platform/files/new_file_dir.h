@@ -19,7 +19,10 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "platform/files/block_file.h"
 #include "platform/files/new_file.h"
 #include "platform/files/watched_names.h"
 #include "text/text.h"
@@ -84,6 +87,28 @@ void NewFileAwaitWriteBack(const NewFileDir& d, const NewFile& nf);
 int NewFileFlushIn(NewFileDir* d, NewFile* nf, const Text& name);
 int NewFileDirSync(NewFileDir* d);
 void NewFileDirClose(NewFileDir* d);
+
+// The ordinary files of d (no hidden, system or directory entry; read-only
+// ones included) whose names are of the 8.3 form and match the DOS pattern
+// (no directory part), from the one read of its entries at NewFileDirOpen
+// and the names committed since; in no particular order, each with its host
+// name. Where another spelling of a name is there too (643.msg beside
+// 643.MSG), each is a match, and each opens what its DOS path names.
+struct HeldMatch {
+  DirText dos;  // upper-cased
+  std::string host;
+};
+void NewFileDirMatches(const NewFileDir& d, std::string_view pattern,
+                       std::vector<HeldMatch>* out);
+// kDosOk when d's names were read whole at its open; else the error of a
+// search that cannot read the directory (kPathNotFound where it was not
+// found), noted for the run-time error report.
+int NewFileDirListError(const NewFileDir& d);
+// Opens a match for reading and writing, as BlockOpen of its DOS path does
+// (checked) or without the look at its kind and read-only attribute
+// (BlockOpenFoundUnchecked).
+int NewFileDirOpenMatch(const NewFileDir& d, const HeldMatch& m, bool checked,
+                        BlockFile* f);
 
 // For the files that shared_dir.h makes and erases in d through its
 // descriptor (the busy flags of an outbound directory): whether an entry

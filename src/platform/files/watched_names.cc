@@ -1,8 +1,9 @@
-// A held directory's names kept current by inotify: before each new name the
-// reports queued since the last one are taken in by one read that does not
-// wait (as a rule it finds only the report of our own last name), where
-// asking the directory costs one look for every other letter-case spelling
-// (7 for N.MSG, 15 for NNNNMMMM.BSY).
+// A held directory's names kept current by inotify, once a run makes enough
+// names for the watch to pay: before each new name the reports queued since
+// the last one are taken in by one read that does not wait (as a rule it
+// finds only the report of our own last name, which is passed over at once),
+// where asking the directory costs one look for every other letter-case
+// spelling (7 for N.MSG, 15 for NNNNMMMM.BSY).
 //
 // The reports are taken as facts about one host name each, not as counts:
 // a name reported made that is known already (our own, or one the listing
@@ -76,7 +77,7 @@ bool ReadNames(int dir_fd, NameSet* names) {
   errno = 0;
   while (struct dirent* e = readdir(d)) {
     if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-      NameSetAdd(&fresh, e->d_name);
+      NameSetAdd(&fresh, e->d_name, EntryKindOf(e->d_type));
     errno = 0;
   }
   const bool failed = errno != 0;
@@ -116,8 +117,13 @@ void CatchUp(WatchedNames* w) {
       if (ev.len == 0 || (ev.mask & kReported) == 0)
         continue;
       const std::string_view host(name, strnlen(name, ev.len));
+      if ((ev.mask & IN_CREATE) && host == w->last_added) {
+        w->last_added.clear();  // our own link, known already: once
+        continue;
+      }
       if (ev.mask & (IN_CREATE | IN_MOVED_TO)) {
-        WatchedNamesAdd(w, host);
+        NameSetAdd(&w->names, host,
+                   (ev.mask & IN_ISDIR) ? EntryKind::kDirectory : EntryKind::kUnknown);
       } else {
         WatchedNamesRemove(w, host);
       }
@@ -142,25 +148,49 @@ void WatchedNamesOpen(int dir_fd, WatchedNames* w) {
   w->dir_fd = dir_fd;
   if (dir_fd < 0)
     return;
+  w->watchable = ReportsEveryChange(dir_fd);
+  errno = 0;
+  if (!ReadNames(dir_fd, &w->names)) {
+    w->read_errno = errno != 0 ? errno : EIO;
+    w->watchable = false;
+  }
+}
+
+void WatchedNamesWatchNow(WatchedNames* w) {
+  if (w->notify_fd >= 0 || !w->watchable)
+    return;
+  w->watchable = false;
   // 1. The watch first, on the directory held (through its descriptor, so
   //    that a directory put under its path meanwhile is not the one watched):
   //    a name made or removed while the listing is read is then reported.
-  if (ReportsEveryChange(dir_fd)) {
-    w->notify_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    char self[40];
-    std::snprintf(self, sizeof self, "/proc/self/fd/%d", dir_fd);
-    if (w->notify_fd >= 0 &&
-        inotify_add_watch(w->notify_fd, self, kReported | IN_ONLYDIR) < 0)
-      WatchedNamesStopWatching(w);
+  w->notify_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (w->notify_fd < 0)
+    return;
+  char self[40];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", w->dir_fd);
+  if (inotify_add_watch(w->notify_fd, self, kReported | IN_ONLYDIR) < 0) {
+    WatchedNamesStopWatching(w);
+    return;
   }
-  // 2. Then the names, read by the descriptor: a listing kept from earlier
-  //    may miss a name made before the watch began.
-  if (!ReadNames(dir_fd, &w->names))
+  // 2. Then the names, read afresh by the descriptor: those read at the open
+  //    may miss what other programs have done since.
+  if (!ReadNames(w->dir_fd, &w->names))
     WatchedNamesStopWatching(w);
 }
 
+namespace {
+
+// Counts a name asked for while unwatched, and starts the watch once it pays.
+void CountAsked(WatchedNames* w) {
+  if (w->notify_fd < 0 && w->watchable && ++w->asked >= kWatchAfter)
+    WatchedNamesWatchNow(w);
+}
+
+}  // namespace
+
 bool WatchedNamesTakenNow(WatchedNames* w, const std::string& host_name) {
   const int saved_errno = errno;
+  CountAsked(w);
   if (w->notify_fd >= 0)
     CatchUp(w);
   bool taken = WatchedNamesHas(*w, host_name);
@@ -172,12 +202,24 @@ bool WatchedNamesTakenNow(WatchedNames* w, const std::string& host_name) {
   return taken;
 }
 
+bool WatchedNamesTwinNow(WatchedNames* w, const std::string& host_name) {
+  CountAsked(w);
+  if (w->notify_fd >= 0)
+    return WatchedNamesTakenNow(w, host_name);
+  const int saved_errno = errno;
+  const bool taken =
+      w->dir_fd >= 0 && CaseTwinExists(w->dir_fd, std::string(), host_name);
+  errno = saved_errno;
+  return taken;
+}
+
 bool WatchedNamesHas(const WatchedNames& w, std::string_view name) {
   return NameSetHas(w.names, name);
 }
 
-void WatchedNamesAdd(WatchedNames* w, std::string_view host_name) {
-  NameSetAdd(&w->names, host_name);
+void WatchedNamesAdd(WatchedNames* w, std::string_view host_name, EntryKind kind) {
+  NameSetAdd(&w->names, host_name, kind);
+  w->last_added.assign(host_name);
 }
 
 void WatchedNamesRemove(WatchedNames* w, std::string_view host_name) {
@@ -188,6 +230,7 @@ void WatchedNamesStopWatching(WatchedNames* w) {
   if (w->notify_fd >= 0)
     close(w->notify_fd);
   w->notify_fd = -1;
+  w->watchable = false;
 }
 
 void WatchedNamesClose(WatchedNames* w) {

@@ -50,6 +50,7 @@ constexpr uint32_t kSiteWriterTextOpen = CodeSite(0x3200, 0x02C6);
 constexpr uint32_t kSiteWriterTextRead = CodeSite(0x3200, 0x02F1);
 constexpr uint32_t kSiteWriterTextClose = CodeSite(0x3200, 0x0330);
 constexpr uint32_t kSiteWriterCommit = CodeSite(0x3200, 0x0365);
+constexpr uint32_t kSiteWriterStoredOpen = CodeSite(0x3200, 0x0388);
 
 // 4100: the conversion of flow files.
 constexpr uint32_t kSiteFlowEof = CodeSite(0x4100, 0x00D2);
@@ -71,5 +72,6 @@ constexpr uint32_t kSiteBombListClose = CodeSite(0x4300, 0x0130);
 
 // 5100: the platform.
 constexpr uint32_t kSiteCwdOnNoDrive = CodeSite(0x5100, 0x0003);
+constexpr uint32_t kSiteOutOfMemory = CodeSite(0x5100, 0x0011);
 
 #endif  // DOVRAKE_PLATFORM_RUN_CODE_SITES_H_

@@ -53,6 +53,18 @@ void WriteProgressLine(std::string_view line) {
   WriteConsole(line);
 }
 
+void WriteLines(std::string_view lines, std::string_view logged) {
+  for (std::size_t at = 0; at < logged.size();) {
+    std::size_t end = logged.find("\r\n", at);
+    if (end == std::string_view::npos)
+      end = logged.size();
+    RunLogWrite('+', logged.substr(at, end - at));
+    at = end + 2;
+  }
+  if (!lines.empty() && WriteAll(STDOUT_FILENO, lines.data(), lines.size()) != 0)
+    EndRun(kDiskWriteError);
+}
+
 void WriteUnixLine(std::string_view line) {
   std::string out(line);
   out += '\n';

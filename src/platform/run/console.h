@@ -18,6 +18,11 @@ inline void WriteEmptyLine() {
 // "Searching", "Elapsed Time"): on the console, not in the run log.
 void WriteProgressLine(std::string_view line);
 
+// Lines gathered beforehand, each ended by CR LF (the writer's lines of a
+// batch of messages, printed once the batch is made), written in one write;
+// logged, those of them that the run log keeps (as WriteLine's), in order.
+void WriteLines(std::string_view lines, std::string_view logged);
+
 // One line ended by LF alone, as Unix tools read it: the --version line.
 void WriteUnixLine(std::string_view line);
 

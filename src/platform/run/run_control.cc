@@ -10,6 +10,7 @@
 #include "platform/dos/drive_table.h"
 #include "platform/run/exit_cleanup.h"
 #include "platform/run/exit_status.h"
+#include "platform/run/out_of_memory.h"
 #include "platform/run/run_log.h"
 
 namespace {
@@ -45,6 +46,7 @@ extern "C" void OnBreak(int sig) {
 }  // namespace
 
 void InitPlatform(const Settings& settings) {
+  CatchOutOfMemory();
   SetUpDrives(settings.dos);
   SetStrictExitStatus(settings.strict_exit_status);
 

@@ -133,7 +133,9 @@ TEST_F(NewFileTest, CommitSeesOtherProgramsSinceTheOpen) {
     SCOPED_TRACE(watched ? "watched" : "unwatched");
     NewFileDir dir;
     ASSERT_EQ(NewFileDirOpen(Text("C:\\NETMAIL"), &dir), 0);
-    if (!watched)
+    if (watched)
+      WatchedNamesWatchNow(&dir.names);
+    else
       WatchedNamesStopWatching(&dir.names);
     d_.Write("NETMAIL/643.msg", "theirs");
     EXPECT_EQ(commit(&dir, "643.MSG"), kFileExists);

@@ -66,6 +66,7 @@ TEST(WatchedNames, OtherProgramsChangesAfterTheOpenAreSeen) {
   HeldDir dir(d, "NETMAIL");
   WatchedNames w;
   WatchedNamesOpen(dir.fd(), &w);
+  WatchedNamesWatchNow(&w);
   ASSERT_GE(w.notify_fd, 0);
   EXPECT_TRUE(WatchedNamesHas(w, "5.MSG"));
 
@@ -117,6 +118,7 @@ TEST(WatchedNames, LostReportsMeanAFreshRead) {
   HeldDir dir(d, "NETMAIL");
   WatchedNames w;
   WatchedNamesOpen(dir.fd(), &w);
+  WatchedNamesWatchNow(&w);
   ASSERT_GE(w.notify_fd, 0);
   // Each rename is two reports.
   for (long i = 0; i <= limit / 2; ++i)
@@ -127,6 +129,32 @@ TEST(WatchedNames, LostReportsMeanAFreshRead) {
   EXPECT_TRUE(WatchedNamesTakenNow(&w, "643.MSG"));
   EXPECT_FALSE(WatchedNamesHas(w, "5.MSG"));
   ASSERT_GE(w.notify_fd, 0);
+  d.Write("NETMAIL/644.msg", "");
+  EXPECT_TRUE(WatchedNamesTakenNow(&w, "644.MSG"));
+  WatchedNamesClose(&w);
+}
+
+// A run that asks for few names pays for no watch; once it has asked for
+// kWatchAfter, the watch starts with the names read afresh, so that what
+// other programs made or erased before it began counts as well.
+TEST(WatchedNames, TheWatchStartsOnceItPays) {
+  TempDrive d;
+  if (!DriveWatched(d))
+    GTEST_SKIP() << "the test drive's file system is not watched";
+  d.Write("NETMAIL/5.msg", "");
+  HeldDir dir(d, "NETMAIL");
+  WatchedNames w;
+  WatchedNamesOpen(dir.fd(), &w);
+  EXPECT_EQ(w.notify_fd, -1);
+  d.Write("NETMAIL/643.msg", "");
+  Erase(d, "NETMAIL/5.msg");
+  for (int i = 1; i < kWatchAfter; ++i) {
+    ASSERT_EQ(w.notify_fd, -1) << i;
+    ASSERT_FALSE(WatchedNamesTakenNow(&w, "1" + std::to_string(i) + ".MSG"));
+  }
+  EXPECT_TRUE(WatchedNamesTakenNow(&w, "643.MSG"));
+  ASSERT_GE(w.notify_fd, 0);
+  EXPECT_FALSE(WatchedNamesHas(w, "5.MSG"));
   d.Write("NETMAIL/644.msg", "");
   EXPECT_TRUE(WatchedNamesTakenNow(&w, "644.MSG"));
   WatchedNamesClose(&w);
