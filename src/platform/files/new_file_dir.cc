@@ -66,20 +66,21 @@ int NewFileDirOpen(const Text& dir, NewFileDir* d, DirNames names) {
   return kDosOk;
 }
 
-int NewFileDirOpenParent(const Text& dos, NewFileDir* d) {
-  NewFileDirClose(d);
+int NewFileDirOpenParent(const Text& dos, NewFileDir* parent) {
+  NewFileDirClose(parent);
   const std::size_t cut = dos.view().rfind('\\');
-  d->dos = Text(dos.view().substr(0, cut == std::string_view::npos ? 0 : cut));
+  parent->dos = Text(dos.view().substr(0, cut == std::string_view::npos ? 0 : cut));
   HostPath hp;
   errno = 0;
   int rc = ResolveDosPath(dos, Resolve::kExisting, &hp);
   EndRunIfCwdOnNoDrive(hp);
   if (rc != kDosOk)
-    return NotePathFailure("open directory", d->dos, kPathNotFound, errno);
+    return NotePathFailure("open directory", parent->dos, kPathNotFound, errno);
   int fd = open(hp.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0)
-    return NotePathFailure("open directory", d->dos, DosErrorFromErrno(errno), errno);
-  Adopt(fd, hp.dir, DirNames::kNone, d);
+    return NotePathFailure("open directory", parent->dos, DosErrorFromErrno(errno),
+                           errno);
+  Adopt(fd, hp.dir, DirNames::kNone, parent);
   return kDosOk;
 }
 
