@@ -2,10 +2,13 @@
 # test in a normal and in a sanitizer build, `make demo` runs the example node.
 # `make install` installs (PREFIX, DESTDIR) and `make uninstall` removes what
 # it installed; `make package` builds the Debian package
-# build/dovrake_<version>_<arch>.deb, whose maintainer field DOVRAKE_MAINTAINER
-# must be given (it has no default).
+# build-package/dovrake_<version>_<arch>.deb, whose maintainer field
+# DOVRAKE_MAINTAINER must be given (it has no default). Every build here
+# treats compiler warnings as errors (WERROR=OFF to build anyway); a plain
+# cmake build does not.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE ?= cmake
+WERROR ?= ON
 PREFIX ?= /usr/local
 DESTDIR ?=
 DOVRAKE_MAINTAINER ?=
@@ -15,11 +18,11 @@ DOVRAKE_MAINTAINER ?=
 all: build
 
 build:
-	$(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	$(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOVRAKE_WERROR=$(WERROR)
 	$(CMAKE) --build build -j $(JOBS)
 
 build-asan/dovrake: FORCE
-	$(CMAKE) -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DDOVRAKE_SANITIZE=ON
+	$(CMAKE) -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DDOVRAKE_SANITIZE=ON -DDOVRAKE_WERROR=$(WERROR)
 	$(CMAKE) --build build-asan -j $(JOBS)
 
 test-normal: build
@@ -49,7 +52,8 @@ format:
 BENCH_BUILD ?= build-bench
 BENCH_ARGS ?=
 bench:
-	$(CMAKE) -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DDOVRAKE_BENCH=ON -DDOVRAKE_TESTS=OFF
+	$(CMAKE) -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DDOVRAKE_BENCH=ON -DDOVRAKE_TESTS=OFF \
+	  -DDOVRAKE_WERROR=$(WERROR)
 	$(CMAKE) --build $(BENCH_BUILD) -j $(JOBS) --target dovrake dovrake_floor bench_runner create_bench
 	$(BENCH_BUILD)/bench/bench_runner $(BENCH_ARGS)
 	$(BENCH_BUILD)/bench/create_bench
@@ -76,18 +80,29 @@ uninstall:
 	  while IFS= read -r d; do rmdir -- "$$d/examples" "$$d" 2>/dev/null || true; done
 	rm -f build/installed-files.txt
 
-# The package installs under /usr. Its maintainer field has no default: give
-# DOVRAKE_MAINTAINER='Name <address>' (kept in the build's cache for later
-# runs), or the package is not built.
-package: build
-	$(if $(DOVRAKE_MAINTAINER),$(CMAKE) -S . -B build "-DDOVRAKE_MAINTAINER=$(DOVRAKE_MAINTAINER)")
-	@m=$$(sed -n 's/^DOVRAKE_MAINTAINER:STRING=//p' build/CMakeCache.txt); \
+# The package installs under /usr. It is built in its own tree as Debian
+# builds a package: no build type of CMake's, the flags of dpkg-buildflags
+# (package dpkg-dev) with every hardening feature on (fortified calls,
+# BIND_NOW), CPPFLAGS joined to CXXFLAGS as debhelper joins them. Its
+# maintainer field has no default: give DOVRAKE_MAINTAINER='Name <address>'
+# (kept in the tree's cache for later runs), or the package is not built.
+PACKAGE_BUILD ?= build-package
+DEB_BUILDFLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags
+package:
+	@command -v dpkg-buildflags >/dev/null 2>&1 || \
+	  { echo "make package: dpkg-buildflags is missing (package dpkg-dev)" >&2; exit 2; }
+	$(CMAKE) -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=None -DDOVRAKE_TESTS=OFF \
+	  -DDOVRAKE_WERROR=$(WERROR) \
+	  "-DCMAKE_CXX_FLAGS=$$($(DEB_BUILDFLAGS) --get CXXFLAGS) $$($(DEB_BUILDFLAGS) --get CPPFLAGS)" \
+	  "-DCMAKE_EXE_LINKER_FLAGS=$$($(DEB_BUILDFLAGS) --get LDFLAGS)" \
+	  $(if $(DOVRAKE_MAINTAINER),"-DDOVRAKE_MAINTAINER=$(DOVRAKE_MAINTAINER)")
+	@m=$$(sed -n 's/^DOVRAKE_MAINTAINER:STRING=//p' $(PACKAGE_BUILD)/CMakeCache.txt); \
 	  if [ -z "$$m" ]; then \
 	    echo "make package: no maintainer: run make package DOVRAKE_MAINTAINER='Name <address>'" >&2; \
 	    exit 2; \
 	  fi
-	$(CMAKE) --build build -j $(JOBS)
-	cd build && cpack -G DEB
+	$(CMAKE) --build $(PACKAGE_BUILD) -j $(JOBS)
+	cd $(PACKAGE_BUILD) && cpack -G DEB
 
 # libFuzzer targets (clang) for every reader of outside input, each run for
 # FUZZ_SECONDS (or FUZZ_RUNS executions) in parallel on a work corpus seeded
@@ -97,7 +112,7 @@ FUZZ_RUNS ?= 0
 FUZZ_CXX ?= clang++
 FUZZ_FLAGS = -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
 fuzz-build:
-	$(CMAKE) -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOVRAKE_FUZZ=ON \
+	$(CMAKE) -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOVRAKE_FUZZ=ON -DDOVRAKE_WERROR=$(WERROR) \
 	  -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DCMAKE_CXX_FLAGS="$(FUZZ_FLAGS)"
 	$(CMAKE) --build build-fuzz -j $(JOBS) --target fuzz_targets
 
@@ -129,6 +144,6 @@ tidy:
 
 # Every build tree that a target here makes.
 clean:
-	rm -rf build build-asan build-bench build-fuzz build-tidy $(BENCH_BUILD)
+	rm -rf build build-asan build-bench build-fuzz build-tidy $(BENCH_BUILD) $(PACKAGE_BUILD)
 
 FORCE:

@@ -14,6 +14,7 @@
 #include "msg/msg_header.h"
 #include "msg/msg_lines.h"
 #include "msg/msg_place.h"
+#include "msg/stored_msgs.h"
 #include "platform/dos/dir_search.h"
 #include "platform/dos/dos_error.h"
 #include "platform/dos/host_file.h"
@@ -54,11 +55,11 @@ constexpr struct {
 // At most max bytes from the start of the entry name of dir, opened as the
 // run opens what lies in the node (node_open.h); kOpened or why it was not
 // read. A failed read ends what was read.
-NotRead ReadHead(const NewFileDir& dir, const SharedName& name, std::size_t max,
+NotRead ReadHead(const NewFileDir& dir, const std::string& name, std::size_t max,
                  std::string* bytes) {
   int fd = -1;
   struct stat st;
-  switch (NodeOpenFile(dir.fd, name.host.c_str(), O_RDONLY, &fd, &st)) {
+  switch (NodeOpenFile(dir.fd, name.c_str(), O_RDONLY, &fd, &st)) {
     case NodeOpen::kOpened:
       break;
     case NodeOpen::kLink:
@@ -82,13 +83,6 @@ NotRead ReadHead(const NewFileDir& dir, const SharedName& name, std::size_t max,
   bytes->resize(got);
   close(fd);
   return NotRead::kNo;
-}
-
-// The number of a stored message's name as the writer's numbering reads
-// it (the part before the first "."), or 0 when it counts as none.
-long MsgNumberOf(std::string_view name) {
-  const std::size_t dot = name.find('.');
-  return StrToInt(Text(name.substr(0, dot)));
 }
 
 std::string Field(const char* field, std::size_t width) {
@@ -147,12 +141,20 @@ std::string FlavourOfMsg(unsigned attribute, std::string_view flags) {
 // point behind unless it is 0.
 std::string AddressText(uint16_t zone, uint16_t shown_unless, int16_t net, int16_t node,
                         int16_t point) {
+  // Appended piece by piece: a literal put in front of a number's text is
+  // what g++ 12 at -O3 takes for an overlapping copy (-Wrestrict).
   std::string s;
-  if (zone != 0 && zone != shown_unless)
-    s = std::to_string(zone) + ":";
-  s += std::to_string(net) + "/" + std::to_string(node);
-  if (point != 0)
-    s += "." + std::to_string(point);
+  if (zone != 0 && zone != shown_unless) {
+    s += std::to_string(zone);
+    s += ':';
+  }
+  s += std::to_string(net);
+  s += '/';
+  s += std::to_string(node);
+  if (point != 0) {
+    s += '.';
+    s += std::to_string(point);
+  }
   return s;
 }
 
@@ -166,7 +168,7 @@ NotRead WhyNotOpened(const NewFileDir& dir, const SharedName& name) {
   return S_ISREG(named.mode) ? NotRead::kUnopened : NotRead::kNotRegular;
 }
 
-void ReadMsg(const NewFileDir& dir, const SharedName& name, StatusMsg* m) {
+void ReadMsg(const NewFileDir& dir, const std::string& name, StatusMsg* m) {
   std::string bytes;
   m->not_read = ReadHead(dir, name, kMsgHeaderSize + kKludgeBytes, &bytes);
   if (m->not_read != NotRead::kNo) {
@@ -201,18 +203,19 @@ void ReadMsg(const NewFileDir& dir, const SharedName& name, StatusMsg* m) {
 void ReadStoredMsgs(const DirText& netmail, long from, std::vector<StatusMsg>* msgs) {
   msgs->clear();
   NewFileDir dir;
-  if (NewFileDirOpen(netmail, &dir, DirNames::kNone) != kDosOk)
+  if (NewFileDirOpen(netmail, &dir) != kDosOk)
     return;
-  std::vector<std::string> hosts;
-  ListSharedNames(dir, Text("*.MSG"), &hosts);
-  for (const std::string& host : hosts) {
-    const SharedName name = SharedNameOfHost(host);
+  // The names and numbers of the one walk of the directory; each file is
+  // then opened here as a reader beside the run opens it, read-only.
+  StoredMsgWalk walk;
+  StoredMsgWalkStart(&dir, false, &walk);
+  for (const HeldMatch& name : walk.names) {
     StatusMsg m;
-    m.number = MsgNumberOf(name.dos.view());
+    m.number = StoredMsgNumber(name.dos);
     if (m.number <= 0 || m.number < from)
       continue;
     m.name = std::string(name.dos.view());
-    ReadMsg(dir, name, &m);
+    ReadMsg(dir, name.host, &m);
     msgs->push_back(std::move(m));
   }
   NewFileDirClose(&dir);

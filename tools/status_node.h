@@ -54,9 +54,9 @@ struct StatusMsg {
   int file_exists = -1;  // -1: no file attach; else 0 or 1
 };
 
-// The stored messages numbered from on, by number (then name). A name
-// counts as a message when the part before its first "." is a number above
-// 0 as the writer's numbering reads it.
+// The stored messages numbered from on, by number (then name): the names
+// and numbers of the walk of the NetMail directory (msg/stored_msgs.h), a
+// name counting as a message when its number is above 0.
 void ReadStoredMsgs(const DirText& netmail, long from, std::vector<StatusMsg>* msgs);
 
 // A flow file found, with what its name tells.

@@ -161,15 +161,17 @@ void StrikeBundle(const Text& subject, BundleList* list) {
 }
 
 // Strikes the bundle that subject names in either spelling: its DOS path,
-// or a host path (subject_file.h), read as written, as the kernel opens it,
-// and as the very file it is (a host path that no drive holds may reach a
-// bundle that the outbound reaches through a link), so that a bundle named
-// either way by a message for a reader on this host is kept.
+// or a host path (subject_file.h), read as written, by its text, as the
+// kernel opens it, and as the very file it is (a host path that no drive
+// holds may reach a bundle that the outbound reaches through a link), so
+// that a bundle named either way by a message for a reader on this host is
+// kept.
 void StrikeNamed(const Text& subject, BundleList* list) {
   StrikeBundle(UpperCase(subject), list);
   if (subject.empty() || subject.At(1) != '/')
     return;
   StrikeBundle(UpperCase(SubjectDosForm(subject.view())), list);
+  StrikeBundle(UpperCase(SubjectDosFormByText(subject.view())), list);
   Text dos;
   if (DosPathOfHostFile(subject, &dos) == HostFile::kDosPath)
     StrikeBundle(dos, list);

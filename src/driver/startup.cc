@@ -21,6 +21,7 @@
 #include "platform/run/current_dir.h"
 #include "platform/run/diagnostic.h"
 #include "platform/run/end_stop.h"
+#include "platform/run/host_help.h"
 #include "platform/run/run_control.h"
 #include "platform/run/run_log.h"
 #include "platform/run/settings.h"
@@ -84,17 +85,24 @@ void ReportConfigNotFound(const Text& name) {
   ReportLookedForAlongPath("configuration file", name, GetEnvVar(Text("PATH")));
 }
 
-// Parameter 1 asks for the help text: "?" whatever follows, or "--help",
-// "-h" or "/?" as the only parameter.
-bool IsHelpRequest(const CommandLine& cmd) {
+// What parameter 1 asks for: the help text alone ("?" whatever follows, or
+// "/?" as the only parameter), the help text and the host's settings
+// ("--help" or "-h" as the only parameter), or neither.
+enum class HelpRequest { kNone, kHelp, kHelpAndHost };
+
+HelpRequest HelpRequestOf(const CommandLine& cmd) {
   const Text p1 = ParamStr(cmd, 1);
   if (p1 == std::string_view("?"))
-    return true;
-  // The Unix spellings count only alone, so that a configuration file of
+    return HelpRequest::kHelp;
+  // The other spellings count only alone, so that a configuration file of
   // such a name can still be given with a command after it.
-  return ParamCount(cmd) == 1 &&
-         (p1 == std::string_view("--help") || p1 == std::string_view("-h") ||
-          p1 == std::string_view("/?"));
+  if (ParamCount(cmd) != 1)
+    return HelpRequest::kNone;
+  if (p1 == std::string_view("/?"))
+    return HelpRequest::kHelp;
+  if (p1 == std::string_view("--help") || p1 == std::string_view("-h"))
+    return HelpRequest::kHelpAndHost;
+  return HelpRequest::kNone;
 }
 
 // "--version" as the only parameter.
@@ -191,8 +199,11 @@ void RunProgram(const CommandLine& cmd) {
     EndRun(0);
   }
   PrintBanner();
-  if (IsHelpRequest(cmd)) {
+  const HelpRequest help = HelpRequestOf(cmd);
+  if (help != HelpRequest::kNone) {
     PrintHelp();
+    if (help == HelpRequest::kHelpAndHost)
+      WriteHostHelp();
     EndRun(0);
   }
 

@@ -260,6 +260,25 @@ TEST(MsgReader, AnyOtherValueStopsTheRun) {
   EXPECT_TRUE(d.List("NETMAIL").empty());
 }
 
+// A file to send that is not there: standard error names the host path that
+// was looked at, the very path the subject would have held.
+TEST(MsgReader, AMissingFileToSendIsReportedByItsHostPath) {
+  TempDrive d;
+  MakeNode(d, Crlf({"MSG_READER HOST"}));
+  d.Write("BOMB.LST", Crlf({"BOMB_TAG HUBS", "2:280/2"}));
+  const std::string none = d.Host("NONE.ZIP");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"SEND", "2:280/2", "C:\\NONE.ZIP"},
+        std::vector<std::string>{"BOMB", "HUBS", "C:\\NONE.ZIP"}}) {
+    SCOPED_TRACE(args[0]);
+    const RunResult r = RunDovrake(d, args);
+    EXPECT_NE(r.err.find("dovrake: file to send " + none + ": looked for " + none +
+                         ": No such file or directory\n"),
+              std::string::npos)
+        << r.err;
+  }
+}
+
 // A message for a DOS mailer and one for a reader on this host that attach
 // one file to one node are duplicates, whichever came first; and CLEANUP
 // keeps a bundle that an unsent message names by its host path.
@@ -293,11 +312,18 @@ TEST(MsgReader, OneFileUnderTwoSpellings) {
   d.Write("NETMAIL/1.MSG", StoredMsgBytes(d.Host("OUT/01180005.su0"), 280, 5));
   d.Write("NETMAIL/2.MSG",
           StoredMsgBytes(d.Host("OUT/../OUT/01180005.mo0"), 280, 5, 0x0599));
+  // By its text this one names OUT/01180005.we0; through the link, a file
+  // that does not exist. Where the two readings part, the bundle is kept.
+  d.Write("OUT/01180005.we0", "bundle");
+  d.MakeDir("ELSE");
+  ASSERT_EQ(symlink(d.Host("ELSE").c_str(), d.Host("OUT/nl").c_str()), 0);
+  d.Write("NETMAIL/3.MSG", StoredMsgBytes(d.Host("OUT/nl/../01180005.we0"), 280, 5));
   RunResult r = RunDovrake(d, {"CLEANUP"});
   EXPECT_EQ(AfterReading(r), Crlf({"", "Searching C:\\OUT for sent mail packets...", "",
                                    "Truncating C:\\OUT\\01180005.MO0"}) +
                                  FinishText());
   EXPECT_EQ(d.Read("OUT/01180005.su0"), "bundle");
+  EXPECT_EQ(d.Read("OUT/01180005.we0"), "bundle");
   // Once it is sent, the bundle goes too.
   d.Write("NETMAIL/1.MSG", StoredMsgBytes(d.Host("OUT/01180005.su0"), 280, 5, 0x0599));
   RunDovrake(d, {"CLEANUP"});

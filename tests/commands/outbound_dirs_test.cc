@@ -31,7 +31,10 @@ class Victim {
     for (const auto& [name, bytes] : Files())
       Put(name, bytes);
   }
-  ~Victim() { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+  ~Victim() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
   const std::string& dir() const { return dir_; }
   std::string Path(const std::string& name) const { return dir_ + "/" + name; }
 

@@ -301,14 +301,30 @@ TEST(ExitStatus, OnlyTheWordStrictInAnyCaseSwitchesItOn) {
   }
 }
 
+// --help and -h add the host's settings after the help text of "?", which
+// they leave as it is; /? gives that help text alone.
 TEST(ExitStatus, UnixHelpSpellingsAloneGiveTheHelpTextAndVersionOneLine) {
   TempDrive d;  // no configuration: the help request looks for none
   const RunResult help = RunDovrake(d, {"?"});
   ASSERT_NE(help.out.find("Usage:  DOVRAKE <ConfigFile>"), std::string::npos);
+  EXPECT_EQ(RunDovrake(d, {"/?"}).out, help.out);
+  const RunResult unix_help = RunDovrake(d, {"--help"});
+  EXPECT_EQ(unix_help.exit_code, 0);
+  EXPECT_EQ(RunDovrake(d, {"-h"}).out, unix_help.out);
+  ASSERT_EQ(unix_help.out.compare(0, help.out.size(), help.out), 0);
+  const std::string host = unix_help.out.substr(help.out.size());
+  EXPECT_EQ(host.rfind("\r\nOn Linux:\r\n", 0), 0u) << host;
+  for (const char* named : {"DOVRAKE_DRIVE_C=", "MSG_READER",
+                            "DOVRAKE_EXIT_STATUS=strict", "LOG_FILE", "man dovrake"})
+    EXPECT_NE(host.find(named), std::string::npos) << named;
+  // Console lines, each within 79 columns and ended by CR LF.
+  for (size_t start = 0, end; start < host.size(); start = end + 2) {
+    end = host.find("\r\n", start);
+    ASSERT_NE(end, std::string::npos) << host.substr(start);
+    EXPECT_LE(end - start, 79u) << host.substr(start, end - start);
+    EXPECT_EQ(host.substr(start, end - start).find('\n'), std::string::npos);
+  }
   for (const char* spelling : {"--help", "-h", "/?"}) {
-    const RunResult r = RunDovrake(d, {spelling});
-    EXPECT_EQ(r.out, help.out) << spelling;
-    EXPECT_EQ(r.exit_code, 0) << spelling;
     // Not alone, they are a configuration file's name as before.
     const RunResult named = RunDovrake(d, {spelling, "CLEANUP"});
     EXPECT_EQ(named.out,

@@ -13,6 +13,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,10 +28,18 @@ namespace {
 bool WaitsForALock(pid_t pid) {
   std::ifstream f("/proc/locks");
   std::string line;
-  const std::string who = " " + std::to_string(pid) + " ";
+  // A waiter's line: "N: -> FLOCK  ADVISORY  WRITE PID MAJ:MIN:INODE 0 EOF".
+  const std::string who = std::to_string(pid);
   while (std::getline(f, line)) {
-    if (line.find("->") != std::string::npos && line.find(who) != std::string::npos)
-      return true;
+    std::istringstream fields(line);
+    std::string field;
+    bool waiting = false;
+    while (fields >> field) {
+      if (field == "->")
+        waiting = true;
+      else if (waiting && field == who)
+        return true;
+    }
   }
   return false;
 }

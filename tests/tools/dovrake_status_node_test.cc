@@ -86,10 +86,16 @@ TEST(DovrakeStatusNode, JudgesHostPathsAndDosPathsAlike) {
   d.Write("NETMAIL/2.MSG", StoredMsgBytes(d.Host("FILES/A.ZIP"), 104, 56));
   d.Write("NETMAIL/3.MSG", StoredMsgBytes(d.Host("FILES/GONE.ZIP"), 104, 56));
   d.Write("NETMAIL/4.MSG", StoredMsgBytes("C:\\FILES\\A.ZIP", 104, 56));
-  d.Write("OUT/00680038.FLO",
-          "^" + d.Host("FILES/A.ZIP") + "\n" + elsewhere.Host("SPOOL/b.zip") + "\n" +
-              d.Host("FILES/NONE.ZIP") + "\n~C:\\FILES\\A.ZIP\n" + "C:\\FILES\\" +
-              std::string(300, 'L') + "\n" + d.Host("FILES/A B.ZIP") + "\n");
+  // Appended in turn: "^" put in front of a host path is what g++ 12 at -O3
+  // takes for an overlapping copy (-Wrestrict).
+  std::string flow = "^";
+  flow += d.Host("FILES/A.ZIP") + "\n";
+  flow += elsewhere.Host("SPOOL/b.zip") + "\n";
+  flow += d.Host("FILES/NONE.ZIP") + "\n~C:\\FILES\\A.ZIP\n";
+  flow += "C:\\FILES\\";
+  flow += std::string(300, 'L') + "\n";
+  flow += d.Host("FILES/A B.ZIP") + "\n";
+  d.Write("OUT/00680038.FLO", flow);
   const RunResult r = RunStatus(d, {});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   ExpectInOrder(r.out, {
@@ -135,6 +141,22 @@ TEST(DovrakeStatusNode, HostPathsInAndToTheConfiguration) {
             std::string::npos)
       << off.err;
   EXPECT_EQ(off.out, "");
+}
+
+// Messages are numbered as the writer numbers them, and shown by name.
+TEST(DovrakeStatusNode, NumbersMessagesAsTheWriterDoes) {
+  TempDrive d;
+  MakeNode(d);
+  for (const char* name : {"007.MSG", "$1F.MSG", "ABC.MSG", "0.MSG", "12.msg"})
+    d.Write(std::string("NETMAIL/") + name, StoredMsgBytes("C:\\X", 104, 56));
+  const RunResult r = RunStatus(d, {});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  ExpectInOrder(r.out, {": 3 message(s)\n", "  007.MSG   104/56", "  12.MSG    104/56",
+                        "  $1F.MSG   104/56"});
+  EXPECT_EQ(r.out.find("ABC.MSG"), std::string::npos) << r.out;
+  const RunResult json = RunStatus(d, {"--json", "--from", "12"});
+  ExpectInOrder(json.out, {"{\"number\":12,", "{\"number\":31,"});
+  EXPECT_EQ(json.out.find("\"number\":7,"), std::string::npos) << json.out;
 }
 
 TEST(DovrakeStatusNode, VersionAsTheProgramHasIt) {

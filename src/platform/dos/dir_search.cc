@@ -86,6 +86,16 @@ namespace {
 void StartWalking(std::string_view last, DirSearch* search) {
   if (HasWildcards(last)) {
     LayOutPattern(last, search->pattern);
+    // "*.EXT": any name of the 8.3 form that ends in ".EXT", which a look at
+    // the end tells before the whole match (a search for the flags among a
+    // thousand bundles, for the messages among thirty thousand names).
+    if (last.size() == 5 && last[0] == '*' && last[1] == '.' &&
+        !HasWildcards(last.substr(2))) {
+      search->any_base = true;
+      search->dot_ext[0] = '.';
+      for (std::size_t i = 0; i < 3; ++i)
+        search->dot_ext[i + 1] = UpperChar(last[2 + i]);
+    }
   } else {
     search->literal = UpperName(last);
     search->resume_upper = search->literal;  // start at the first of its case variants
@@ -207,6 +217,11 @@ bool DirSearchNext(DirSearch* search, DirEntry* entry) {
       if (!search->literal.empty()) {
         if (it->upper != search->literal)
           break;
+      } else if (search->any_base) {
+        const std::string& u = it->upper;
+        if (u.size() < 5 || u.compare(u.size() - 4, 4, search->dot_ext, 4) != 0 ||
+            !IsEightDotThree(it->host))
+          continue;
       } else if (!IsEightDotThree(it->host) ||
                  !MatchesLaidOut(search->pattern, it->upper)) {
         continue;

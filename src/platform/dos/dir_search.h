@@ -54,6 +54,9 @@ struct DirSearch {
   int dir_fd = -1;        // DirSearchStartNamesAt: the directory held open
   std::string literal;    // upper-cased name without wildcards, or empty
   char pattern[11] = {};  // the wildcard pattern laid out 8 + 3
+  // For "*.EXT" of a literal extension: ".EXT", which a name's end must be.
+  char dot_ext[4] = {};
+  bool any_base = false;
   std::string resume_upper, resume_host;  // the last name looked at
   // Its place in the listing, good while the listing's generation is the one
   // the search checked.

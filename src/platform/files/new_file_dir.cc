@@ -386,7 +386,18 @@ void NewFileDirRemoveLeftTemps(NewFileDir* d) {
   if (d->fd < 0)
     return;
   std::vector<std::string> removed;
-  RemoveDeadTempFiles(d->fd, &removed);
+  if (d->names.read) {
+    // The names read at the open tell the candidates: no second read of a
+    // directory of thousands of names.
+    std::vector<std::string> hidden;
+    for (const NameSlot& slot : d->names.names.slots) {
+      if (!slot.host.empty() && slot.host[0] == '.')
+        hidden.push_back(slot.host);
+    }
+    RemoveDeadTempFilesNamed(d->fd, hidden, &removed);
+  } else {
+    RemoveDeadTempFiles(d->fd, &removed);
+  }
   for (const std::string& name : removed)
     NewFileDirNoteRemoved(d, name);
   if (!removed.empty())

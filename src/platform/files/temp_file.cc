@@ -78,26 +78,16 @@ bool TempFilePid(std::string_view name, uint32_t* pid) {
 
 }  // namespace
 
-void RemoveDeadTempFiles(int dir_fd, std::vector<std::string>* removed) {
-  // 1. The names first, judged once the read is closed: removing entries
-  //    while a read of the directory is open may skip others.
+void RemoveDeadTempFilesNamed(int dir_fd, const std::vector<std::string>& names,
+                              std::vector<std::string>* removed) {
   removed->clear();
-  DIR* d = OpenDirEntries(dir_fd, std::string());
-  if (d == nullptr)
-    return;
-  std::vector<std::string> left;
   const uint32_t own = CurrentProcessId();
-  while (const struct dirent* e = readdir(d)) {
+  // A file whose process runs (a second run at work) stays; so does one that
+  // is no regular file, which no run of ours made.
+  for (const std::string& name : names) {
     uint32_t pid = 0;
-    if (e->d_name[0] == '.' && TempFilePid(e->d_name, &pid) && pid != own)
-      left.emplace_back(e->d_name);
-  }
-  closedir(d);
-  // 2. A file whose process runs (a second run at work) stays; so does one
-  //    that is no regular file, which no run of ours made.
-  for (const std::string& name : left) {
-    uint32_t pid = 0;
-    TempFilePid(name, &pid);
+    if (name.empty() || name[0] != '.' || !TempFilePid(name, &pid) || pid == own)
+      continue;
     struct stat st;
     if (ProcessIsRunning(pid) ||
         fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
@@ -106,6 +96,23 @@ void RemoveDeadTempFiles(int dir_fd, std::vector<std::string>* removed) {
     if (unlinkat(dir_fd, name.c_str(), 0) == 0)
       removed->push_back(name);
   }
+}
+
+void RemoveDeadTempFiles(int dir_fd, std::vector<std::string>* removed) {
+  // The names first, judged once the read is closed: removing entries while
+  // a read of the directory is open may skip others.
+  removed->clear();
+  DIR* d = OpenDirEntries(dir_fd, std::string());
+  if (d == nullptr)
+    return;
+  std::vector<std::string> left;
+  while (const struct dirent* e = readdir(d)) {
+    uint32_t pid = 0;
+    if (e->d_name[0] == '.' && TempFilePid(e->d_name, &pid))
+      left.emplace_back(e->d_name);
+  }
+  closedir(d);
+  RemoveDeadTempFilesNamed(dir_fd, left, removed);
 }
 
 bool UnnamedFilesUsable() {

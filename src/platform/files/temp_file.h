@@ -77,5 +77,9 @@ TempFileModes& RunTempFileModes();
 // runs on this host. A link of such a name, or a failed removal, is left.
 // The host names removed go to *removed.
 void RemoveDeadTempFiles(int dir_fd, std::vector<std::string>* removed);
+// The same among names already read from the directory (those of the
+// temporary files' form are judged; the others are passed over).
+void RemoveDeadTempFilesNamed(int dir_fd, const std::vector<std::string>& names,
+                              std::vector<std::string>* removed);
 
 #endif  // DOVRAKE_PLATFORM_FILES_TEMP_FILE_H_

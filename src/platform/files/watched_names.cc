@@ -150,7 +150,9 @@ void WatchedNamesOpen(int dir_fd, WatchedNames* w) {
     return;
   w->watchable = ReportsEveryChange(dir_fd);
   errno = 0;
-  if (!ReadNames(dir_fd, &w->names)) {
+  if (ReadNames(dir_fd, &w->names)) {
+    w->read = true;
+  } else {
     w->read_errno = errno != 0 ? errno : EIO;
     w->watchable = false;
   }

@@ -52,6 +52,7 @@ struct WatchedNames {
   int asked = 0;           // names asked for while unwatched
   NameSet names;           // each host spelling there (643.msg, 643.MSG)
   std::string last_added;  // the caller's last name, whose report is no news
+  bool read = false;       // the names were read whole at the open
   int read_errno = 0;      // why the names could not be read at the open; 0: read
 };
 

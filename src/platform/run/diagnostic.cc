@@ -40,7 +40,9 @@ void WriteDiagnostic(std::string_view line) {
 }
 
 void ReportLookedFor(std::string_view what, const Text& dos_path) {
-  std::string host = HostPathForReport(dos_path);
+  const bool host_path = !dos_path.empty() && dos_path.At(1) == '/';
+  std::string host =
+      host_path ? std::string(dos_path.view()) : HostPathForReport(dos_path);
   std::string line(what);
   line += ' ';
   line += dos_path.view();

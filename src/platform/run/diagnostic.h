@@ -15,7 +15,8 @@
 void WriteDiagnostic(std::string_view line);
 
 // After a stop or a warning that names a missing directory or file:
-// "WHAT DOS: looked for HOST: REASON".
+// "WHAT DOS: looked for HOST: REASON". A host path (beginning "/", the
+// subject for a reader on this host) was looked for as it stands.
 void ReportLookedFor(std::string_view what, const Text& dos_path);
 // The same for a name looked for as it stands and then along the ";"-list
 // of DOS directories path_list, as PathSearch looks.

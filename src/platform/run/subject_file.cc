@@ -8,7 +8,33 @@
 #include "platform/dos/name_listing.h"
 #include "platform/run/current_dir.h"
 
+namespace {
+
+bool HasDotDot(std::string_view path) {
+  for (std::size_t i = 0; (i = path.find("/..", i)) != std::string_view::npos; ++i) {
+    if (i + 3 == path.size() || path[i + 3] == '/')
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 Text SubjectDosForm(std::string_view subject) {
+  if (subject.empty() || subject[0] != '/')
+    return Text(subject);
+  if (HasDotDot(subject)) {
+    // ".." after a link goes where the link leads, which the text cannot
+    // tell: only the file the kernel opens has a DOS path to stand for it.
+    Text dos;
+    if (DosPathOfHostFile(Text(subject), &dos) == HostFile::kDosPath)
+      return dos;
+    return Text(subject);
+  }
+  return SubjectDosFormByText(subject);
+}
+
+Text SubjectDosFormByText(std::string_view subject) {
   if (subject.empty() || subject[0] != '/')
     return Text(subject);
   std::string dos;

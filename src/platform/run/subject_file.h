@@ -5,9 +5,14 @@
 //
 // SubjectDosForm(subject): a host path (beginning "/") that a drive holds
 // becomes its DOS path, upper-cased, as the DOS side names the file; the
-// path is taken as written ("." and ".." by their text), so nothing on
-// disk is looked at. Any other subject, a host path on no drive included,
-// is returned as it stands.
+// path is taken as written ("." by its text), so nothing on disk is looked
+// at, except for a path with "..": that one is the DOS path of the file the
+// kernel opens (a link before ".." leads elsewhere than the text says), or
+// stays as it stands when that file does not exist. Any other subject, a
+// host path on no drive included, is returned as it stands.
+//
+// SubjectDosFormByText(subject): the same by the text alone, ".." too, for
+// CLEANUP, which keeps a bundle that either reading names.
 //
 // SameAttachedFile(a, b): a and b name one file, compared as the DOS side
 // compares, blind to letter case.
@@ -23,6 +28,8 @@
 #include "text/text.h"
 
 Text SubjectDosForm(std::string_view subject);
+
+Text SubjectDosFormByText(std::string_view subject);
 
 bool SameAttachedFile(std::string_view a, std::string_view b);
 

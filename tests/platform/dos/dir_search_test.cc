@@ -92,11 +92,12 @@ TEST_F(DirSearchTest, LookupSeesNamesMadeLater) {
 // literal name any host name however long.
 TEST_F(DirSearchTest, PatternsOrderAndEightDotThree) {
   for (const char* n : {"b.msg", "A.MSG", "10.MSG", "2.MSG", "longername.msg", "x.y.msg",
-                        "12.MSGX", "Readme"}) {
+                        "12.MSGX", "Readme", "abcdefgh.msg", ".msg", "3.MSG.MSG"}) {
     d_.Write(std::string("D/") + n, "x");
   }
-  EXPECT_EQ(Names(Search("C:\\D\\*.MSG", 0)),
-            (std::vector<std::string>{"10.MSG", "2.MSG", "A.MSG", "B.MSG"}));
+  EXPECT_EQ(
+      Names(Search("C:\\D\\*.MSG", 0)),
+      (std::vector<std::string>{"10.MSG", "2.MSG", "A.MSG", "ABCDEFGH.MSG", "B.MSG"}));
   EXPECT_EQ(Names(Search("C:\\D\\*", 0)), (std::vector<std::string>{"README"}));
   EXPECT_EQ(Names(Search("C:\\D\\LONGERNAME.MSG", 0)),
             (std::vector<std::string>{"LONGERNAME.MSG"}));

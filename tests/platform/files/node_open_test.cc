@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -34,7 +35,8 @@ class NodeOpenTest : public ::testing::Test {
   void TearDown() override {
     if (dir_fd_ >= 0)
       close(dir_fd_);
-    std::system(("rm -rf '" + root_ + "'").c_str());
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
   }
   void Put(const std::string& rel, const std::string& bytes) {
     std::FILE* f = std::fopen((root_ + "/" + rel).c_str(), "wb");

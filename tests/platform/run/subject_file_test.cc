@@ -4,6 +4,7 @@
 #include "platform/run/subject_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -15,7 +16,12 @@ class SubjectFileTest : public PlatformTest {};
 
 TEST_F(SubjectFileTest, TwoSpellingsOfOneFile) {
   d_.Write("files/a.zip", "a");
+  d_.Write("files/nodelist.z52", "meant");
+  d_.Write("files/nodelist/nodelist.txt", "list");
+  d_.Write("out/nodelist.z52", "another file");
+  ASSERT_EQ(symlink(d_.Host("files/nodelist").c_str(), d_.Host("out/nl").c_str()), 0);
   const std::string a = d_.Host("files/a.zip");
+  const std::string up_a_link = d_.Host("out/nl/../nodelist.z52");
   struct Case {
     std::string one, other;
     bool same;
@@ -28,6 +34,11 @@ TEST_F(SubjectFileTest, TwoSpellingsOfOneFile) {
       {"C:\\FILES\\A.ZIP", "/elsewhere/files/a.zip", false},
       {"FILES\\A.ZIP", a, false},  // a relative DOS path is another text
       {"/off/the/drive.zip", "/off/the/drive.zip", true},
+      // ".." after a link leads where the kernel goes, not where the text
+      // seems to: out/nl is files/nodelist, so this is files/nodelist.z52.
+      {"C:\\FILES\\NODELIST.Z52", up_a_link, true},
+      {"C:\\OUT\\NODELIST.Z52", up_a_link, false},
+      {up_a_link, "C:\\OUT\\NODELIST.Z52", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.one + " / " + c.other);
