@@ -213,15 +213,6 @@ void RunTask(const std::string& strace, const Task& t, SweepFigures* fig,
   const std::vector<std::string> lines = LogLines(log, t.fault.call);
   std::remove(log.c_str());
   fig->runs++;
-  if (const char* dump = std::getenv("HOUSE2_DUMP")) {
-    std::string all = std::string(t.sc->name) + (t.no_unnamed_at ? " N " : " U ") +
-                      t.fault.call + " " + t.fault.action + " " + std::to_string(t.k) +
-                      " rc=" + std::to_string(r.exit_code) + "\nOUT:" + r.out + "\nERR:" + r.err;
-    for (std::size_t at; (at = all.find(d.root())) != std::string::npos;)
-      all.replace(at, d.root().size(), "ROOT");
-    FILE* fp = std::fopen((std::string(dump) + "/" + t.sc->name + "-" + t.fault.call + "-" + std::to_string(t.k) + (t.no_unnamed_at ? "N" : "U") + t.fault.action).c_str(), "w");
-    if (fp) { std::fputs(all.c_str(), fp); std::fclose(fp); }
-  }
 
   // The call that was hit, with its paths (-y): the program's own files lie
   // on the drive; anything else (the loader, the sanitizer's /proc reads) is
@@ -389,24 +380,3 @@ TEST(FaultSweep, CtrlBreakDuringAnyWriteLeavesNoPartOfAMessageSlow) {
 }
 
 }  // namespace
-
-TEST(FaultSweep, HouseExtraLocalOnly) {
-  if (std::getenv("HOUSE2_DUMP") == nullptr)
-    GTEST_SKIP();
-  std::vector<Fault> f;
-  for (const char* c : {"read:error=EIO", "read:retval=0", "fstat:error=EIO",
-                        "newfstatat:error=EACCES", "newfstatat:error=ENOENT",
-                        "openat:error=ENOENT", "openat:error=ELOOP", "openat:error=EROFS",
-                        "openat:error=EISDIR", "close:error=EIO", "lseek:error=EIO",
-                        "write:retval=0", "write:error=EIO", "fsync:error=EROFS",
-                        "getdents64:error=EIO", "readlink:error=EIO", "mkdir:error=EACCES",
-                        "fcntl:error=EIO", "fstatfs:error=EIO", "pread64:error=EIO",
-                        "renameat2:error=EEXIST", "linkat:error=EEXIST", "unlink:error=EISDIR",
-                        "ftruncate:error=EACCES", "fchmod:error=EPERM", "fchown:error=EPERM"}) {
-    std::string s(c);
-    const std::size_t colon = s.find(':');
-    f.push_back({s.substr(0, colon), s.substr(colon + 1)});
-    f.push_back({s.substr(0, colon), s.substr(colon + 1), true});
-  }
-  Sweep(f, "extra");
-}
