@@ -14,8 +14,14 @@ namespace {
 
 constexpr std::string_view kEnd = "\r\n";
 
-// A line put together in place, its pieces copied by their own length.
+// A line put together in place, its pieces copied by their own length. A
+// number and the flavour word are copied sixteen bytes at a time whatever
+// their length (the bytes past the piece are written over by the next one or
+// lie past the line's end): a copy of a length known only at run time was a
+// call of the C library's memcpy each, five per "Creating" line.
 struct LineBuilder {
+  // The longest line is 67 characters; a piece of sixteen from there stays
+  // within the buffer.
   char buf[96];
   std::size_t n = 0;
   LineBuilder() {}  // NOLINT: buf stays unset on purpose
@@ -23,9 +29,14 @@ struct LineBuilder {
     std::memcpy(buf + n, s.data(), s.size());
     n += s.size();
   }
+  // Sixteen bytes from s.data(), of which the first s.size() count.
+  void AddPadded(std::string_view s) {
+    std::memcpy(buf + n, s.data(), 16);
+    n += s.size();
+  }
   void AddNumber(int32_t v) {
-    char digits[11];
-    Add(IntDigits(v, digits));
+    char digits[32] = {};  // IntDigits fills the first 11; 16 from any of them fit
+    AddPadded(IntDigits(v, digits));
   }
   // "(NET/NODE)" and the line end.
   void AddDestination(const MsgHeader& h) {
@@ -50,18 +61,21 @@ void Shown(std::string_view line, HeldLines* out) {
 
 }  // namespace
 
+// The flavour words, each at the start of sixteen bytes (AddPadded).
+constexpr char kFlavourWords[5][16] = {"HOLD", "DIRECT", "CRASH", "IMMEDIATE", "NORMAL"};
+
 std::string_view FlavourWord(char letter) {
   switch (letter) {
     case 'H':
-      return "HOLD";
+      return std::string_view(kFlavourWords[0], 4);
     case 'D':
-      return "DIRECT";
+      return std::string_view(kFlavourWords[1], 6);
     case 'C':
-      return "CRASH";
+      return std::string_view(kFlavourWords[2], 5);
     case 'I':
-      return "IMMEDIATE";
+      return std::string_view(kFlavourWords[3], 9);
     default:
-      return "NORMAL";
+      return std::string_view(kFlavourWords[4], 6);
   }
 }
 
@@ -71,7 +85,7 @@ void AddCreatingLine(char flavour_letter, int16_t number, const MsgHeader& h,
                      HeldLines* out) {
   LineBuilder line;
   line.Add("Creating ");
-  line.Add(FlavourWord(flavour_letter));
+  line.AddPadded(FlavourWord(flavour_letter));
   line.Add(" MSG attach file ");
   line.AddNumber(number);
   line.Add(".MSG for ");
