@@ -112,9 +112,14 @@ void FillHeader(const OutgoingMsg& msg, MsgWriter* w, MsgHeader* h) {
     h->Attribute = static_cast<uint16_t>(h->Attribute & ~kMsgBit10);
 }
 
-// The name a message gets on disk: name itself, or in lower case.
-Text DiskName(const MsgWriter& w, const Text& name) {
-  return w.LowerNames ? LowerCase(name) : name;
+// The name a message gets on disk: name itself, or in lower case, made in
+// *lowered. Asked twice for every message, so the name is not copied where
+// it stays as it is.
+const Text& DiskName(const MsgWriter& w, const Text& name, Text* lowered) {
+  if (!w.LowerNames)
+    return name;
+  *lowered = LowerCase(name);
+  return *lowered;
 }
 
 MsgPlace DestPlace(const OutgoingMsg& msg) {
@@ -131,7 +136,8 @@ MsgPlace DestPlace(const OutgoingMsg& msg) {
 // number is left for it.
 bool CommitMsg(MsgWriter* w, NewFile* nf, int16_t* number, Text* name) {
   for (;;) {
-    int err = NewFileCommitIn(NetMail(w), nf, DiskName(*w, *name));
+    Text lowered;
+    int err = NewFileCommitIn(NetMail(w), nf, DiskName(*w, *name, &lowered));
     if (err == kDosOk)
       return true;
     if (err != kFileExists)
@@ -169,7 +175,8 @@ void NamePending(MsgWriter* w) {
   }
   for (PendingMsg& p : w->Pending) {
     AsNewFile(p, &nf);
-    int err = NewFileFlushIn(dir, &nf, DiskName(*w, p.Name));
+    Text lowered;
+    int err = NewFileFlushIn(dir, &nf, DiskName(*w, p.Name, &lowered));
     if (err != kDosOk)
       AbandonMsg(&nf, err, kSiteWriterCommit);
   }
