@@ -12,6 +12,7 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -152,11 +153,18 @@ bool PlainName(const NewFileDir& d, const Text& name) {
   std::string_view n = name.view();
   if (n.empty() || n == "." || n == ".." || d.dos.size() + 1 + n.size() > kDosPathMax)
     return false;
-  for (char c : n) {
-    if (c == '\\' || c == '/' || c == '\0')
-      return false;
-  }
-  return true;
+  // Asked for every message made: one look in a table per byte, and no
+  // branch but the loop's, where three comparisons per byte cost a tenth of
+  // the commit's own instructions.
+  static constexpr std::array<bool, 256> kNotInName = [] {
+    std::array<bool, 256> t{};
+    t['\\'] = t['/'] = t['\0'] = true;
+    return t;
+  }();
+  bool bad = false;
+  for (char c : n)
+    bad |= kNotInName[static_cast<unsigned char>(c)];
+  return !bad;
 }
 
 // The commit of a name that needs the walk: by path, with the name counted
