@@ -5,6 +5,22 @@
 
 #include "text/text_utils.h"
 
+namespace {
+
+// Every c at the start (StripCharView's 'L'), or at the end ('R'), cut off.
+// Here in line: the line of every message goes through four of them, and the
+// general call with its mode was a fifth of a line's reading.
+void StripFront(char c, std::string_view* s) {
+  while (!s->empty() && s->front() == c)
+    s->remove_prefix(1);
+}
+void StripBack(char c, std::string_view* s) {
+  while (!s->empty() && s->back() == c)
+    s->remove_suffix(1);
+}
+
+}  // namespace
+
 bool SplitFlowLine(const Text& line, Text* flags, Text* subject) {
   const char mark = line.empty() ? '\0' : line.At(1);
   if (mark == '~' || mark == '!') {
@@ -20,10 +36,11 @@ bool SplitFlowLine(const Text& line, Text* flags, Text* subject) {
     s.remove_prefix(1);
   } else {
     flags->Assign(mark == '#' ? "TFS" : mark == '^' ? "KFS" : "");
-    s = StripCharView('L', '#', s);
-    s = StripCharView('L', '^', s);
+    StripFront('#', &s);
+    StripFront('^', &s);
   }
-  s = StripCharView('R', '\n', s);
-  subject->Assign(StripCharView('R', '\r', s));
+  StripBack('\n', &s);
+  StripBack('\r', &s);
+  subject->Assign(s);
   return true;
 }
