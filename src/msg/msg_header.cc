@@ -73,12 +73,3 @@ void MsgHeaderFromBytes(const unsigned char in[kMsgHeaderSize], MsgHeader* h) {
   h->Attribute = Get16(in, kAttributeOffset);
   h->NextReply = Get16(in, kNextReplyOffset);
 }
-
-void StoreHeaderText(char* field, std::size_t width, const Text& value) {
-  if (width == 0)
-    return;
-  std::size_t n = value.size() < width - 1 ? value.size() : width - 1;
-  std::memset(field, 0, width);
-  if (n > 0)
-    std::memcpy(field, value.ch, n);
-}

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "text/text.h"
 
@@ -52,6 +53,15 @@ void MsgHeaderFromBytes(const unsigned char in[kMsgHeaderSize], MsgHeader* h);
 // Stores value into a text field of width bytes: at most width - 1 bytes of
 // it (35 for a name, 71 for the subject, 19 for the date), then NUL bytes to
 // the end of the field, so the field always ends in a NUL.
-void StoreHeaderText(char* field, std::size_t width, const Text& value);
+// In line: a message's four fields are stored this way, and at a call with
+// the field's width known the clearing needs no call of the C library.
+inline void StoreHeaderText(char* field, std::size_t width, const Text& value) {
+  if (width == 0)
+    return;
+  const std::size_t n = value.size() < width - 1 ? value.size() : width - 1;
+  std::memset(field, 0, width);
+  if (n > 0)
+    std::memcpy(field, value.ch, n);
+}
 
 #endif  // DOVRAKE_MSG_MSG_HEADER_H_
