@@ -56,8 +56,7 @@ void MsgKludgeLines(const OutgoingMsg& msg, const NodeAddress& own,
   if (k.msgid) {
     DosTime time;
     DosDate date;
-    GetTime(&time);
-    GetDate(&date);
+    GetTimeAndDate(&time, &date);
     k.msgid_serial = MsgIdSerial(time, date, number);
   }
   BuildKludgeLines(k, out);

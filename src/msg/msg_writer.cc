@@ -105,8 +105,7 @@ const Text& DateTextOf(MsgWriter* w, const DosTime& time, const DosDate& date) {
 void FillHeader(const OutgoingMsg& msg, MsgWriter* w, MsgHeader* h) {
   DosTime time;
   DosDate date;
-  GetTime(&time);
-  GetDate(&date);
+  GetTimeAndDate(&time, &date);
   FillMsgHeader(msg, w->OwnAddress, DateTextOf(w, time, date), h);
   if (w->Options.HostReader)
     h->Attribute = static_cast<uint16_t>(h->Attribute & ~kMsgBit10);

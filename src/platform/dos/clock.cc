@@ -22,23 +22,41 @@ void LocalNow(struct tm* tm, long* usec) {
   *usec = tv.tv_usec;
 }
 
-}  // namespace
-
-void GetTime(DosTime* t) {
-  struct tm tm;
-  long usec;
-  LocalNow(&tm, &usec);
+void TimeOf(const struct tm& tm, long usec, DosTime* t) {
   t->Hour = static_cast<uint8_t>(tm.tm_hour);
   t->Minute = static_cast<uint8_t>(tm.tm_min);
   t->Second = static_cast<uint8_t>(tm.tm_sec > 59 ? 59 : tm.tm_sec);
   t->Hundredths = static_cast<uint8_t>(usec / 10000);
 }
 
+void DateOf(const struct tm& tm, DosDate* d) {
+  d->Year = static_cast<uint16_t>(tm.tm_year + 1900);
+  d->Month = static_cast<uint8_t>(tm.tm_mon + 1);
+  d->Day = static_cast<uint8_t>(tm.tm_mday);
+}
+
+}  // namespace
+
+void GetTime(DosTime* t) {
+  struct tm tm;
+  long usec;
+  LocalNow(&tm, &usec);
+  TimeOf(tm, usec, t);
+}
+
 void GetDate(DosDate* d) {
   struct tm tm;
   long usec;
   LocalNow(&tm, &usec);
-  d->Year = static_cast<uint16_t>(tm.tm_year + 1900);
-  d->Month = static_cast<uint8_t>(tm.tm_mon + 1);
-  d->Day = static_cast<uint8_t>(tm.tm_mday);
+  DateOf(tm, d);
+}
+
+// Every message's header asks for both: one reading of the clock instead of
+// two.
+void GetTimeAndDate(DosTime* t, DosDate* d) {
+  struct tm tm;
+  long usec;
+  LocalNow(&tm, &usec);
+  TimeOf(tm, usec, t);
+  DateOf(tm, d);
 }

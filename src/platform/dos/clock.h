@@ -13,5 +13,8 @@ struct DosDate {
 };
 void GetTime(DosTime* t);
 void GetDate(DosDate* d);
+// The time and the date of one reading of the clock (no midnight between
+// them).
+void GetTimeAndDate(DosTime* t, DosDate* d);
 
 #endif  // DOVRAKE_PLATFORM_DOS_CLOCK_H_
