@@ -25,9 +25,13 @@ struct HeldLines {
     console.clear();
     logged.clear();
   }
+  // Most messages hold no lines of their own but the "Creating" line, so an
+  // empty o costs no call.
   void Append(const HeldLines& o) {
-    console += o.console;
-    logged += o.logged;
+    if (!o.console.empty())
+      console += o.console;
+    if (!o.logged.empty())
+      logged += o.logged;
   }
 };
 

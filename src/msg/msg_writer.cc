@@ -311,7 +311,8 @@ void WriteAttachMsg(const OutgoingMsg& msg, MsgWriter* w) {
   p.Name = name;
   p.FlavourLetter = msg.FlavourLetter;
   p.Header = h;
-  std::swap(p.LinesBefore, w->LinesAfterPending);
+  if (!w->LinesAfterPending.console.empty() || !w->LinesAfterPending.logged.empty())
+    std::swap(p.LinesBefore, w->LinesAfterPending);
 
   // 4. The bytes.
   MsgPieces pieces;
