@@ -205,9 +205,10 @@ bool DirSearchNext(DirSearch* search, DirEntry* entry) {
     if (unchanged && search->resume_known) {
       it = std::next(search->resume_it);
     } else if (!search->literal.empty() && search->resume_host.empty()) {
-      it = names->lower_bound(ListedKey{search->literal, {}});
+      it = ListingLowerBound(*names, ListedKey{search->literal, {}});
     } else {
-      it = names->upper_bound(ListedKey{search->resume_upper, search->resume_host});
+      it =
+          ListingUpperBound(*names, ListedKey{search->resume_upper, search->resume_host});
     }
     search->resume_known = false;
     std::string host;

@@ -1,12 +1,13 @@
 // The names of a directory as this program keeps them: each host name with
-// its upper-cased form, in the order of searches and lookups.
+// its upper-cased form, in the order of searches and lookups, in one array
+// sorted by that order.
 #ifndef DOVRAKE_PLATFORM_DOS_NAME_LISTING_H_
 #define DOVRAKE_PLATFORM_DOS_NAME_LISTING_H_
 
 #include <cstddef>
-#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // ASCII upper case of a host name, the form every DOS name is compared in.
 inline char UpperChar(char c) {
@@ -49,17 +50,27 @@ inline bool ListedKeyLess(std::string_view a_upper, std::string_view a_host,
   return c != 0 ? c < 0 : a_host < b_host;
 }
 struct ListedNameOrder {
-  using is_transparent = void;
   bool operator()(const ListedName& a, const ListedName& b) const {
-    return ListedKeyLess(a.upper, a.host, b.upper, b.host);
-  }
-  bool operator()(const ListedKey& a, const ListedName& b) const {
     return ListedKeyLess(a.upper, a.host, b.upper, b.host);
   }
   bool operator()(const ListedName& a, const ListedKey& b) const {
     return ListedKeyLess(a.upper, a.host, b.upper, b.host);
   }
+  bool operator()(const ListedKey& a, const ListedName& b) const {
+    return ListedKeyLess(a.upper, a.host, b.upper, b.host);
+  }
 };
-using NameListing = std::set<ListedName, ListedNameOrder>;
+// Sorted by ListedNameOrder, each name once.
+using NameListing = std::vector<ListedName>;
+
+// The first name of the listing not before key, and the first after it.
+NameListing::const_iterator ListingLowerBound(const NameListing& names, ListedKey key);
+NameListing::const_iterator ListingUpperBound(const NameListing& names, ListedKey key);
+// Sorts the names of a directory read into the listing's order.
+void SortListing(NameListing* names);
+// name added in its place (nothing when it is there already); a name
+// removed (nothing when it is not there).
+void ListingInsert(NameListing* names, ListedName name);
+void ListingErase(NameListing* names, ListedKey key);
 
 #endif  // DOVRAKE_PLATFORM_DOS_NAME_LISTING_H_
