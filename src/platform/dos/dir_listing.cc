@@ -97,8 +97,7 @@ Listing* ReadListing(int dir_fd, const std::string& dir, const struct stat* know
   while (struct dirent* e = readdir(d)) {
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
       continue;
-    fresh.names.push_back(
-        ListedName{UpperName(e->d_name), e->d_name, EntryKindOf(e->d_type)});
+    fresh.names.push_back(MakeListedName(e->d_name, EntryKindOf(e->d_type)));
     errno = 0;
   }
   const bool failed = errno != 0;
@@ -174,7 +173,7 @@ void FinishDirChange(const DirChange& change, const std::string& host_name, bool
   }
   NameListing& names = it->second.names;
   if (added) {
-    ListingInsert(&names, ListedName{UpperName(host_name), host_name, kind});
+    ListingInsert(&names, MakeListedName(host_name, kind));
   } else if (host_name.size() <= kMaxUpperName) {
     char upper[kMaxUpperName];
     ListingErase(&names, ListedKey{UpperInto(host_name, upper), host_name});

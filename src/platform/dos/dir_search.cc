@@ -95,6 +95,7 @@ void StartWalking(std::string_view last, DirSearch* search) {
       search->dot_ext[0] = '.';
       for (std::size_t i = 0; i < 3; ++i)
         search->dot_ext[i + 1] = UpperChar(last[2 + i]);
+      search->dot_ext_tail = TailOf(std::string_view(search->dot_ext, 4));
     }
   } else {
     search->literal = UpperName(last);
@@ -220,7 +221,7 @@ bool DirSearchNext(DirSearch* search, DirEntry* entry) {
           break;
       } else if (search->any_base) {
         const std::string& u = it->upper;
-        if (u.size() < 5 || u.compare(u.size() - 4, 4, search->dot_ext, 4) != 0 ||
+        if (it->tail != search->dot_ext_tail || u.size() < 5 ||
             !IsEightDotThree(it->host))
           continue;
       } else if (!IsEightDotThree(it->host) ||

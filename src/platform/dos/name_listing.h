@@ -5,6 +5,8 @@
 #define DOVRAKE_PLATFORM_DOS_NAME_LISTING_H_
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,11 +35,27 @@ inline std::string_view UpperInto(std::string_view name, char* buf) {
 // or a directory without a look at the entry itself.
 enum class EntryKind : char { kUnknown = 0, kFile, kDirectory, kOther };
 
+// The last four bytes of an upper-cased name as one number, 0 for a shorter
+// name: what a search for "*.EXT" looks at first.
+inline uint32_t TailOf(std::string_view upper) {
+  uint32_t t = 0;
+  if (upper.size() >= 4)
+    std::memcpy(&t, upper.data() + upper.size() - 4, 4);
+  return t;
+}
+
 struct ListedName {
   std::string upper;  // sort key
   std::string host;
   EntryKind kind = EntryKind::kUnknown;  // a link or an unknown type: kUnknown
+  uint32_t tail = 0;                     // TailOf(upper)
 };
+// The entry of the host name host, of the kind the directory read told.
+inline ListedName MakeListedName(std::string_view host, EntryKind kind) {
+  ListedName n{UpperName(host), std::string(host), kind, 0};
+  n.tail = TailOf(n.upper);
+  return n;
+}
 // A place in a listing, for looking one up without copying the names.
 struct ListedKey {
   std::string_view upper;
