@@ -228,6 +228,12 @@ DirTest ApplyConfigLine(const Text& raw, Config* cfg, MissingKeywords* missing,
       keyword == std::string_view("DBRIDGE")) {
     const Text host = FirstWord(StripChar('B', ' ', raw_value));
     if (!host.empty() && host.At(1) == '/' && !HostDirDosPath(host, &value)) {
+      // The keyword was given, on no drive: the stop says so, not that it
+      // is missing.
+      if (keyword == std::string_view("NETMAIL"))
+        missing->NetMail = false;
+      else if (keyword == std::string_view("OUTBOUND"))
+        missing->Outbound = false;
       cfg->OnNoDriveKeyword = keyword;
       cfg->OnNoDriveDir = host;
       return DirTest::kOnNoDrive;
