@@ -124,23 +124,24 @@ MsgPlace DestPlace(const OutgoingMsg& msg) {
   return place;
 }
 
-// Names the complete file nf name, that of number; should another program
+// Names the complete file nf name, that of *number; should another program
 // take the name between the check and the commit, the message goes to the
-// next free number after every number given out so far. Returns the number
-// used, and *name is its name.
-int16_t CommitMsg(MsgWriter* w, NewFile* nf, int16_t number, Text* name) {
+// next free number after every number given out so far. *number and *name
+// are the number and name used; false, with the file removed, when no
+// number is left for it.
+bool CommitMsg(MsgWriter* w, NewFile* nf, int16_t* number, Text* name) {
   for (;;) {
     int err = NewFileCommitIn(NetMail(w), nf, DiskName(*w, *name));
     if (err == kDosOk)
-      return number;
+      return true;
     if (err != kFileExists)
       AbandonMsg(nf, err, kSiteWriterCommit);
-    number = w->NextNumber;
-    if (!FindFreeNumber(w, &number, name)) {
+    *number = w->NextNumber;
+    if (!FindFreeNumber(w, number, name)) {
       NewFileAbandon(nf);
-      StopNoFreeNumber();
+      return false;
     }
-    w->NextNumber = Following(number);
+    w->NextNumber = Following(*number);
   }
 }
 
@@ -178,7 +179,13 @@ void NamePending(MsgWriter* w) {
   for (PendingMsg& p : w->Pending) {
     AsNewFile(p, &nf);
     nf.flushed = true;
-    const int16_t number = CommitMsg(w, &nf, p.Number, &p.Name);
+    int16_t number = p.Number;
+    if (!CommitMsg(w, &nf, &number, &p.Name)) {
+      // The messages named so far are there, and so are their lines; the
+      // rest are not made.
+      WriteLines(lines.console, lines.logged);
+      StopNoFreeNumber();
+    }
     lines.Append(p.LinesBefore);
     if (!p.Announced || number != p.Number)
       AddCreatingLine(p.FlavourLetter, number, p.Header, &lines);

@@ -19,6 +19,7 @@
 
 #include "interop/binkd_node.h"
 #include "support/e2e.h"
+#include "support/traced.h"
 
 namespace {
 
@@ -47,50 +48,6 @@ bool WaitFor(Pred done, int seconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return done();
-}
-
-// A conversion run on drive d, stopped (SIGSTOP) as soon as it has printed
-// its first "Creating" line, that is while it holds the node's busy flag.
-// Gives its pid and the read end of its standard output.
-pid_t StartStoppedConversion(const TempDrive& d, int* out_fd) {
-  int out[2];
-  if (pipe(out) != 0)
-    return -1;
-  // No DOVRAKE_NAME_CASE: the flag is made in the case of the flow file,
-  // which is the one binkd looks for.
-  std::vector<std::string> env_strings{"DOVRAKE_DRIVE_C=" + d.root()};
-  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
-    if (const char* v = std::getenv(name))
-      env_strings.push_back(std::string(name) + "=" + v);
-  }
-  std::vector<char*> envp;
-  for (std::string& s : env_strings)
-    envp.push_back(s.data());
-  envp.push_back(nullptr);
-  std::string binary = DOVRAKE_BINARY;
-  char* argv[] = {binary.data(), nullptr};
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], 1);
-    close(out[0]);
-    close(out[1]);
-    if (chdir(d.root().c_str()) != 0)
-      _exit(127);
-    execve(binary.c_str(), argv, envp.data());
-    _exit(127);
-  }
-  close(out[1]);
-  std::string seen;
-  char buf[512];
-  while (seen.find("Creating ") == std::string::npos) {
-    const ssize_t n = read(out[0], buf, sizeof buf);
-    if (n <= 0)
-      break;
-    seen.append(buf, static_cast<std::size_t>(n));
-  }
-  kill(pid, SIGSTOP);
-  *out_fd = out[0];
-  return pid;
 }
 
 class BinkdTest : public ::testing::Test {
@@ -207,6 +164,8 @@ TEST_F(BinkdTest, NodeInASessionIsConvertedByTheNextRun) {
 // While the conversion holds a node's flag, binkd does not call the node:
 // the poll ends without a session, and B receives nothing.
 TEST_F(BinkdTest, NoSessionWhileDovrakeHoldsTheFlag) {
+  if (!StraceUsable())
+    GTEST_SKIP() << "strace cannot trace here";
   Pair p = MakePair(d_, {}, "", "");
   std::string flow;
   for (const char* name : {"a.zip", "b.zip", "c.zip"}) {
@@ -217,21 +176,18 @@ TEST_F(BinkdTest, NoSessionWhileDovrakeHoldsTheFlag) {
   Start(p.b, {"-s"});
   ASSERT_TRUE(WaitListening(p.b, 20));
 
-  int out_fd = -1;
-  const pid_t dovrake = StartStoppedConversion(d_, &out_fd);
-  ASSERT_GT(dovrake, 0);
+  // The conversion stopped right after it names its first message: it holds
+  // the node's busy flag then (its lines come once the flow file's messages
+  // are named, too late to stop it by). No DOVRAKE_NAME_CASE: the flag is
+  // made in the case of the flow file, which is the one binkd looks for.
+  StoppedRun dovrake(d_, {}, Injection{d_.Host("NETMAIL"), "linkat", "signal=STOP", "1"});
+  ASSERT_TRUE(dovrake.WaitStopped());
   EXPECT_TRUE(d_.Exists("OUT/01180005.bsy"));
   const int status = RunToEnd(p.a, {"-p", "-P", "2:280/5"});
   EXPECT_EQ(status, 0);
-  kill(dovrake, SIGCONT);
-  std::string rest;
-  char buf[4096];
-  for (ssize_t n; (n = read(out_fd, buf, sizeof buf)) > 0;)
-    rest.append(buf, static_cast<std::size_t>(n));
-  close(out_fd);
-  int dovrake_status = -1;
-  waitpid(dovrake, &dovrake_status, 0);
-  EXPECT_TRUE(WIFEXITED(dovrake_status) && WEXITSTATUS(dovrake_status) == 0);
+  dovrake.Continue();
+  const RunResult r = dovrake.Finish();
+  EXPECT_EQ(r.exit_code, 0);
 
   EXPECT_EQ(ReadHostFile(p.b.log()).find("incoming from"), std::string::npos)
       << ReadHostFile(p.b.log());

@@ -20,6 +20,8 @@ void WriteHostHelp() {
       "             status of its kind (without it, 0 as on DOS)",
       "LOG_FILE     /var/log/dovrake/dovrake.log in the configuration file: each",
       "             run appends its lines to that log",
+      "LOCK_WAIT    seconds a run waits for another run on the NetMail directory",
+      "             (600 without it); then it stops, naming the process that holds it",
       "Manual       man dovrake",
   };
   for (std::string_view line : kLines)

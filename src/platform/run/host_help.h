@@ -4,7 +4,7 @@
 //   WriteHostHelp();   // an empty line, then the section, as console lines
 //
 // The section names the drive variables, MSG_READER, the strict exit status,
-// LOG_FILE and the manual page. A failed write ends the run as every console
+// LOG_FILE, LOCK_WAIT and the manual page. A failed write ends the run as every console
 // line does.
 #ifndef DOVRAKE_PLATFORM_RUN_HOST_HELP_H_
 #define DOVRAKE_PLATFORM_RUN_HOST_HELP_H_
