@@ -8,10 +8,13 @@
 // (a read-only file, a directory, a link) the reason is what the entry is.
 // kFileExists is an answer, not a failure, and is not noted.
 //
-// Calling sequence inside the platform layer: set errno to 0, make the
-// operation, then pass its result and errno straight to NotePathFailure or
-// NoteFileFailure, which return the result. The run-time error report
-// prints the noted failure after its line (run_error.h).
+// Calling sequence inside the platform layer: at the return where a host
+// call failed, pass the DOS error and errno, still fresh, straight to
+// NotePathFailure or NoteFileFailure, which return the DOS error; where the
+// layer refused without a failed call, pass 0. A call that may fail without
+// setting errno (the path walk, a write that takes no byte) is preceded by
+// errno = 0, and errno passed after it. The run-time error report prints
+// the noted failure after its line (run_error.h).
 #ifndef DOVRAKE_PLATFORM_DOS_HOST_FAILURE_H_
 #define DOVRAKE_PLATFORM_DOS_HOST_FAILURE_H_
 

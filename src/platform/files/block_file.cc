@@ -39,16 +39,20 @@ void Blocking(int fd, const struct stat& st) {
 // regular_only) a character device such as NUL. With regular_only the file
 // must have no second name either: a hard link planted beside it would make
 // a change through this name a change of a file elsewhere. Anything else is
-// closed.
-int AdoptOpened(int fd, bool regular_only, BlockFile* f) {
+// closed, and the refusal noted for path.
+int AdoptOpened(int fd, bool regular_only, const Text& path, BlockFile* f) {
   struct stat st;
-  bool ok = fstat(fd, &st) == 0 &&
-            (S_ISREG(st.st_mode) || (!regular_only && S_ISCHR(st.st_mode))) &&
-            !(S_ISREG(st.st_mode) && ReadOnlyMode(st)) &&
-            !(regular_only && st.st_nlink > 1);
+  if (fstat(fd, &st) != 0) {
+    const int err = errno;
+    close(fd);
+    return NotePathFailure("open", path, kAccessDenied, err);
+  }
+  const bool ok = (S_ISREG(st.st_mode) || (!regular_only && S_ISCHR(st.st_mode))) &&
+                  !(S_ISREG(st.st_mode) && ReadOnlyMode(st)) &&
+                  !(regular_only && st.st_nlink > 1);
   if (!ok) {
     close(fd);
-    return kAccessDenied;
+    return NotePathFailure("open", path, kAccessDenied, 0);
   }
   Blocking(fd, st);
   f->fd = fd;
@@ -58,39 +62,37 @@ int AdoptOpened(int fd, bool regular_only, BlockFile* f) {
 // Opens an existing entry for reading and writing. A read-only file is
 // refused here, since root could open it; so is anything but a regular file
 // (or a character device, for NUL), and with no_links a link at the last
-// component.
+// component. A failure is noted where it happens.
 int OpenExisting(const Text& path, bool regular_only, BlockFile* f) {
   f->fd = -1;
   HostPath hp;
+  errno = 0;  // the walk leaves errno as its host calls left it
   int rc = ResolveDosPath(path, Resolve::kExisting, &hp);
   EndRunIfCwdOnNoDrive(hp);
   if (rc != kDosOk)
-    return rc;
+    return NotePathFailure("open", path, rc, errno);
   if (hp.device == Device::kCon)
-    return kAccessDenied;
+    return NotePathFailure("open", path, kAccessDenied, errno);
   std::string host = hp.device == Device::kNul ? std::string("/dev/null") : hp.Full();
   if (hp.device == Device::kNone && !hp.exists)
-    return kFileNotFound;
+    return NotePathFailure("open", path, kFileNotFound, errno);
   if (regular_only && hp.device != Device::kNone)
-    return kAccessDenied;
+    return NotePathFailure("open", path, kAccessDenied, errno);
   int fd = open(host.c_str(), kOpenFlags | (regular_only ? O_NOFOLLOW : 0));
   if (fd < 0)
-    return errno == ELOOP ? kAccessDenied : DosErrorFromErrno(errno);
-  return AdoptOpened(fd, regular_only, f);
+    return NotePathFailure(
+        "open", path, errno == ELOOP ? kAccessDenied : DosErrorFromErrno(errno), errno);
+  return AdoptOpened(fd, regular_only, path, f);
 }
 
 }  // namespace
 
 int BlockOpen(const Text& path, BlockFile* f) {
-  errno = 0;
-  int rc = OpenExisting(path, false, f);
-  return NotePathFailure("open", path, rc, errno);
+  return OpenExisting(path, false, f);
 }
 
 int BlockOpenRegular(const Text& path, BlockFile* f) {
-  errno = 0;
-  int rc = OpenExisting(path, true, f);
-  return NotePathFailure("open", path, rc, errno);
+  return OpenExisting(path, true, f);
 }
 
 namespace {
@@ -136,9 +138,9 @@ int OpenFound(const DirSearch& search, const Text& path, bool checked, BlockFile
   if (must_look)
     return BlockOpen(path, f);
   if (fd < 0)
-    return DosErrorFromErrno(errno);
+    return NotePathFailure("open", path, DosErrorFromErrno(errno), errno);
   if (checked)
-    return AdoptOpened(fd, false, f);
+    return AdoptOpened(fd, false, path, f);
   f->fd = fd;
   return kDosOk;
 }
@@ -146,66 +148,63 @@ int OpenFound(const DirSearch& search, const Text& path, bool checked, BlockFile
 }  // namespace
 
 int BlockOpenFound(const DirSearch& search, const Text& path, BlockFile* f) {
-  errno = 0;
-  int rc = OpenFound(search, path, true, f);
-  return NotePathFailure("open", path, rc, errno);
+  return OpenFound(search, path, true, f);
 }
 
 int BlockOpenFoundUnchecked(const DirSearch& search, const Text& path, BlockFile* f) {
-  errno = 0;
-  int rc = OpenFound(search, path, false, f);
-  return NotePathFailure("open", path, rc, errno);
+  return OpenFound(search, path, false, f);
+}
+
+int BlockCheckOpened(BlockFile* f) {
+  if (f->fd < 0)
+    return NoteFileFailure("open", f->fd, kFileNotOpen, 0);
+  struct stat st;
+  if (fstat(f->fd, &st) != 0)
+    return NoteFileFailure("open", f->fd, kAccessDenied, errno);
+  if (!(S_ISREG(st.st_mode) || S_ISCHR(st.st_mode)) ||
+      (S_ISREG(st.st_mode) && ReadOnlyMode(st)))
+    return NoteFileFailure("open", f->fd, kAccessDenied, 0);
+  return kDosOk;
 }
 
 int BlockOpenIn(int dir_fd, const char* host_name, bool checked, const Text& path,
                 BlockFile* f) {
-  errno = 0;
   f->fd = -1;
-  int rc = kDosOk;
   const int fd = openat(dir_fd, host_name, kOpenFlags);
-  if (fd < 0) {
-    rc = DosErrorFromErrno(errno);
-  } else if (checked) {
-    rc = AdoptOpened(fd, false, f);
-  } else {
-    f->fd = fd;
-  }
-  return NotePathFailure("open", path, rc, errno);
+  if (fd < 0)
+    return NotePathFailure("open", path, DosErrorFromErrno(errno), errno);
+  if (checked)
+    return AdoptOpened(fd, false, path, f);
+  f->fd = fd;
+  return kDosOk;
 }
 
 namespace {
 
-int CheckOpened(BlockFile* f) {
-  if (f->fd < 0)
-    return kFileNotOpen;
-  struct stat st;
-  if (fstat(f->fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISCHR(st.st_mode)) ||
-      (S_ISREG(st.st_mode) && ReadOnlyMode(st)))
-    return kAccessDenied;
-  return kDosOk;
-}
-
 // BlockCreate; with keep_shared, an existing file with a second name is
-// left as it is (*kept set, no file open).
+// left as it is (*kept set, no file open). A failure is noted where it
+// happens; the errno of the path walk stands for the refusals that follow
+// it.
 int Create(const Text& path, BlockFile* f, bool keep_shared, bool* kept) {
   f->fd = -1;
   *kept = false;
   HostPath hp;
+  errno = 0;  // the walk leaves errno as its host calls left it
   int rc = ResolveDosPath(path, Resolve::kCreate, &hp);
   EndRunIfCwdOnNoDrive(hp);
   if (rc != kDosOk)
-    return rc;
+    return NotePathFailure("create", path, rc, errno);
   if (hp.device == Device::kCon)
-    return kAccessDenied;
+    return NotePathFailure("create", path, kAccessDenied, errno);
   if (hp.device == Device::kNul) {
     int fd = open("/dev/null", O_RDWR | O_CLOEXEC);
     if (fd < 0)
-      return DosErrorFromErrno(errno);
+      return NotePathFailure("create", path, DosErrorFromErrno(errno), errno);
     f->fd = fd;
     return kDosOk;
   }
-  if (hp.name.empty())
-    return kAccessDenied;  // the path names a directory
+  if (hp.name.empty())  // the path names a directory
+    return NotePathFailure("create", path, kAccessDenied, errno);
   std::string host = hp.Full();
 
   // A new name first, so that we know the file is ours; else the existing
@@ -219,14 +218,16 @@ int Create(const Text& path, BlockFile* f, bool keep_shared, bool* kept) {
     return kDosOk;
   }
   if (errno != EEXIST)
-    return DosErrorFromErrno(errno);
+    return NotePathFailure("create", path, DosErrorFromErrno(errno), errno);
   fd = open(host.c_str(), kOpenFlags | O_NOFOLLOW);
   if (fd < 0)
-    return errno == ELOOP ? kAccessDenied : DosErrorFromErrno(errno);
+    return NotePathFailure(
+        "create", path, errno == ELOOP ? kAccessDenied : DosErrorFromErrno(errno), errno);
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ReadOnlyMode(st)) {
+    const int err = errno;  // EEXIST from the first open, unless fstat failed
     close(fd);
-    return kAccessDenied;
+    return NotePathFailure("create", path, kAccessDenied, err);
   }
   if (keep_shared && st.st_nlink > 1) {
     close(fd);
@@ -236,114 +237,21 @@ int Create(const Text& path, BlockFile* f, bool keep_shared, bool* kept) {
   if (ftruncate(fd, 0) != 0) {
     int err = errno;
     close(fd);
-    return DosErrorFromErrno(err);
+    return NotePathFailure("create", path, DosErrorFromErrno(err), err);
   }
   f->fd = fd;
   return kDosOk;
 }
 
-int Read(BlockFile* f, void* buf, std::size_t count, std::size_t* got) {
-  *got = 0;
-  if (f->fd < 0)
-    return kFileNotOpen;
-  unsigned char* p = static_cast<unsigned char*>(buf);
-  while (*got < count) {
-    ssize_t n = read(f->fd, p + *got, count - *got);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return kDiskReadError;
-    *got += static_cast<std::size_t>(n);
-  }
-  return kDosOk;
-}
-
-int Write(BlockFile* f, const void* buf, std::size_t count) {
-  if (f->fd < 0)
-    return kFileNotOpen;
-  // A full disk, a file size limit (SIGXFSZ is ignored) or an I/O error.
-  return WriteAll(f->fd, buf, count) == 0 ? kDosOk : kDiskWriteError;
-}
-
-int Size(BlockFile* f, int32_t* size) {
-  *size = 0;
-  if (f->fd < 0)
-    return kFileNotOpen;
-  struct stat st;
-  if (fstat(f->fd, &st) != 0)
-    return kAccessDenied;
-  *size = st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);
-  return kDosOk;
-}
-
-int Truncate(BlockFile* f) {
-  if (f->fd < 0)
-    return kFileNotOpen;
-  if (ftruncate(f->fd, 0) != 0 || lseek(f->fd, 0, SEEK_SET) != 0)
-    return kAccessDenied;
-  return kDosOk;
-}
-
-int Close(BlockFile* f) {
-  if (f->fd < 0)
-    return kFileNotOpen;
-  int rc = close(f->fd);
-  int err = errno;
-  f->fd = -1;
-  // Data the host could not write after all (a full disk over NFS).
-  if (rc != 0 && (err == EIO || err == ENOSPC || err == EDQUOT))
-    return kDiskWriteError;
-  return kDosOk;
-}
-
-int Erase(const Text& path) {
-  HostPath hp;
-  int rc = ResolveDosPath(path, Resolve::kExisting, &hp);
-  EndRunIfCwdOnNoDrive(hp);
-  if (rc != kDosOk)
-    return rc;
-  if (hp.device != Device::kNone)
-    return kAccessDenied;
-  if (!hp.exists)
-    return kFileNotFound;
-  std::string host = hp.Full();
-  struct stat st = hp.entry_stat;
-  if (!hp.entry_stat_known && lstat(host.c_str(), &st) != 0)
-    return DosErrorFromErrno(errno);
-  // A link goes, whatever it points to; a directory or a read-only file
-  // stays.
-  if (!S_ISLNK(st.st_mode) && (S_ISDIR(st.st_mode) || ReadOnlyMode(st)))
-    return kAccessDenied;
-  DirChange change = BeginDirChange(hp);
-  if (unlink(host.c_str()) != 0)
-    return DosErrorFromErrno(errno);
-  NoteNameRemoved(change, hp.name);
-  // Whoever makes this name next must not lose it when this run ends.
-  ForgetOnExit(AT_FDCWD, host);
-  return kDosOk;
-}
-
 }  // namespace
 
-// Every failure is noted for the run-time error report at once, while errno
-// still holds the host's reason.
-int BlockCheckOpened(BlockFile* f) {
-  errno = 0;
-  int rc = CheckOpened(f);
-  return NoteFileFailure("open", f->fd, rc, errno);
-}
-
 int BlockCreate(const Text& path, BlockFile* f) {
-  errno = 0;
   bool kept = false;
-  int rc = Create(path, f, false, &kept);
-  return NotePathFailure("create", path, rc, errno);
+  return Create(path, f, false, &kept);
 }
 
 int BlockCreateUnshared(const Text& path, BlockFile* f, bool* kept) {
-  errno = 0;
-  int rc = Create(path, f, true, kept);
-  return NotePathFailure("create", path, rc, errno);
+  return Create(path, f, true, kept);
 }
 
 bool BlockNameIsLink(const Text& path) {
@@ -356,40 +264,91 @@ bool BlockNameIsLink(const Text& path) {
 }
 
 int BlockRead(BlockFile* f, void* buf, std::size_t count, std::size_t* got) {
-  errno = 0;
-  int rc = Read(f, buf, count, got);
-  return NoteFileFailure("read", f->fd, rc, errno);
+  *got = 0;
+  if (f->fd < 0)
+    return NoteFileFailure("read", f->fd, kFileNotOpen, 0);
+  unsigned char* p = static_cast<unsigned char*>(buf);
+  while (*got < count) {
+    ssize_t n = read(f->fd, p + *got, count - *got);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)  // an I/O error, or the file ends early
+      return NoteFileFailure("read", f->fd, kDiskReadError, n < 0 ? errno : 0);
+    *got += static_cast<std::size_t>(n);
+  }
+  return kDosOk;
 }
 
 int BlockWrite(BlockFile* f, const void* buf, std::size_t count) {
+  if (f->fd < 0)
+    return NoteFileFailure("write", f->fd, kFileNotOpen, 0);
+  // A full disk, a file size limit (SIGXFSZ is ignored) or an I/O error.
+  // A write that takes no byte leaves errno as it was: zeroed first, it
+  // tells a short count from a host error.
   errno = 0;
-  int rc = Write(f, buf, count);
-  return NoteFileFailure("write", f->fd, rc, errno);
+  if (WriteAll(f->fd, buf, count) != 0)
+    return NoteFileFailure("write", f->fd, kDiskWriteError, errno);
+  return kDosOk;
 }
 
 int BlockSize(BlockFile* f, int32_t* size) {
-  errno = 0;
-  int rc = Size(f, size);
-  return NoteFileFailure("size", f->fd, rc, errno);
+  *size = 0;
+  if (f->fd < 0)
+    return NoteFileFailure("size", f->fd, kFileNotOpen, 0);
+  struct stat st;
+  if (fstat(f->fd, &st) != 0)
+    return NoteFileFailure("size", f->fd, kAccessDenied, errno);
+  *size = st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);
+  return kDosOk;
 }
 
 int BlockTruncate(BlockFile* f) {
-  errno = 0;
-  int rc = Truncate(f);
-  return NoteFileFailure("truncate", f->fd, rc, errno);
+  if (f->fd < 0)
+    return NoteFileFailure("truncate", f->fd, kFileNotOpen, 0);
+  if (ftruncate(f->fd, 0) != 0 || lseek(f->fd, 0, SEEK_SET) != 0)
+    return NoteFileFailure("truncate", f->fd, kAccessDenied, errno);
+  return kDosOk;
 }
 
 int BlockClose(BlockFile* f) {
-  errno = 0;
-  int rc = Close(f);
-  // The descriptor is gone by now, and with it what it named: asking the
-  // host first would cost a call on every close for a failure seen on
+  // The descriptor is gone once closed, and with it what it named: asking
+  // the host first would cost a call on every close for a failure seen on
   // network disks only.
-  return NoteFileFailure("close", -1, rc, errno);
+  if (f->fd < 0)
+    return NoteFileFailure("close", -1, kFileNotOpen, 0);
+  int rc = close(f->fd);
+  int err = errno;
+  f->fd = -1;
+  // Data the host could not write after all (a full disk over NFS).
+  if (rc != 0 && (err == EIO || err == ENOSPC || err == EDQUOT))
+    return NoteFileFailure("close", -1, kDiskWriteError, err);
+  return kDosOk;
 }
 
 int EraseFile(const Text& path) {
-  errno = 0;
-  int rc = Erase(path);
-  return NotePathFailure("erase", path, rc, errno);
+  HostPath hp;
+  errno = 0;  // the walk leaves errno as its host calls left it
+  int rc = ResolveDosPath(path, Resolve::kExisting, &hp);
+  EndRunIfCwdOnNoDrive(hp);
+  if (rc != kDosOk)
+    return NotePathFailure("erase", path, rc, errno);
+  if (hp.device != Device::kNone)
+    return NotePathFailure("erase", path, kAccessDenied, errno);
+  if (!hp.exists)
+    return NotePathFailure("erase", path, kFileNotFound, errno);
+  std::string host = hp.Full();
+  struct stat st = hp.entry_stat;
+  if (!hp.entry_stat_known && lstat(host.c_str(), &st) != 0)
+    return NotePathFailure("erase", path, DosErrorFromErrno(errno), errno);
+  // A link goes, whatever it points to; a directory or a read-only file
+  // stays.
+  if (!S_ISLNK(st.st_mode) && (S_ISDIR(st.st_mode) || ReadOnlyMode(st)))
+    return NotePathFailure("erase", path, kAccessDenied, errno);
+  DirChange change = BeginDirChange(hp);
+  if (unlink(host.c_str()) != 0)
+    return NotePathFailure("erase", path, DosErrorFromErrno(errno), errno);
+  NoteNameRemoved(change, hp.name);
+  // Whoever makes this name next must not lose it when this run ends.
+  ForgetOnExit(AT_FDCWD, host);
+  return kDosOk;
 }

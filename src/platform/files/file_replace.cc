@@ -25,37 +25,6 @@ Text PathIn(const NewFileDir& dir, const SharedName& name) {
   return path;
 }
 
-int Begin(const NewFileDir& dir, const SharedName& name, ReplaceFile* r) {
-  r->file.fd = -1;
-  r->flushed = false;
-  r->temp.clear();
-  r->dir_fd = dir.fd;
-  r->dir = dir.host;
-  r->target = name.host;
-  static unsigned counter = 0;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    char temp[64];
-    std::snprintf(temp, sizeof temp, ".dovrake-%ld-r%u.tmp", static_cast<long>(getpid()),
-                  counter++);
-    // Registered before it exists, so no way out can leave it behind.
-    if (!RemoveOnExit(dir.fd, temp))
-      return kAccessDenied;
-    const int fd =
-        openat(dir.fd, temp, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      const int err = errno;
-      ForgetOnExit(dir.fd, temp);
-      if (err == EEXIST)
-        continue;
-      return DosErrorFromErrno(err);
-    }
-    r->file.fd = fd;
-    r->temp = temp;
-    return kDosOk;
-  }
-  return kAccessDenied;
-}
-
 // The owner and group of like where the run may give both (root), else the
 // group alone (a member of it may); then the permission bits, after the
 // owner, since a change of owner clears set-id bits, which are not kept.
@@ -72,9 +41,35 @@ bool GiveAccessOf(int fd, const FileId& like) {
 }  // namespace
 
 int ReplaceBeginIn(const NewFileDir& dir, const SharedName& name, ReplaceFile* r) {
-  errno = 0;
-  const int rc = Begin(dir, name, r);
-  return NotePathFailure("create", PathIn(dir, name), rc, errno);
+  r->file.fd = -1;
+  r->flushed = false;
+  r->temp.clear();
+  r->dir_fd = dir.fd;
+  r->dir = dir.host;
+  r->target = name.host;
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char temp[64];
+    std::snprintf(temp, sizeof temp, ".dovrake-%ld-r%u.tmp", static_cast<long>(getpid()),
+                  counter++);
+    // Registered before it exists, so no way out can leave it behind.
+    if (!RemoveOnExit(dir.fd, temp))
+      return NotePathFailure("create", PathIn(dir, name), kAccessDenied, 0);
+    const int fd =
+        openat(dir.fd, temp, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      const int err = errno;
+      ForgetOnExit(dir.fd, temp);
+      if (err == EEXIST)
+        continue;
+      return NotePathFailure("create", PathIn(dir, name), DosErrorFromErrno(err), err);
+    }
+    r->file.fd = fd;
+    r->temp = temp;
+    return kDosOk;
+  }
+  // Every hidden name taken.
+  return NotePathFailure("create", PathIn(dir, name), kAccessDenied, EEXIST);
 }
 
 int ReplaceFlush(ReplaceFile* r, const FileId& like, bool* kept_access) {
@@ -82,7 +77,6 @@ int ReplaceFlush(ReplaceFile* r, const FileId& like, bool* kept_access) {
   if (r->file.fd < 0)
     return kFileNotOpen;
   *kept_access = GiveAccessOf(r->file.fd, like);
-  errno = 0;
   if (fsync(r->file.fd) != 0)
     return NoteFileFailure("flush", r->file.fd, kDiskWriteError, errno);
   r->flushed = true;
@@ -92,7 +86,6 @@ int ReplaceFlush(ReplaceFile* r, const FileId& like, bool* kept_access) {
 int ReplaceCommit(ReplaceFile* r) {
   if (r->file.fd < 0)
     return kFileNotOpen;
-  errno = 0;
   if (!r->flushed && fsync(r->file.fd) != 0)
     return NoteFileFailure("flush", r->file.fd, kDiskWriteError, errno);
   if (renameat2(r->dir_fd, r->temp.c_str(), r->dir_fd, r->target.c_str(), 0) != 0)

@@ -20,7 +20,11 @@
 #include "platform/run/current_dir.h"
 #include "platform/run/exit_cleanup.h"
 
-static int NewFileBeginOnHost(const Text& dir, NewFile* nf) {
+// A failure is noted where it happens, with the errno that the failed call
+// left; it is zeroed before the first walk of the path, which leaves it as
+// its host calls left it.
+int NewFileBegin(const Text& dir, NewFile* nf) {
+  static constexpr std::string_view kOp = "create a new file in";
   nf->file.fd = -1;
   nf->flushed = false;
   nf->host_temp[0] = '\0';
@@ -29,10 +33,11 @@ static int NewFileBeginOnHost(const Text& dir, NewFile* nf) {
   // at the commit is looked up afresh.
   HostPath hp;
   bool remembered = false;
+  errno = 0;
   int rc = ResolveDirectoryRemembered(dir, &hp, &remembered);
   EndRunIfCwdOnNoDrive(hp);
   if (rc != kDosOk)
-    return kPathNotFound;
+    return NotePathFailure(kOp, dir, kPathNotFound, errno);
   while (UnnamedFilesUsable()) {
     int err = kDosOk;
     Unnamed u = OpenUnnamed(AT_FDCWD, hp.dir.c_str(), &nf->file.fd, &err);
@@ -43,38 +48,40 @@ static int NewFileBeginOnHost(const Text& dir, NewFile* nf) {
       rc = ResolveDirectoryRemembered(dir, &hp, &remembered);
       EndRunIfCwdOnNoDrive(hp);
       if (rc != kDosOk)
-        return kPathNotFound;
+        return NotePathFailure(kOp, dir, kPathNotFound, errno);
       continue;
     }
     if (u != Unnamed::kNoneOnHost)
-      return err;
+      return NotePathFailure(kOp, dir, err, errno);
   }
   if (remembered) {
     // A named file is looked for by searches: the directory must be current.
     rc = ResolveDosPath(dir, Resolve::kDirectory, &hp);
     EndRunIfCwdOnNoDrive(hp);
     if (rc != kDosOk)
-      return kPathNotFound;
+      return NotePathFailure(kOp, dir, kPathNotFound, errno);
   }
   DirChange change = BeginDirChange(hp);
-  return OpenNamedTemp(hp.dir, &change, nf);
+  rc = OpenNamedTemp(hp.dir, &change, nf);
+  return NotePathFailure(kOp, dir, rc, errno);
 }
 
 namespace {
 
 // NewFileCommit; with erase_on_exit the name is registered for removal as
-// soon as it is given.
+// soon as it is given. A failure is noted where it happens.
 int Commit(NewFile* nf, const Text& path, bool erase_on_exit) {
   if (nf->file.fd < 0)
-    return kFileNotOpen;
+    return NotePathFailure("create", path, kFileNotOpen, 0);
   // A file the run owns for a while needs no flush (new_file.h).
   if (!nf->flushed && !erase_on_exit && fsync(nf->file.fd) != 0)
-    return kDiskWriteError;
+    return NotePathFailure("create", path, kDiskWriteError, errno);
   HostPath hp;
+  errno = 0;  // the walk leaves errno as its host calls left it
   int rc = ResolveNewName(path, &hp);
   EndRunIfCwdOnNoDrive(hp);
   if (rc != kDosOk)
-    return rc;
+    return NotePathFailure("create", path, rc, errno);
   std::string final_host = hp.Full();
   // A name in another case that the listing has not seen yet counts too.
   if (CaseTwinExists(-1, hp.dir, hp.name))
@@ -85,21 +92,23 @@ int Commit(NewFile* nf, const Text& path, bool erase_on_exit) {
   DirChange change = BeginDirChange(hp);
   rc = CommitTempAt(nf, AT_FDCWD, hp.dir, final_host.c_str());
   if (rc != kDosOk)
-    return rc;
+    return NotePathFailure("create", path, rc, errno);
   if (erase_on_exit)
     RemoveOnExit(AT_FDCWD, final_host);
   NoteNameAdded(change, hp.name);
   rc = BlockClose(&nf->file);
-  return rc == kFileNotOpen ? kDosOk : rc;
+  if (rc == kFileNotOpen)
+    return kDosOk;
+  return NotePathFailure("create", path, rc, errno);
 }
 
 }  // namespace
 
-static int NewFileCommitOnHost(NewFile* nf, const Text& path) {
+int NewFileCommit(NewFile* nf, const Text& path) {
   return Commit(nf, path, false);
 }
 
-static int NewFileCommitErasedOnExitOnHost(NewFile* nf, const Text& path) {
+int NewFileCommitErasedOnExit(NewFile* nf, const Text& path) {
   return Commit(nf, path, true);
 }
 
@@ -128,51 +137,30 @@ void KeepOnExit(const Text& path) {
   ForgetOnExit(AT_FDCWD, hp.Full());
 }
 
-static int SyncDirectoryOnHost(const Text& dir) {
+int SyncDirectory(const Text& dir) {
   HostPath hp;
   bool remembered = false;
+  errno = 0;  // the walk leaves errno as its host calls left it
   int rc = ResolveDirectoryRemembered(dir, &hp, &remembered);
   EndRunIfCwdOnNoDrive(hp);
   if (rc != kDosOk)
-    return kPathNotFound;
+    return NotePathFailure("sync", dir, kPathNotFound, errno);
   int fd = open(hp.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0 && remembered && (errno == ENOENT || errno == ENOTDIR)) {
     ForgetDirectory();
     rc = ResolveDosPath(dir, Resolve::kDirectory, &hp);
     EndRunIfCwdOnNoDrive(hp);
     if (rc != kDosOk)
-      return kPathNotFound;
+      return NotePathFailure("sync", dir, kPathNotFound, errno);
     fd = open(hp.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   }
   if (fd < 0)
-    return DosErrorFromErrno(errno);
-  rc = fsync(fd) == 0 ? kDosOk : kDiskWriteError;
+    return NotePathFailure("sync", dir, DosErrorFromErrno(errno), errno);
+  if (fsync(fd) != 0) {
+    const int err = errno;
+    close(fd);
+    return NotePathFailure("sync", dir, kDiskWriteError, err);
+  }
   close(fd);
-  return rc;
-}
-
-// Every failure is noted for the run-time error report at once, while errno
-// still holds the host's reason.
-int NewFileBegin(const Text& dir, NewFile* nf) {
-  errno = 0;
-  int rc = NewFileBeginOnHost(dir, nf);
-  return NotePathFailure("create a new file in", dir, rc, errno);
-}
-
-int NewFileCommit(NewFile* nf, const Text& path) {
-  errno = 0;
-  int rc = NewFileCommitOnHost(nf, path);
-  return NotePathFailure("create", path, rc, errno);
-}
-
-int NewFileCommitErasedOnExit(NewFile* nf, const Text& path) {
-  errno = 0;
-  int rc = NewFileCommitErasedOnExitOnHost(nf, path);
-  return NotePathFailure("create", path, rc, errno);
-}
-
-int SyncDirectory(const Text& dir) {
-  errno = 0;
-  int rc = SyncDirectoryOnHost(dir);
-  return NotePathFailure("sync", dir, rc, errno);
+  return kDosOk;
 }

@@ -47,58 +47,63 @@ static void Adopt(int fd, const std::string& host, DirNames names, NewFileDir* d
     d->names.dir_fd = fd;
 }
 
-static int NewFileDirOpenOnHost(const Text& dir, DirNames names, NewFileDir* d) {
+// Every failure below is noted for the run-time error report where it
+// happens, while errno still holds the host's reason; errno is zeroed before
+// a walk of the path, which leaves it as its host calls left it.
+int NewFileDirOpen(const Text& dir, NewFileDir* d, DirNames names) {
   NewFileDirClose(d);
   d->dos = dir;
   HostPath hp;
+  errno = 0;
   int rc = ResolveDosPath(dir, Resolve::kDirectory, &hp);
   EndRunIfCwdOnNoDrive(hp);
   if (rc != kDosOk)
-    return kPathNotFound;
+    return NotePathFailure("open directory", dir, kPathNotFound, errno);
   int fd = open(hp.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0)
-    return DosErrorFromErrno(errno);
+    return NotePathFailure("open directory", dir, DosErrorFromErrno(errno), errno);
   Adopt(fd, hp.dir, names, d);
   return kDosOk;
 }
 
-static int NewFileDirOpenParentOnHost(const Text& dos, NewFileDir* d) {
-  NewFileDirClose(d);
+int NewFileDirOpenParent(const Text& dos, NewFileDir* parent) {
+  NewFileDirClose(parent);
   const std::size_t cut = dos.view().rfind('\\');
-  d->dos = Text(dos.view().substr(0, cut == std::string_view::npos ? 0 : cut));
+  parent->dos = Text(dos.view().substr(0, cut == std::string_view::npos ? 0 : cut));
   HostPath hp;
+  errno = 0;
   int rc = ResolveDosPath(dos, Resolve::kExisting, &hp);
   EndRunIfCwdOnNoDrive(hp);
   if (rc != kDosOk)
-    return kPathNotFound;
+    return NotePathFailure("open directory", parent->dos, kPathNotFound, errno);
   int fd = open(hp.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0)
-    return DosErrorFromErrno(errno);
-  Adopt(fd, hp.dir, DirNames::kNone, d);
+    return NotePathFailure("open directory", parent->dos, DosErrorFromErrno(errno),
+                           errno);
+  Adopt(fd, hp.dir, DirNames::kNone, parent);
   return kDosOk;
 }
 
-static int NewFileDirOpenBelowOnHost(const NewFileDir& parent,
-                                     const std::string& host_name, const Text& dos,
-                                     DirNames names, NewFileDir* d, bool* link) {
+int NewFileDirOpenBelow(const NewFileDir& parent, const std::string& host_name,
+                        const Text& dos, NewFileDir* d, bool* link, DirNames names) {
   NewFileDirClose(d);
   *link = false;
   d->dos = dos;
   d->by_path = false;
   if (parent.fd < 0)
-    return kPathNotFound;
+    return NotePathFailure("open directory", dos, kPathNotFound, 0);
   int fd = -1;
   switch (NodeOpenDir(parent.fd, host_name.c_str(), &fd)) {
     case NodeOpen::kOpened:
       break;
     case NodeOpen::kLink:
       *link = true;
-      return kAccessDenied;
+      return NotePathFailure("open directory", dos, kAccessDenied, errno);
     case NodeOpen::kGone:
     case NodeOpen::kOtherKind:
-      return kPathNotFound;
+      return NotePathFailure("open directory", dos, kPathNotFound, errno);
     case NodeOpen::kFailed:
-      return DosErrorFromErrno(errno);
+      return NotePathFailure("open directory", dos, DosErrorFromErrno(errno), errno);
   }
   Adopt(fd, JoinHost(parent.host, host_name), names, d);
   return kDosOk;
@@ -176,50 +181,59 @@ static int BeginNamedIn(NewFileDir* d, NewFile* nf) {
   return OpenNamedTemp(host, &change, nf);
 }
 
-static int NewFileBeginInOnHost(NewFileDir* d, NewFile* nf) {
+int NewFileBeginIn(NewFileDir* d, NewFile* nf) {
+  static constexpr std::string_view kOp = "create a new file in";
   nf->file.fd = -1;
   nf->flushed = false;
   nf->host_temp[0] = '\0';
+  int rc = kDosOk;
   if (d->fd < 0) {
     if (!d->by_path)
-      return kPathNotFound;
+      return NotePathFailure(kOp, d->dos, kPathNotFound, 0);
     Text dos = d->dos;
-    int rc = NewFileDirOpen(dos, d);
+    rc = NewFileDirOpen(dos, d);
     if (rc != kDosOk)
-      return rc;
+      return NotePathFailure(kOp, d->dos, rc, errno);
   }
-  if (!UnnamedFilesUsable())
-    return BeginNamedIn(d, nf);
+  if (!UnnamedFilesUsable()) {
+    rc = BeginNamedIn(d, nf);
+    return NotePathFailure(kOp, d->dos, rc, errno);
+  }
   for (int attempt = 0; attempt < 2; ++attempt) {
     int err = kDosOk;
     Unnamed u = OpenUnnamed(d->fd, ".", &nf->file.fd, &err);
     if (u == Unnamed::kOpened)
       return kDosOk;
     if (u == Unnamed::kFailed)
-      return err;
+      return NotePathFailure(kOp, d->dos, err, errno);
     if (u == Unnamed::kNoneOnHost)
       break;
     // The directory held open is gone: find it again by its path, unless
     // it was found through its parent, where its path may lead elsewhere.
     if (attempt > 0 || !d->by_path)
-      return err;
+      return NotePathFailure(kOp, d->dos, err, errno);
     Text dos = d->dos;
-    int rc = NewFileDirOpen(dos, d);
+    rc = NewFileDirOpen(dos, d);
     if (rc != kDosOk)
-      return rc;
+      return NotePathFailure(kOp, d->dos, rc, errno);
   }
-  return BeginNamedIn(d, nf);
+  rc = BeginNamedIn(d, nf);
+  return NotePathFailure(kOp, d->dos, rc, errno);
 }
 
-static int NewFileCommitInOnHost(NewFileDir* d, NewFile* nf, const Text& name) {
+int NewFileCommitIn(NewFileDir* d, NewFile* nf, const Text& name) {
   if (d->fd < 0)
-    return kPathNotFound;
-  if (!PlainName(*d, name))
-    return CommitByPath(d, nf, name);
+    return NotePathFailure("create", PathIn(*d, name), kPathNotFound, 0);
+  if (!PlainName(*d, name)) {
+    const int rc = CommitByPath(d, nf, name);
+    if (rc == kDosOk || rc == kFileExists)
+      return rc;
+    return NotePathFailure("create", PathIn(*d, name), rc, errno);
+  }
   if (nf->file.fd < 0)
-    return kFileNotOpen;
+    return NotePathFailure("create", PathIn(*d, name), kFileNotOpen, 0);
   if (!nf->flushed && fsync(nf->file.fd) != 0)
-    return kDiskWriteError;
+    return NotePathFailure("create", PathIn(*d, name), kDiskWriteError, errno);
   std::string host_name(name.view());
   if (d->lower_case) {
     for (char& c : host_name)
@@ -233,7 +247,7 @@ static int NewFileCommitInOnHost(NewFileDir* d, NewFile* nf, const Text& name) {
                ? kFileExists
                : CommitTempAt(nf, d->fd, NewFileDirTempHost(*d), host_name.c_str());
   if (rc != kDosOk && rc != kFileExists)
-    return rc;
+    return NotePathFailure("create", PathIn(*d, name), rc, errno);
   // Ours, or made by another program since the names were read (of a kind
   // not known then).
   WatchedNamesAdd(&d->names, host_name,
@@ -242,7 +256,9 @@ static int NewFileCommitInOnHost(NewFileDir* d, NewFile* nf, const Text& name) {
   if (rc == kFileExists)
     return kFileExists;
   rc = BlockClose(&nf->file);
-  return rc == kFileNotOpen ? kDosOk : rc;
+  if (rc == kDosOk || rc == kFileNotOpen)
+    return kDosOk;
+  return NotePathFailure("create", PathIn(*d, name), rc, errno);
 }
 
 // Only hints: the fsync of NewFileFlushIn still waits for every byte. A file
@@ -264,68 +280,21 @@ void NewFileAwaitWriteBack(const NewFileDir& d, const NewFile& nf) {
         SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
 }
 
-static int NewFileFlushInOnHost(NewFile* nf) {
+int NewFileFlushIn(NewFileDir* d, NewFile* nf, const Text& name) {
   if (nf->file.fd < 0)
-    return kFileNotOpen;
+    return NotePathFailure("create", PathIn(*d, name), kFileNotOpen, 0);
   if (fsync(nf->file.fd) != 0)
-    return kDiskWriteError;
+    return NotePathFailure("create", PathIn(*d, name), kDiskWriteError, errno);
   nf->flushed = true;
   return kDosOk;
 }
 
-static int NewFileDirSyncOnHost(NewFileDir* d) {
-  if (d->fd < 0)
-    return kPathNotFound;
-  return fsync(d->fd) == 0 ? kDosOk : kDiskWriteError;
-}
-
-// Every failure is noted for the run-time error report at once, while errno
-// still holds the host's reason.
-int NewFileDirOpen(const Text& dir, NewFileDir* d, DirNames names) {
-  errno = 0;
-  int rc = NewFileDirOpenOnHost(dir, names, d);
-  return NotePathFailure("open directory", dir, rc, errno);
-}
-
-int NewFileDirOpenParent(const Text& dos, NewFileDir* parent) {
-  errno = 0;
-  int rc = NewFileDirOpenParentOnHost(dos, parent);
-  return NotePathFailure("open directory", parent->dos, rc, errno);
-}
-
-int NewFileDirOpenBelow(const NewFileDir& parent, const std::string& host_name,
-                        const Text& dos, NewFileDir* d, bool* link, DirNames names) {
-  errno = 0;
-  int rc = NewFileDirOpenBelowOnHost(parent, host_name, dos, names, d, link);
-  return NotePathFailure("open directory", dos, rc, errno);
-}
-
-int NewFileBeginIn(NewFileDir* d, NewFile* nf) {
-  errno = 0;
-  int rc = NewFileBeginInOnHost(d, nf);
-  return NotePathFailure("create a new file in", d->dos, rc, errno);
-}
-
-int NewFileCommitIn(NewFileDir* d, NewFile* nf, const Text& name) {
-  errno = 0;
-  int rc = NewFileCommitInOnHost(d, nf, name);
-  if (rc == kDosOk || rc == kFileExists)
-    return rc;
-  return NotePathFailure("create", PathIn(*d, name), rc, errno);
-}
-
-int NewFileFlushIn(NewFileDir* d, NewFile* nf, const Text& name) {
-  errno = 0;
-  int rc = NewFileFlushInOnHost(nf);
-  if (rc == kDosOk)
-    return rc;
-  return NotePathFailure("create", PathIn(*d, name), rc, errno);
-}
-
 int NewFileDirSync(NewFileDir* d) {
-  errno = 0;
-  int rc = NewFileDirSyncOnHost(d);
-  return NotePathFailure("sync", d->dos, rc, errno);
+  if (d->fd < 0)
+    return NotePathFailure("sync", d->dos, kPathNotFound, 0);
+  if (fsync(d->fd) != 0)
+    return NotePathFailure("sync", d->dos, kDiskWriteError, errno);
+  return kDosOk;
 }
 
 void NewFileDirClose(NewFileDir* d) {

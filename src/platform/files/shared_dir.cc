@@ -50,75 +50,6 @@ void Reset(TextFile* f) {
   f->short_read_ends = false;
 }
 
-int OpenIn(const NewFileDir& dir, const SharedName& name, TextFile* f, FileId* opened) {
-  Reset(f);
-  *opened = FileId();
-  int fd = -1;
-  struct stat st;
-  const NodeOpen got = NodeOpenFile(dir.fd, name.host.c_str(), O_RDONLY, &fd, &st);
-  if (got != NodeOpen::kOpened)
-    return NodeOpenDosError(got);
-  f->fd = fd;
-  f->short_read_ends = true;
-  opened->dev = static_cast<uint64_t>(st.st_dev);
-  opened->ino = static_cast<uint64_t>(st.st_ino);
-  opened->size = static_cast<int64_t>(st.st_size);
-  opened->mode = static_cast<uint32_t>(st.st_mode);
-  opened->uid = static_cast<uint32_t>(st.st_uid);
-  opened->gid = static_cast<uint32_t>(st.st_gid);
-  return kDosOk;
-}
-
-// The regular file under name, for reading and writing: not read-only, and
-// with no second name (a hard link), since a change through this name
-// would change that other file, perhaps outside the node.
-int OpenRegularIn(const NewFileDir& dir, const SharedName& name, BlockFile* f) {
-  f->fd = -1;
-  int fd = -1;
-  struct stat st;
-  const NodeOpen got = NodeOpenFile(dir.fd, name.host.c_str(), O_RDWR, &fd, &st);
-  if (got != NodeOpen::kOpened)
-    return NodeOpenDosError(got);
-  if ((st.st_mode & S_IWUSR) == 0 || st.st_nlink > 1) {
-    close(fd);
-    return kAccessDenied;
-  }
-  f->fd = fd;
-  return kDosOk;
-}
-
-// The regular file under name, to append to; a read-only one is refused as
-// the layer refuses it everywhere.
-int OpenAppendIn(const NewFileDir& dir, const SharedName& name, BlockFile* f) {
-  f->fd = -1;
-  int fd = -1;
-  struct stat st;
-  const NodeOpen got =
-      NodeOpenFile(dir.fd, name.host.c_str(), O_WRONLY | O_APPEND, &fd, &st);
-  if (got != NodeOpen::kOpened)
-    return NodeOpenDosError(got);
-  if ((st.st_mode & S_IWUSR) == 0) {
-    close(fd);
-    return kAccessDenied;
-  }
-  f->fd = fd;
-  return kDosOk;
-}
-
-int IdIn(const NewFileDir& dir, const SharedName& name, FileId* id) {
-  *id = FileId();
-  struct stat st;
-  if (fstatat(dir.fd, name.host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-    return IsGoneErrno(errno) ? kFileNotFound : DosErrorFromErrno(errno);
-  id->dev = static_cast<uint64_t>(st.st_dev);
-  id->ino = static_cast<uint64_t>(st.st_ino);
-  id->size = static_cast<int64_t>(st.st_size);
-  id->mode = static_cast<uint32_t>(st.st_mode);
-  id->uid = static_cast<uint32_t>(st.st_uid);
-  id->gid = static_cast<uint32_t>(st.st_gid);
-  return kDosOk;
-}
-
 // The listing that lookups by path use no longer tells what is there, once
 // this has changed the directory; the next list of names reads it again.
 // Once dropped it stays dropped until a listing is read or changed again,
@@ -137,64 +68,6 @@ int Unlink(NewFileDir* dir, const std::string& host_name) {
   ForgetHeldListing(dir);
   NewFileDirNoteRemoved(dir, host_name);
   return kDosOk;
-}
-
-int EraseIn(NewFileDir* dir, const SharedName& name, const FileId& named) {
-  // As EraseFile: a link goes, whatever it points to; a directory or a
-  // read-only file stays.
-  const mode_t mode = static_cast<mode_t>(named.mode);
-  if (!S_ISLNK(mode) && (S_ISDIR(mode) || (mode & S_IWUSR) == 0))
-    return kAccessDenied;
-  return Unlink(dir, name.host);
-}
-
-// What EraseIn and the host would say to erasing the file id from dir now,
-// without erasing it: the layer's own refusal (errno 0), or the host's
-// (write permission on the directory, a read-only file system). One call on
-// the host; what it cannot tell (another user's file in a sticky directory,
-// an immutable file) the erase itself finds.
-int ErasableIn(const NewFileDir& dir, const FileId& id, int* saved_errno) {
-  *saved_errno = 0;
-  const mode_t mode = static_cast<mode_t>(id.mode);
-  if (!S_ISLNK(mode) && (S_ISDIR(mode) || (mode & S_IWUSR) == 0))
-    return kAccessDenied;
-  if (faccessat(dir.fd, ".", W_OK | X_OK, AT_EACCESS) != 0) {
-    *saved_errno = errno;
-    return DosErrorFromErrno(errno);
-  }
-  return kDosOk;
-}
-
-int CommitOwned(NewFileDir* dir, NewFile* nf, const Text& name) {
-  if (nf->file.fd < 0)
-    return kFileNotOpen;
-  const std::string host_name = OwnedHostName(*dir, name);
-  const std::string upper = UpperName(host_name);
-  if (upper == "CON" || upper == "NUL")
-    return kAccessDenied;
-  // 1. Another spelling of the name counts as taken; the link refuses the
-  //    very spelling, and gives the complete file its name in one step.
-  if (NewFileDirTwinNow(dir, host_name))
-    return kFileExists;
-  int rc = CommitTempAt(nf, dir->fd, NewFileDirTempHost(*dir), host_name.c_str());
-  if (rc != kDosOk)
-    return rc;
-  // 2. Ours until it is erased: every way out of the run removes it, in
-  //    this directory wherever it has gone.
-  RemoveOnExit(dir->fd, host_name);
-  ForgetHeldListing(dir);
-  NewFileDirNoteAdded(dir, host_name);
-  rc = BlockClose(&nf->file);
-  return rc == kFileNotOpen ? kDosOk : rc;
-}
-
-int EraseOwned(NewFileDir* dir, const Text& name) {
-  const std::string host_name = OwnedHostName(*dir, name);
-  const int rc = Unlink(dir, host_name);
-  // Gone or erased, it is no longer ours to remove.
-  if (rc == kDosOk || rc == kFileNotFound)
-    ForgetOnExit(dir->fd, host_name);
-  return rc;
 }
 
 }  // namespace
@@ -249,31 +122,72 @@ std::string OwnedHostName(const NewFileDir& dir, const Text& dos) {
   return host;
 }
 
-// Every failure is noted for the run-time error report at once, while errno
-// still holds the host's reason.
+// Every failure is noted for the run-time error report where it happens,
+// while errno still holds the host's reason. The look before an open refuses
+// a link or another kind of file without a failed call: errno is zeroed
+// before it, so that the refusal is named for what the entry is.
 int TextOpenRegularIn(const NewFileDir& dir, const SharedName& name, TextFile* f,
                       FileId* opened) {
+  Reset(f);
+  *opened = FileId();
+  int fd = -1;
+  struct stat st;
   errno = 0;
-  const int rc = OpenIn(dir, name, f, opened);
-  return Noted("open", dir, name.dos, rc, errno);
+  const NodeOpen got = NodeOpenFile(dir.fd, name.host.c_str(), O_RDONLY, &fd, &st);
+  if (got != NodeOpen::kOpened)
+    return Noted("open", dir, name.dos, NodeOpenDosError(got), errno);
+  f->fd = fd;
+  f->short_read_ends = true;
+  opened->dev = static_cast<uint64_t>(st.st_dev);
+  opened->ino = static_cast<uint64_t>(st.st_ino);
+  opened->size = static_cast<int64_t>(st.st_size);
+  opened->mode = static_cast<uint32_t>(st.st_mode);
+  opened->uid = static_cast<uint32_t>(st.st_uid);
+  opened->gid = static_cast<uint32_t>(st.st_gid);
+  return kDosOk;
 }
 
+// The regular file under name, for reading and writing: not read-only, and
+// with no second name (a hard link), since a change through this name
+// would change that other file, perhaps outside the node.
 int BlockOpenRegularIn(const NewFileDir& dir, const SharedName& name, BlockFile* f) {
+  f->fd = -1;
+  int fd = -1;
+  struct stat st;
   errno = 0;
-  const int rc = OpenRegularIn(dir, name, f);
-  return Noted("open", dir, name.dos, rc, errno);
+  const NodeOpen got = NodeOpenFile(dir.fd, name.host.c_str(), O_RDWR, &fd, &st);
+  if (got != NodeOpen::kOpened)
+    return Noted("open", dir, name.dos, NodeOpenDosError(got), errno);
+  if ((st.st_mode & S_IWUSR) == 0 || st.st_nlink > 1) {
+    close(fd);
+    return Noted("open", dir, name.dos, kAccessDenied, 0);
+  }
+  f->fd = fd;
+  return kDosOk;
 }
 
+// The regular file under name, to append to; a read-only one is refused as
+// the layer refuses it everywhere.
 int BlockOpenAppendIn(const NewFileDir& dir, const SharedName& name, BlockFile* f) {
+  f->fd = -1;
+  int fd = -1;
+  struct stat st;
   errno = 0;
-  const int rc = OpenAppendIn(dir, name, f);
-  return Noted("open", dir, name.dos, rc, errno);
+  const NodeOpen got =
+      NodeOpenFile(dir.fd, name.host.c_str(), O_WRONLY | O_APPEND, &fd, &st);
+  if (got != NodeOpen::kOpened)
+    return Noted("open", dir, name.dos, NodeOpenDosError(got), errno);
+  if ((st.st_mode & S_IWUSR) == 0) {
+    close(fd);
+    return Noted("open", dir, name.dos, kAccessDenied, 0);
+  }
+  f->fd = fd;
+  return kDosOk;
 }
 
 int BlockAppendDone(BlockFile* f) {
   if (f->fd < 0)
     return kFileNotOpen;
-  errno = 0;
   if (fsync(f->fd) != 0) {
     const int rc = NoteFileFailure("flush", f->fd, kDiskWriteError, errno);
     BlockClose(f);
@@ -283,32 +197,76 @@ int BlockAppendDone(BlockFile* f) {
 }
 
 int NamedFileIdIn(const NewFileDir& dir, const SharedName& name, FileId* id) {
-  errno = 0;
-  const int rc = IdIn(dir, name, id);
-  return Noted("look at", dir, name.dos, rc, errno);
+  *id = FileId();
+  struct stat st;
+  if (fstatat(dir.fd, name.host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return Noted("look at", dir, name.dos,
+                 IsGoneErrno(errno) ? kFileNotFound : DosErrorFromErrno(errno), errno);
+  id->dev = static_cast<uint64_t>(st.st_dev);
+  id->ino = static_cast<uint64_t>(st.st_ino);
+  id->size = static_cast<int64_t>(st.st_size);
+  id->mode = static_cast<uint32_t>(st.st_mode);
+  id->uid = static_cast<uint32_t>(st.st_uid);
+  id->gid = static_cast<uint32_t>(st.st_gid);
+  return kDosOk;
 }
 
 int EraseSharedFile(NewFileDir* dir, const SharedName& name, const FileId& named) {
-  errno = 0;
-  const int rc = EraseIn(dir, name, named);
+  // As EraseFile: a link goes, whatever it points to; a directory or a
+  // read-only file stays.
+  const mode_t mode = static_cast<mode_t>(named.mode);
+  if (!S_ISLNK(mode) && (S_ISDIR(mode) || (mode & S_IWUSR) == 0))
+    return Noted("erase", *dir, name.dos, kAccessDenied, 0);
+  const int rc = Unlink(dir, name.host);
   return Noted("erase", *dir, name.dos, rc, errno);
 }
 
+// What EraseSharedFile and the host would say to erasing the file id from
+// dir now, without erasing it: the layer's own refusal, or the host's (write
+// permission on the directory, a read-only file system). One call on the
+// host; what it cannot tell (another user's file in a sticky directory, an
+// immutable file) the erase itself finds.
 int SharedFileErasableIn(const NewFileDir& dir, const SharedName& name,
                          const FileId& id) {
-  int saved_errno = 0;
-  const int rc = ErasableIn(dir, id, &saved_errno);
-  return Noted("erase", dir, name.dos, rc, saved_errno);
+  const mode_t mode = static_cast<mode_t>(id.mode);
+  if (!S_ISLNK(mode) && (S_ISDIR(mode) || (mode & S_IWUSR) == 0))
+    return Noted("erase", dir, name.dos, kAccessDenied, 0);
+  if (faccessat(dir.fd, ".", W_OK | X_OK, AT_EACCESS) != 0)
+    return Noted("erase", dir, name.dos, DosErrorFromErrno(errno), errno);
+  return kDosOk;
 }
 
 int CommitOwnedFile(NewFileDir* dir, NewFile* nf, const Text& name) {
-  errno = 0;
-  const int rc = CommitOwned(dir, nf, name);
+  if (nf->file.fd < 0)
+    return Noted("create", *dir, name, kFileNotOpen, 0);
+  const std::string host_name = OwnedHostName(*dir, name);
+  const std::string upper = UpperName(host_name);
+  if (upper == "CON" || upper == "NUL")
+    return Noted("create", *dir, name, kAccessDenied, 0);
+  // 1. Another spelling of the name counts as taken; the link refuses the
+  //    very spelling, and gives the complete file its name in one step.
+  if (NewFileDirTwinNow(dir, host_name))
+    return kFileExists;
+  int rc = CommitTempAt(nf, dir->fd, NewFileDirTempHost(*dir), host_name.c_str());
+  if (rc != kDosOk)
+    return Noted("create", *dir, name, rc, errno);
+  // 2. Ours until it is erased: every way out of the run removes it, in
+  //    this directory wherever it has gone.
+  RemoveOnExit(dir->fd, host_name);
+  ForgetHeldListing(dir);
+  NewFileDirNoteAdded(dir, host_name);
+  rc = BlockClose(&nf->file);
+  if (rc == kFileNotOpen)
+    return kDosOk;
   return Noted("create", *dir, name, rc, errno);
 }
 
 int EraseOwnedFile(NewFileDir* dir, const Text& name) {
-  errno = 0;
-  const int rc = EraseOwned(dir, name);
-  return Noted("erase", *dir, name, rc, errno);
+  const std::string host_name = OwnedHostName(*dir, name);
+  const int rc = Unlink(dir, host_name);
+  const int err = errno;
+  // Gone or erased, it is no longer ours to remove.
+  if (rc == kDosOk || rc == kFileNotFound)
+    ForgetOnExit(dir->fd, host_name);
+  return Noted("erase", *dir, name, rc, err);
 }

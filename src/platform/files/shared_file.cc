@@ -15,26 +15,19 @@
 #include "platform/files/node_open.h"
 #include "platform/run/current_dir.h"
 
-namespace {
-
-int OpenRegular(const Text& path, TextFile* f) {
+int TextOpenRegular(const Text& path, TextFile* f) {
   *f = TextFile();
   HostPath hp;
+  errno = 0;  // the walk leaves errno as its host calls left it
   const int rc = ResolveExistingName(path, &hp);
   EndRunIfCwdOnNoDrive(hp);
   if (rc != kDosOk)
-    return rc;
+    return NotePathFailure("open", path, rc, errno);
   struct stat st;
   const NodeOpen got = NodeOpenFile(AT_FDCWD, hp.Full().c_str(), O_RDONLY, &f->fd, &st);
-  return got == NodeOpen::kOpened ? kDosOk : NodeOpenDosError(got);
-}
-
-}  // namespace
-
-int TextOpenRegular(const Text& path, TextFile* f) {
-  errno = 0;
-  const int rc = OpenRegular(path, f);
-  return NotePathFailure("open", path, rc, errno);
+  if (got != NodeOpen::kOpened)
+    return NotePathFailure("open", path, NodeOpenDosError(got), errno);
+  return kDosOk;
 }
 
 bool SameFile(const FileId& a, const FileId& b) {

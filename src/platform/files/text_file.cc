@@ -29,7 +29,8 @@ constexpr unsigned char kLf = 0x0A;
 ConsoleInput g_stdin;
 
 // The bytes of f not yet read, refilled from the host when none is left.
-// False at the physical end; *err is set when the host read failed.
+// False at the physical end; *err is set, and the failure noted, when the
+// host read failed.
 bool Fill(int fd, unsigned char* buf, std::size_t* pos, std::size_t* end, bool* at_end,
           int* err) {
   if (*pos < *end)
@@ -41,7 +42,7 @@ bool Fill(int fd, unsigned char* buf, std::size_t* pos, std::size_t* end, bool* 
     if (n < 0 && errno == EINTR)
       continue;
     if (n < 0) {
-      *err = kDiskReadError;
+      *err = NoteFileFailure("read", fd, kDiskReadError, errno);
       *at_end = true;
       return false;
     }
@@ -184,7 +185,7 @@ void TextOpenBuffer(const unsigned char* data, std::size_t size, std::size_t chu
 
 namespace {
 
-int OpenHost(const std::string& host, TextFile* f);
+int OpenHost(const std::string& host, TextFile* f, int* err);
 
 void Reset(TextFile* f) {
   f->fd = -1;
@@ -197,9 +198,12 @@ void Reset(TextFile* f) {
   f->short_read_ends = false;
 }
 
-int OpenRead(const Text& path, TextFile* f) {
+}  // namespace
+
+int TextOpenRead(const Text& path, TextFile* f) {
   Reset(f);
   HostPath hp;
+  errno = 0;  // the walk leaves errno as its host calls left it
   int rc = ResolveDosPath(path, Resolve::kExisting, &hp);
   EndRunIfCwdOnNoDrive(hp);
   if (hp.device == Device::kCon && (rc == kDosOk || rc == kFileNotFound)) {
@@ -212,20 +216,33 @@ int OpenRead(const Text& path, TextFile* f) {
     return kDosOk;
   }
   if (rc != kDosOk)
-    return rc;
+    return NotePathFailure("open", path, rc, errno);
   std::string host = hp.device == Device::kNul ? std::string("/dev/null") : hp.Full();
   if (hp.device == Device::kNone && !hp.exists)
-    return kFileNotFound;
-  return OpenHost(host, f);
+    return NotePathFailure("open", path, kFileNotFound, errno);
+  int err = errno;
+  rc = OpenHost(host, f, &err);
+  return NotePathFailure("open", path, rc, err);
 }
 
-int OpenHost(const std::string& host, TextFile* f) {
+namespace {
+
+// Opens host for reading; on a failure of a host call *err is the errno it
+// left, for the caller to note (untouched where the layer refused).
+int OpenHost(const std::string& host, TextFile* f, int* err) {
   // Not blocking on a FIFO without a writer; reads block again below.
   int fd = open(host.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0)
+  if (fd < 0) {
+    *err = errno;
     return DosErrorFromErrno(errno);
+  }
   struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0) {
+    *err = errno;
+    close(fd);
+    return kAccessDenied;
+  }
+  if (S_ISDIR(st.st_mode)) {
     close(fd);
     return kAccessDenied;
   }
@@ -236,19 +253,22 @@ int OpenHost(const std::string& host, TextFile* f) {
   return kDosOk;
 }
 
-int Eof(TextFile* f, bool* eof) {
+}  // namespace
+
+// A failed host read is noted where it fails (Fill); a file not open, here.
+int TextEof(TextFile* f, bool* eof) {
   if (f->console)
     return ConsoleEof(f, eof);
   if (!IsOpen(f)) {
     *eof = true;
-    return kFileNotOpen;
+    return NoteFileFailure("read", f->fd, kFileNotOpen, 0);
   }
   int err = kDosOk;
   *eof = !FileFill(f, &err) || f->buf[f->pos] == kCtrlZ;
   return err;
 }
 
-int AtPhysicalEnd(TextFile* f, bool* at_end) {
+int TextAtPhysicalEnd(TextFile* f, bool* at_end) {
   int err = kDosOk;
   if (f->console) {
     *at_end = f->console_ended || !StdinFill(&err);
@@ -256,13 +276,13 @@ int AtPhysicalEnd(TextFile* f, bool* at_end) {
   }
   if (!IsOpen(f)) {
     *at_end = true;
-    return kFileNotOpen;
+    return NoteFileFailure("read", f->fd, kFileNotOpen, 0);
   }
   *at_end = !FileFill(f, &err);
   return err;
 }
 
-int ReadLine(TextFile* f, Text* line) {
+int TextReadLine(TextFile* f, Text* line) {
   *line = Text();
   int err = kDosOk;
   if (f->console) {
@@ -273,7 +293,7 @@ int ReadLine(TextFile* f, Text* line) {
     return err;
   }
   if (!IsOpen(f))
-    return kFileNotOpen;
+    return NoteFileFailure("read", f->fd, kFileNotOpen, 0);
   // The line runs to a CR (consumed, with one LF after it), a Ctrl-Z (left
   // for TextEof) or the physical end; past 255 characters it is skipped.
   while (FileFill(f, &err)) {
@@ -291,7 +311,7 @@ int ReadLine(TextFile* f, Text* line) {
   return err;
 }
 
-int ReadChar(TextFile* f, char* c) {
+int TextReadChar(TextFile* f, char* c) {
   int err = kDosOk;
   if (f->console) {
     bool eof;
@@ -307,7 +327,7 @@ int ReadChar(TextFile* f, char* c) {
   }
   if (!IsOpen(f)) {
     *c = static_cast<char>(kCtrlZ);
-    return kFileNotOpen;
+    return NoteFileFailure("read", f->fd, kFileNotOpen, 0);
   }
   if (!FileFill(f, &err)) {
     *c = static_cast<char>(kCtrlZ);
@@ -317,7 +337,7 @@ int ReadChar(TextFile* f, char* c) {
   return kDosOk;
 }
 
-int ReadThrough(TextFile* f, char stop, Text* line, TextRun* run) {
+int TextReadThrough(TextFile* f, char stop, Text* line, TextRun* run) {
   *run = TextRun();
   auto take = [&](const char* bytes, std::size_t n) {
     const std::size_t before = line->size();
@@ -330,13 +350,13 @@ int ReadThrough(TextFile* f, char stop, Text* line, TextRun* run) {
   if (f->console || !IsOpen(f)) {
     for (;;) {
       char c = 0;
-      int err = ReadChar(f, &c);
+      int err = TextReadChar(f, &c);
       if (err != kDosOk)
         return err;
       take(&c, 1);
       if (c == stop)
         return kDosOk;
-      err = AtPhysicalEnd(f, &run->at_end);
+      err = TextAtPhysicalEnd(f, &run->at_end);
       if (err != kDosOk || run->at_end)
         return err;
     }
@@ -368,7 +388,7 @@ int ReadThrough(TextFile* f, char stop, Text* line, TextRun* run) {
   }
 }
 
-int Close(TextFile* f) {
+int TextClose(TextFile* f) {
   if (f->console) {
     f->console = false;
     ConsoleEnd();
@@ -380,77 +400,29 @@ int Close(TextFile* f) {
     return kDosOk;
   }
   if (f->fd < 0)
-    return kFileNotOpen;
-  int rc = close(f->fd) == 0 ? kDosOk : kAccessDenied;
+    return NoteFileFailure("close", -1, kFileNotOpen, 0);
+  const int rc = close(f->fd);
+  const int err = errno;
   f->fd = -1;
-  return rc;
-}
-
-// The descriptor a failure is noted for: standard input for the console.
-int NoteFd(const TextFile* f) {
-  return f->console ? 0 : f->fd;
-}
-
-}  // namespace
-
-// Every failure is noted for the run-time error report at once, while errno
-// still holds the host's reason.
-int TextOpenRead(const Text& path, TextFile* f) {
-  errno = 0;
-  int rc = OpenRead(path, f);
-  return NotePathFailure("open", path, rc, errno);
+  if (rc != 0)
+    return NoteFileFailure("close", -1, kAccessDenied, err);
+  return kDosOk;
 }
 
 int TextOpenHostPath(const Text& host_path, TextFile* f) {
-  errno = 0;
   Reset(f);
   const std::string host(host_path.view());
-  int rc = OpenHost(host, f);
+  int err = 0;
+  int rc = OpenHost(host, f, &err);
   if (rc == kDosOk)
     return rc;
   HostFailure failure;
   failure.code = rc;
   failure.op = "open";
   failure.host_path = host;
-  failure.reason = std::strerror(errno);
+  failure.reason = std::strerror(err);
   NoteHostFailure(failure);
   return rc;
-}
-
-int TextEof(TextFile* f, bool* eof) {
-  errno = 0;
-  int rc = Eof(f, eof);
-  return NoteFileFailure("read", NoteFd(f), rc, errno);
-}
-
-int TextAtPhysicalEnd(TextFile* f, bool* at_end) {
-  errno = 0;
-  int rc = AtPhysicalEnd(f, at_end);
-  return NoteFileFailure("read", NoteFd(f), rc, errno);
-}
-
-int TextReadLine(TextFile* f, Text* line) {
-  errno = 0;
-  int rc = ReadLine(f, line);
-  return NoteFileFailure("read", NoteFd(f), rc, errno);
-}
-
-int TextReadChar(TextFile* f, char* c) {
-  errno = 0;
-  int rc = ReadChar(f, c);
-  return NoteFileFailure("read", NoteFd(f), rc, errno);
-}
-
-int TextReadThrough(TextFile* f, char stop, Text* line, TextRun* run) {
-  errno = 0;
-  int rc = ReadThrough(f, stop, line, run);
-  return NoteFileFailure("read", NoteFd(f), rc, errno);
-}
-
-int TextClose(TextFile* f) {
-  errno = 0;
-  int rc = Close(f);
-  return NoteFileFailure("close", -1, rc, errno);
 }
 
 int64_t TextConsumed(const TextFile& f) {
