@@ -7,7 +7,7 @@
 
 namespace {
 
-// Every keyword ApplyConfigLine applies (config.cc).
+// Every keyword ApplyConfigLine applies (config_line.cc).
 constexpr std::string_view kKeywords[] = {
     "SYSOP",      "PRIMARY_ZONE",  "ADDRESS",    "NETMAIL",     "OUTBOUND",
     "DBRIDGE",    "LOG_FILE",      "LOCK_WAIT",  "INTL_ALWAYS", "MSGID",

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "config/config.h"
+#include "config/config_line.h"
 #include "fuzz_check.h"
 #include "text/text_utils.h"
 

@@ -1,6 +1,9 @@
 // One case of the whole-program fuzzing; see fuzz_case.h.
 #include "support/fuzz_case.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <sstream>

@@ -97,8 +97,7 @@ Listing* ReadListing(int dir_fd, const std::string& dir, const struct stat* know
   while (struct dirent* e = readdir(d)) {
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
       continue;
-    fresh.names.insert(
-        ListedName{UpperName(e->d_name), e->d_name, EntryKindOf(e->d_type)});
+    fresh.names.push_back(MakeListedName(e->d_name, EntryKindOf(e->d_type)));
     errno = 0;
   }
   const bool failed = errno != 0;
@@ -107,6 +106,7 @@ Listing* ReadListing(int dir_fd, const std::string& dir, const struct stat* know
     Drop(dir);
     return nullptr;
   }
+  SortListing(&fresh.names);
   if (g_cache.listings.size() >= kMaxListings &&
       g_cache.listings.find(dir) == g_cache.listings.end()) {
     g_cache.listings.clear();
@@ -150,7 +150,7 @@ bool EntryExists(int dir_fd, std::string_view dir, std::string_view name,
 // else the first in byte order; end() when there is none.
 NameListing::const_iterator FindInListing(const NameListing& names,
                                           std::string_view upper, std::string_view name) {
-  auto first = names.lower_bound(ListedKey{upper, {}});
+  auto first = ListingLowerBound(names, ListedKey{upper, {}});
   if (first == names.end() || first->upper != upper)
     return names.end();
   for (auto it = first; it != names.end() && it->upper == upper; ++it) {
@@ -173,12 +173,10 @@ void FinishDirChange(const DirChange& change, const std::string& host_name, bool
   }
   NameListing& names = it->second.names;
   if (added) {
-    names.insert(ListedName{UpperName(host_name), host_name, kind});
+    ListingInsert(&names, MakeListedName(host_name, kind));
   } else if (host_name.size() <= kMaxUpperName) {
     char upper[kMaxUpperName];
-    auto at = names.find(ListedKey{UpperInto(host_name, upper), host_name});
-    if (at != names.end())
-      names.erase(at);
+    ListingErase(&names, ListedKey{UpperInto(host_name, upper), host_name});
   }
   Stamp(&it->second, st);
   ++g_cache.generation;
@@ -221,7 +219,7 @@ bool Lookup(int dir_fd, const std::string& dir, std::string_view name,
     Listing* l = ReadListing(dir_fd, dir, nullptr);
     if (l == nullptr)
       return false;
-    auto it = l->names.lower_bound(ListedKey{upper, {}});
+    auto it = ListingLowerBound(l->names, ListedKey{upper, {}});
     if (it == l->names.end() || it->upper != upper)
       return false;
     if (EntryExists(dir_fd, dir, it->host, entry_lstat)) {

@@ -95,6 +95,7 @@ void StartWalking(std::string_view last, DirSearch* search) {
       search->dot_ext[0] = '.';
       for (std::size_t i = 0; i < 3; ++i)
         search->dot_ext[i + 1] = UpperChar(last[2 + i]);
+      search->dot_ext_tail = TailOf(std::string_view(search->dot_ext, 4));
     }
   } else {
     search->literal = UpperName(last);
@@ -205,9 +206,10 @@ bool DirSearchNext(DirSearch* search, DirEntry* entry) {
     if (unchanged && search->resume_known) {
       it = std::next(search->resume_it);
     } else if (!search->literal.empty() && search->resume_host.empty()) {
-      it = names->lower_bound(ListedKey{search->literal, {}});
+      it = ListingLowerBound(*names, ListedKey{search->literal, {}});
     } else {
-      it = names->upper_bound(ListedKey{search->resume_upper, search->resume_host});
+      it =
+          ListingUpperBound(*names, ListedKey{search->resume_upper, search->resume_host});
     }
     search->resume_known = false;
     std::string host;
@@ -219,7 +221,7 @@ bool DirSearchNext(DirSearch* search, DirEntry* entry) {
           break;
       } else if (search->any_base) {
         const std::string& u = it->upper;
-        if (u.size() < 5 || u.compare(u.size() - 4, 4, search->dot_ext, 4) != 0 ||
+        if (it->tail != search->dot_ext_tail || u.size() < 5 ||
             !IsEightDotThree(it->host))
           continue;
       } else if (!IsEightDotThree(it->host) ||

@@ -56,6 +56,7 @@ struct DirSearch {
   char pattern[11] = {};  // the wildcard pattern laid out 8 + 3
   // For "*.EXT" of a literal extension: ".EXT", which a name's end must be.
   char dot_ext[4] = {};
+  uint32_t dot_ext_tail = 0;  // TailOf(dot_ext), against each name's tail
   bool any_base = false;
   std::string resume_upper, resume_host;  // the last name looked at
   // Its place in the listing, good while the listing's generation is the one

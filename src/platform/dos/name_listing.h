@@ -1,12 +1,15 @@
 // The names of a directory as this program keeps them: each host name with
-// its upper-cased form, in the order of searches and lookups.
+// its upper-cased form, in the order of searches and lookups, in one array
+// sorted by that order.
 #ifndef DOVRAKE_PLATFORM_DOS_NAME_LISTING_H_
 #define DOVRAKE_PLATFORM_DOS_NAME_LISTING_H_
 
 #include <cstddef>
-#include <set>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // ASCII upper case of a host name, the form every DOS name is compared in.
 inline char UpperChar(char c) {
@@ -32,11 +35,27 @@ inline std::string_view UpperInto(std::string_view name, char* buf) {
 // or a directory without a look at the entry itself.
 enum class EntryKind : char { kUnknown = 0, kFile, kDirectory, kOther };
 
+// The last four bytes of an upper-cased name as one number, 0 for a shorter
+// name: what a search for "*.EXT" looks at first.
+inline uint32_t TailOf(std::string_view upper) {
+  uint32_t t = 0;
+  if (upper.size() >= 4)
+    std::memcpy(&t, upper.data() + upper.size() - 4, 4);
+  return t;
+}
+
 struct ListedName {
   std::string upper;  // sort key
   std::string host;
   EntryKind kind = EntryKind::kUnknown;  // a link or an unknown type: kUnknown
+  uint32_t tail = 0;                     // TailOf(upper)
 };
+// The entry of the host name host, of the kind the directory read told.
+inline ListedName MakeListedName(std::string_view host, EntryKind kind) {
+  ListedName n{UpperName(host), std::string(host), kind, 0};
+  n.tail = TailOf(n.upper);
+  return n;
+}
 // A place in a listing, for looking one up without copying the names.
 struct ListedKey {
   std::string_view upper;
@@ -49,17 +68,27 @@ inline bool ListedKeyLess(std::string_view a_upper, std::string_view a_host,
   return c != 0 ? c < 0 : a_host < b_host;
 }
 struct ListedNameOrder {
-  using is_transparent = void;
   bool operator()(const ListedName& a, const ListedName& b) const {
-    return ListedKeyLess(a.upper, a.host, b.upper, b.host);
-  }
-  bool operator()(const ListedKey& a, const ListedName& b) const {
     return ListedKeyLess(a.upper, a.host, b.upper, b.host);
   }
   bool operator()(const ListedName& a, const ListedKey& b) const {
     return ListedKeyLess(a.upper, a.host, b.upper, b.host);
   }
+  bool operator()(const ListedKey& a, const ListedName& b) const {
+    return ListedKeyLess(a.upper, a.host, b.upper, b.host);
+  }
 };
-using NameListing = std::set<ListedName, ListedNameOrder>;
+// Sorted by ListedNameOrder, each name once.
+using NameListing = std::vector<ListedName>;
+
+// The first name of the listing not before key, and the first after it.
+NameListing::const_iterator ListingLowerBound(const NameListing& names, ListedKey key);
+NameListing::const_iterator ListingUpperBound(const NameListing& names, ListedKey key);
+// Sorts the names of a directory read into the listing's order.
+void SortListing(NameListing* names);
+// name added in its place (nothing when it is there already); a name
+// removed (nothing when it is not there).
+void ListingInsert(NameListing* names, ListedName name);
+void ListingErase(NameListing* names, ListedKey key);
 
 #endif  // DOVRAKE_PLATFORM_DOS_NAME_LISTING_H_

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -279,4 +281,65 @@ TEST_F(DirSearchTest, SearchGoesOnWhileTheDirectoryChanges) {
   while (DirSearchNext(&s, &e))
     rest.emplace_back(e.Name.view());
   EXPECT_EQ(rest, (std::vector<std::string>{"3.MSG", "4.MSG"}));
+}
+
+// A large directory in the order DOS gives: upper-cased names byte by byte,
+// case variants by their host spelling, names alike in their first eight
+// bytes told apart by the rest, a name that is the start of another before
+// it; names this program makes and erases meanwhile keep their places.
+TEST_F(DirSearchTest, LargeDirectoryInByteOrderOfUpperCasedNames) {
+  std::vector<std::string> hosts;
+  for (int i = 0; i < 300; ++i) {
+    char n[16];
+    std::snprintf(n, sizeof n, "%08X.%cLO", static_cast<unsigned>((i * 7919) % 301),
+                  "CFHDcfhd"[i % 8]);
+    hosts.push_back(n);
+  }
+  for (const char* n : {"abcdefgh.msg", "ABCDEFGH.MSG", "AbcdefgH.msg", "ABCDEFG.MSG",
+                        "ABCDEFGH.MS", "abcdefgh.m", "A.MSG", "a.ms", "_.MSG", "~1.MSG",
+                        "Z.MSG", "zz.msg", "0.MSG", "00.MSG"}) {
+    hosts.push_back(n);
+  }
+  // Written in an order of their own (the host lists them in another).
+  for (std::size_t i = 0; i < hosts.size(); ++i)
+    d_.Write("D/" + hosts[(i * 37) % hosts.size()], "x");
+  auto order = [](const std::vector<std::string>& names) {
+    std::vector<std::pair<std::string, std::string>> keyed;
+    for (const std::string& h : names) {
+      std::string u = h;
+      for (char& c : u)
+        c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+      keyed.emplace_back(u, h);
+    }
+    std::sort(keyed.begin(), keyed.end());
+    return keyed;
+  };
+  auto walk = [](const std::string& pattern) {
+    std::vector<std::pair<std::string, std::string>> got;
+    DirSearch s;
+    DirSearchStart(Text(pattern), 0, &s);
+    DirEntry e;
+    while (DirSearchNext(&s, &e))
+      got.emplace_back(std::string(e.Name.view()), std::string(DirSearchHostName(s)));
+    return got;
+  };
+  EXPECT_EQ(walk("C:\\D\\*.*"), order(hosts));
+  // Made and erased by this program while the listing is kept.
+  BlockFile f;
+  ASSERT_EQ(BlockCreate(Text("C:\\D\\ABCDEFGG.MSG"), &f), 0);
+  BlockClose(&f);
+  ASSERT_EQ(EraseFile(Text("C:\\D\\A.MSG")), 0);
+  hosts.push_back("ABCDEFGG.MSG");
+  std::erase(hosts, std::string("A.MSG"));
+  EXPECT_EQ(walk("C:\\D\\*.*"), order(hosts));
+  std::vector<std::pair<std::string, std::string>> msgs;
+  for (const auto& k : order(hosts)) {
+    if (k.first.size() > 4 && k.first.compare(k.first.size() - 4, 4, ".MSG") == 0)
+      msgs.push_back(k);
+  }
+  EXPECT_EQ(walk("C:\\D\\*.MSG"), msgs);
+  // Written by another program meanwhile: found by the next search.
+  d_.Write("D/abcdefgg.MSG", "x");
+  hosts.push_back("abcdefgg.MSG");
+  EXPECT_EQ(walk("C:\\D\\*.*"), order(hosts));
 }
