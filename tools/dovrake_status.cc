@@ -13,7 +13,8 @@
 // (status_node.h); --json gives the same as one JSON object (status_print.h).
 //
 // Exit status: 0; 64 a bad option; 66 no configuration file; 78 NETMAIL or
-// OUTBOUND missing from it; 72 one of the two directories does not exist.
+// OUTBOUND missing from it, or given as a host path on no drive; 72 one of
+// the two directories does not exist; 74 the report cannot be written.
 //
 // A host tool beside the program: it reads the message files directly on
 // the host, so that it needs no write permission. Whatever the program's own
