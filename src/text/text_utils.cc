@@ -129,8 +129,9 @@ std::string_view IntDigits(int32_t v, char* buf) {
     buf[--at] = kPairs[pair];
   }
   if (m >= 10) {
-    buf[--at] = kPairs[2 * m + 1];
-    buf[--at] = kPairs[2 * m];
+    const std::size_t pair = 2 * static_cast<std::size_t>(m);
+    buf[--at] = kPairs[pair + 1];
+    buf[--at] = kPairs[pair];
   } else {
     buf[--at] = static_cast<char>('0' + m);
   }
