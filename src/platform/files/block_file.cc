@@ -59,6 +59,17 @@ int AdoptOpened(int fd, bool regular_only, const Text& path, BlockFile* f) {
   return kDosOk;
 }
 
+// The walk of a DOS path for the file service op, its failure noted. The
+// walk leaves errno as its host calls left it, and may refuse without a
+// failed call, so errno is cleared before it; the errno it leaves stands for
+// the refusals that follow it.
+int WalkFor(const char* op, const Text& path, Resolve how, HostPath* hp) {
+  errno = 0;
+  const int rc = ResolveDosPath(path, how, hp);
+  EndRunIfCwdOnNoDrive(*hp);
+  return rc == kDosOk ? kDosOk : NotePathFailure(op, path, rc, errno);
+}
+
 // Opens an existing entry for reading and writing. A read-only file is
 // refused here, since root could open it; so is anything but a regular file
 // (or a character device, for NUL), and with no_links a link at the last
@@ -66,11 +77,9 @@ int AdoptOpened(int fd, bool regular_only, const Text& path, BlockFile* f) {
 int OpenExisting(const Text& path, bool regular_only, BlockFile* f) {
   f->fd = -1;
   HostPath hp;
-  errno = 0;  // the walk leaves errno as its host calls left it
-  int rc = ResolveDosPath(path, Resolve::kExisting, &hp);
-  EndRunIfCwdOnNoDrive(hp);
+  int rc = WalkFor("open", path, Resolve::kExisting, &hp);
   if (rc != kDosOk)
-    return NotePathFailure("open", path, rc, errno);
+    return rc;
   if (hp.device == Device::kCon)
     return NotePathFailure("open", path, kAccessDenied, errno);
   std::string host = hp.device == Device::kNul ? std::string("/dev/null") : hp.Full();
@@ -189,11 +198,9 @@ int Create(const Text& path, BlockFile* f, bool keep_shared, bool* kept) {
   f->fd = -1;
   *kept = false;
   HostPath hp;
-  errno = 0;  // the walk leaves errno as its host calls left it
-  int rc = ResolveDosPath(path, Resolve::kCreate, &hp);
-  EndRunIfCwdOnNoDrive(hp);
+  int rc = WalkFor("create", path, Resolve::kCreate, &hp);
   if (rc != kDosOk)
-    return NotePathFailure("create", path, rc, errno);
+    return rc;
   if (hp.device == Device::kCon)
     return NotePathFailure("create", path, kAccessDenied, errno);
   if (hp.device == Device::kNul) {
@@ -327,11 +334,9 @@ int BlockClose(BlockFile* f) {
 
 int EraseFile(const Text& path) {
   HostPath hp;
-  errno = 0;  // the walk leaves errno as its host calls left it
-  int rc = ResolveDosPath(path, Resolve::kExisting, &hp);
-  EndRunIfCwdOnNoDrive(hp);
+  int rc = WalkFor("erase", path, Resolve::kExisting, &hp);
   if (rc != kDosOk)
-    return NotePathFailure("erase", path, rc, errno);
+    return rc;
   if (hp.device != Device::kNone)
     return NotePathFailure("erase", path, kAccessDenied, errno);
   if (!hp.exists)

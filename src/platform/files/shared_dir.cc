@@ -36,6 +36,19 @@ int Noted(std::string_view op, const NewFileDir& dir, const Text& name, int rc,
   return NotePathFailure(op, PathIn(dir, name), rc, saved_errno);
 }
 
+// The file under name in dir, opened with flags through the directory's
+// descriptor: regular only, no link followed, no wait. The look before the
+// open refuses a link or another kind of file without a failed call, so
+// errno is cleared before it and the refusal is named for what the entry is.
+int OpenIn(const NewFileDir& dir, const SharedName& name, int flags, int* fd,
+           struct stat* st) {
+  errno = 0;
+  const NodeOpen got = NodeOpenFile(dir.fd, name.host.c_str(), flags, fd, st);
+  if (got != NodeOpen::kOpened)
+    return Noted("open", dir, name.dos, NodeOpenDosError(got), errno);
+  return kDosOk;
+}
+
 bool IsGoneErrno(int err) {
   return err == ENOENT || err == ENOTDIR;
 }
@@ -132,10 +145,8 @@ int TextOpenRegularIn(const NewFileDir& dir, const SharedName& name, TextFile* f
   *opened = FileId();
   int fd = -1;
   struct stat st;
-  errno = 0;
-  const NodeOpen got = NodeOpenFile(dir.fd, name.host.c_str(), O_RDONLY, &fd, &st);
-  if (got != NodeOpen::kOpened)
-    return Noted("open", dir, name.dos, NodeOpenDosError(got), errno);
+  if (const int rc = OpenIn(dir, name, O_RDONLY, &fd, &st); rc != kDosOk)
+    return rc;
   f->fd = fd;
   f->short_read_ends = true;
   opened->dev = static_cast<uint64_t>(st.st_dev);
@@ -154,10 +165,8 @@ int BlockOpenRegularIn(const NewFileDir& dir, const SharedName& name, BlockFile*
   f->fd = -1;
   int fd = -1;
   struct stat st;
-  errno = 0;
-  const NodeOpen got = NodeOpenFile(dir.fd, name.host.c_str(), O_RDWR, &fd, &st);
-  if (got != NodeOpen::kOpened)
-    return Noted("open", dir, name.dos, NodeOpenDosError(got), errno);
+  if (const int rc = OpenIn(dir, name, O_RDWR, &fd, &st); rc != kDosOk)
+    return rc;
   if ((st.st_mode & S_IWUSR) == 0 || st.st_nlink > 1) {
     close(fd);
     return Noted("open", dir, name.dos, kAccessDenied, 0);
@@ -172,11 +181,8 @@ int BlockOpenAppendIn(const NewFileDir& dir, const SharedName& name, BlockFile* 
   f->fd = -1;
   int fd = -1;
   struct stat st;
-  errno = 0;
-  const NodeOpen got =
-      NodeOpenFile(dir.fd, name.host.c_str(), O_WRONLY | O_APPEND, &fd, &st);
-  if (got != NodeOpen::kOpened)
-    return Noted("open", dir, name.dos, NodeOpenDosError(got), errno);
+  if (const int rc = OpenIn(dir, name, O_WRONLY | O_APPEND, &fd, &st); rc != kDosOk)
+    return rc;
   if ((st.st_mode & S_IWUSR) == 0) {
     close(fd);
     return Noted("open", dir, name.dos, kAccessDenied, 0);
